@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs, through apt-get, whatever the build, the tests and the panel need and
+# this machine lacks. Safe to run again: it asks apt only for what is missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  libgtest-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
+  libgl-dev
+  fonts-liberation fonts-dejavu-core
+  xvfb xauth imagemagick xdotool
+)
+# Fuzzing needs clang and its sanitizer runtime; nice to have, not required.
+optional=(clang libclang-rt-14-dev)
+
+missing=()
+for p in "${packages[@]}" "${optional[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+# Required packages first, so a missing optional one cannot block them.
+req=()
+for p in "${missing[@]}"; do
+  case " ${optional[*]} " in *" $p "*) ;; *) req+=("$p") ;; esac
+done
+[ ${#req[@]} -eq 0 ] || $sudo apt-get install -y -qq --no-install-recommends "${req[@]}"
+for p in "${optional[@]}"; do
+  $sudo apt-get install -y -qq --no-install-recommends "$p" || echo "note: optional package $p not installed" >&2
+done
