@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test:
+#   1. the serial link, simulator and protocol tests under ThreadSanitizer,
+#   2. the reply recogniser's fuzz target for a bounded time (when clang is there),
+#   3. the whole suite, window included, on Qt's offscreen platform.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/build.sh
+
+echo "== ThreadSanitizer: protocol, serial link, simulator"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DRELAY_PANEL_GUI=OFF -DRELAY_PANEL_BENCH=OFF -DRELAY_PANEL_SANITIZE=thread >/dev/null
+cmake --build build-tsan -j"$(nproc)"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --test-dir build-tsan --output-on-failure -j2
+
+if command -v clang++ >/dev/null \
+   && compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null; then
+  echo "== Fuzzing the reply recogniser for ${FUZZ_SECONDS:-30} s"
+  CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DRELAY_PANEL_GUI=OFF -DRELAY_PANEL_BENCH=OFF -DRELAY_PANEL_FUZZ=ON \
+    -DRELAY_PANEL_SANITIZE=address,undefined >/dev/null
+  cmake --build build-fuzz --target reply_recognizer_fuzz -j"$(nproc)"
+  mkdir -p build-fuzz/corpus
+  build-fuzz/tests/protocol/reply_recognizer_fuzz -max_total_time="${FUZZ_SECONDS:-30}" \
+    -dict=tests/protocol/reply_frames.dict -print_final_stats=1 build-fuzz/corpus 2>&1 | tail -4
+else
+  echo "== Fuzzing skipped: clang's libFuzzer runtime is not installed"
+fi
+
+echo "== Whole suite"
+ctest --test-dir build --output-on-failure

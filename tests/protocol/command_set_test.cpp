@@ -1,0 +1,60 @@
+#include "command_set.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+
+namespace relay {
+namespace {
+
+using testing::PlainPanel;
+using testing::RecordingConsole;
+using testing::RecordingSender;
+
+struct CommandSetTest : ::testing::Test {
+  PlainPanel p;
+  RecordingConsole console;
+  RecordingSender sender;
+  CommandSet commands{p.panel, console, sender};
+};
+
+TEST_F(CommandSetTest, RelayCommandFollowsTheCaption) {
+  const char* whenOff[] = {"#R01", "#R11", "#R21", "#R31"};
+  const char* whenOn[] = {"#R00", "#R10", "#R20", "#R30"};
+  for (int r = 0; r < kRelayCount; ++r) EXPECT_EQ(commands.RelayCommand(r), whenOff[r]);
+  p.panel.ShowAll(RelayState::On);
+  for (int r = 0; r < kRelayCount; ++r) EXPECT_EQ(commands.RelayCommand(r), whenOn[r]);
+}
+
+TEST_F(CommandSetTest, PressingTwiceBeforeAReplySendsTheSameCommandAgain) {
+  commands.Issue(commands.RelayCommand(0));
+  commands.Issue(commands.RelayCommand(0));
+  EXPECT_EQ(sender.sent, (std::vector<std::string>{"#R01", "#R01"}));
+  EXPECT_EQ(p.Shown(), "0000") << "sending alone never changes the panel";
+}
+
+TEST_F(CommandSetTest, IssueEchoesInPurpleBeforeSendingInOneWrite) {
+  commands.Issue(commands::Status);
+  EXPECT_EQ(console.calls, (std::vector<std::string>{"colour", "insert:#TST"}));
+  ASSERT_EQ(console.runs.size(), 1u);
+  EXPECT_EQ(console.runs[0].colour, ConsoleSent);
+  EXPECT_EQ(sender.sent, (std::vector<std::string>{"#TST"}));
+}
+
+TEST_F(CommandSetTest, IssuedCommandsRunTogetherWithNoSeparator) {
+  commands.Issue(commands::AllOn);
+  commands.Issue(commands::AllOff);
+  ASSERT_EQ(console.runs.size(), 1u);
+  EXPECT_EQ(console.runs[0].text, "#TX1#TX0");
+}
+
+TEST_F(CommandSetTest, IssueQuietSendsWithoutEcho) {
+  commands.IssueQuiet(commands::TestByte);
+  commands.IssueQuiet(commands::TestLine);
+  EXPECT_TRUE(console.calls.empty());
+  EXPECT_EQ(sender.sent, (std::vector<std::string>{"#", "AT\r\n"}));
+  EXPECT_EQ(sender.sent[1].size(), 4u);
+}
+
+}  // namespace
+}  // namespace relay
