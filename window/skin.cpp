@@ -1,0 +1,33 @@
+#include "skin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace {
+
+bool ReadText(const QString& path, QString& text) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+  text = QString::fromUtf8(file.readAll());
+  return true;
+}
+
+}  // namespace
+
+Skin LoadSkin(const QString& skinDir, const QString& name) {
+  const QDir dir(skinDir);
+  Skin skin{name, {}};
+  if (!skinDir.isEmpty()) {
+    if (ReadText(dir.filePath(name + ".qss"), skin.styleSheet)) return skin;
+    if (ReadText(dir.filePath(name + "/style.qss"), skin.styleSheet)) return skin;
+  }
+  skin.name = name + " (internal)";
+  ReadText(":/skins/office2010-blue.qss", skin.styleSheet);
+  return skin;
+}
+
+QString DefaultSkinDir() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         "/relay-panel/skins";
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+struct Skin {
+  QString name;
+  QString styleSheet;
+};
+
+inline constexpr char kSkinName[] = "Office2010 Blue";
+
+// The skin the window is drawn in. An external skin in `skinDir` wins: first
+// the file "<name>.qss", then the folder "<name>" holding "style.qss"; without
+// either, the internal one, named "<name> (internal)".
+Skin LoadSkin(const QString& skinDir, const QString& name = kSkinName);
+
+// Where external skins are looked for: ~/.local/share/relay-panel/skins.
+QString DefaultSkinDir();

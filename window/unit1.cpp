@@ -1,0 +1,128 @@
+#include "unit1.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLineEdit>
+#include <QScreen>
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent),
+      relaySlots_{std::make_unique<RelaySlotWidgets>(br1, P1, P2),
+                  std::make_unique<RelaySlotWidgets>(br2, P3, P4),
+                  std::make_unique<RelaySlotWidgets>(br3, P5, P6),
+                  std::make_unique<RelaySlotWidgets>(br4, P7, P8)},
+      panel_({relaySlots_[0].get(), relaySlots_[1].get(), relaySlots_[2].get(),
+              relaySlots_[3].get()}),
+      recognizer_(panel_, *RichEdit1),
+      connection_(selection_, handOff_, [this](std::uint8_t byte) { recognizer_.Feed(byte); }),
+      commands_(panel_, *RichEdit1, connection_) {
+  SetUpWindow();
+  ConnectHandlers();
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+bool TForm1::BuildForm() {
+  setupUi(this);
+  return true;
+}
+
+void TForm1::SetUpWindow() {
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFixedSize(628, 258);
+  setWindowIcon(QIcon(":/icons/usb-trident.svg"));
+  // The lamps that start hidden; a form description cannot say "hidden" for
+  // a child widget, since every child is shown with its parent.
+  for (QWidget* hidden : {static_cast<QWidget*>(botao1), static_cast<QWidget*>(botao2),
+                          static_cast<QWidget*>(sButton2), static_cast<QWidget*>(P1),
+                          static_cast<QWidget*>(P3), static_cast<QWidget*>(P5),
+                          static_cast<QWidget*>(P7)})
+    hidden->setVisible(false);
+  // Both lists start with no item selected and show their prompt instead.
+  sComboBox1->setCurrentIndex(-1);
+  sComboBox1->setEditText("Portas COM:");
+  sComboBox2->setCurrentIndex(-1);
+  sComboBox2->setEditText("Baud Rate (bps)");
+  sButton3->setFocus();
+}
+
+void TForm1::ConnectHandlers() {
+  connect(br1, &QPushButton::clicked, this, &TForm1::br1Click);
+  connect(br2, &QPushButton::clicked, this, &TForm1::br2Click);
+  connect(br3, &QPushButton::clicked, this, &TForm1::br3Click);
+  connect(br4, &QPushButton::clicked, this, &TForm1::br4Click);
+  connect(Button17, &QPushButton::clicked, this, &TForm1::Button17Click);
+  connect(Button18, &QPushButton::clicked, this, &TForm1::Button18Click);
+  connect(sButton1, &QPushButton::clicked, this, &TForm1::sButton1Click);
+  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  connect(sButton3, &QPushButton::clicked, this, &TForm1::sButton3Click);
+  connect(sButton4, &QPushButton::clicked, this, &TForm1::sButton4Click);
+  connect(sButton5, &QPushButton::clicked, this, &TForm1::sButton5Click);
+  connect(sButton2, &QPushButton::clicked, this, &TForm1::sButton2Click);
+  connect(botao1, &QPushButton::clicked, this, &TForm1::botao1Click);
+  connect(botao2, &QPushButton::clicked, this, &TForm1::botao2Click);
+  // Only the operator's picks and typing are change events; the search sets
+  // the lists' texts without them.
+  connect(sComboBox1, &QComboBox::textActivated, this, &TForm1::sComboBox1Change);
+  connect(sComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TForm1::sComboBox1Change);
+  connect(sComboBox2, &QComboBox::textActivated, this, &TForm1::sComboBox2Change);
+  connect(sComboBox2->lineEdit(), &QLineEdit::textEdited, this, &TForm1::sComboBox2Change);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+  }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  FormClose();
+  QWidget::closeEvent(event);
+}
+
+void TForm1::br1Click() { commands_.Issue(commands_.RelayCommand(0)); }
+void TForm1::br2Click() { commands_.Issue(commands_.RelayCommand(1)); }
+void TForm1::br3Click() { commands_.Issue(commands_.RelayCommand(2)); }
+void TForm1::br4Click() { commands_.Issue(commands_.RelayCommand(3)); }
+void TForm1::Button17Click() { commands_.Issue(relay::commands::AllOn); }
+void TForm1::Button18Click() { commands_.Issue(relay::commands::AllOff); }
+void TForm1::sButton1Click() { commands_.Issue(relay::commands::Status); }
+void TForm1::Button1Click() { RichEdit1->Clear(); }
+void TForm1::botao1Click() { commands_.IssueQuiet(relay::commands::TestByte); }
+void TForm1::botao2Click() { commands_.IssueQuiet(relay::commands::TestLine); }
+
+void TForm1::sButton3Click() {
+  // The port search comes with port discovery.
+}
+
+void TForm1::sButton2Click() {
+  // The probe comes with port discovery.
+}
+
+void TForm1::sButton4Click() {
+  // Like a click from code on the platform this panel comes from, this runs
+  // the handler even while the button is disabled.
+  if (connection_.PortOpen()) emit sButton5->clicked();
+  if (!connection_.Connect()) return;
+  sButton4->setEnabled(false);
+  sButton5->setEnabled(true);
+  sButton1Click();
+}
+
+void TForm1::sButton5Click() {
+  if (!connection_.Disconnect()) return;
+  sButton4->setEnabled(true);
+  sButton5->setEnabled(false);
+}
+
+void TForm1::sComboBox1Change(const QString& text) { selection_.PortName = text.toStdString(); }
+void TForm1::sComboBox2Change(const QString& text) { selection_.BaudText = text.toStdString(); }
+
+void TForm1::FormCreate() {}
+
+void TForm1::FormClose() { connection_.ReleaseOnExit(); }
