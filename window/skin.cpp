@@ -22,7 +22,7 @@ Skin LoadSkin(const QString& skinDir, const QString& name) {
     if (ReadText(dir.filePath(name + ".qss"), skin.styleSheet)) return skin;
     if (ReadText(dir.filePath(name + "/style.qss"), skin.styleSheet)) return skin;
   }
-  skin.name = name + " (internal)";
+  skin.name = kInternalSkinName;
   ReadText(":/skins/office2010-blue.qss", skin.styleSheet);
   return skin;
 }

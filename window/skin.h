@@ -8,10 +8,11 @@ struct Skin {
 };
 
 inline constexpr char kSkinName[] = "Office2010 Blue";
+inline constexpr char kInternalSkinName[] = "Office2010 Blue (internal)";
 
 // The skin the window is drawn in. An external skin in `skinDir` wins: first
 // the file "<name>.qss", then the folder "<name>" holding "style.qss"; without
-// either, the internal one, named "<name> (internal)".
+// either, the one skin built into the program.
 Skin LoadSkin(const QString& skinDir, const QString& name = kSkinName);
 
 // Where external skins are looked for: ~/.local/share/relay-panel/skins.
