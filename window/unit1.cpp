@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QScreen>
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(const serial::DiscoveryPlaces& places, QWidget* parent)
     : QWidget(parent),
       relaySlots_{std::make_unique<RelaySlotWidgets>(br1, P1, P2),
                   std::make_unique<RelaySlotWidgets>(br2, P3, P4),
@@ -16,7 +16,8 @@ TForm1::TForm1(QWidget* parent)
               relaySlots_[3].get()}),
       recognizer_(panel_, *RichEdit1),
       connection_(selection_, handOff_, [this](std::uint8_t byte) { recognizer_.Feed(byte); }),
-      commands_(panel_, *RichEdit1, connection_) {
+      commands_(panel_, *RichEdit1, connection_),
+      discovery_(selection_, places, serial::CanOpenExclusive) {
   SetUpWindow();
   ConnectHandlers();
   FormCreate();
@@ -96,12 +97,50 @@ void TForm1::Button1Click() { RichEdit1->Clear(); }
 void TForm1::botao1Click() { commands_.IssueQuiet(relay::commands::TestByte); }
 void TForm1::botao2Click() { commands_.IssueQuiet(relay::commands::TestLine); }
 
-void TForm1::sButton3Click() {
-  // The port search comes with port discovery.
+void TForm1::sButton3Click() { Search(); }
+
+void TForm1::sButton2Click() { discovery_.Probe(); }
+
+// Messages run twice, before and after the probing: handlers whose clicks were
+// queued meanwhile run nested here. The search button is disabled by then, so
+// none of them can start a second search.
+void TForm1::Search() {
+  if (connection_.PortOpen()) sButton5Click();
+  sButton3->setEnabled(false);
+  handOff_.ProcessMessages();
+  sComboBox1->clear();
+  sComboBox1->addItem("Portas COM:");
+  sComboBox1->setEnabled(true);
+  sComboBox2->setEnabled(true);
+  discovery_.Reset();
+  for (const std::string& candidate : discovery_.Candidates()) {
+    selection_.PortName = candidate;
+    sButton2Click();
+  }
+  const int found = ListPresentPorts();
+  handOff_.ProcessMessages();
+  sButton3->setEnabled(true);
+  PreselectFirstPort();
+  if (found > 0) sButton4->setEnabled(true);
 }
 
-void TForm1::sButton2Click() {
-  // The probe comes with port discovery.
+int TForm1::ListPresentPorts() {
+  const std::vector<std::string> present = discovery_.PresentPorts();
+  for (const std::string& port : present) {
+    selection_.PortName = port;
+    sComboBox1->addItem(QString::fromStdString(port));
+  }
+  return static_cast<int>(present.size());
+}
+
+// Selecting by index raises no change event, and a list already at the index
+// keeps the text it shows; the texts are then copied as the change handlers
+// would. With no port listed, item 1 does not exist and the port text empties.
+void TForm1::PreselectFirstPort() {
+  sComboBox1->setCurrentIndex(1);
+  sComboBox2->setCurrentIndex(7);
+  sComboBox1Change(sComboBox1->currentText());
+  sComboBox2Change(sComboBox2->currentText());
 }
 
 void TForm1::sButton4Click() {

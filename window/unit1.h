@@ -6,6 +6,7 @@
 
 #include "command_set.h"
 #include "port_connection.h"
+#include "port_discovery.h"
 #include "port_selection.h"
 #include "qt_hand_off.h"
 #include "relay_panel.h"
@@ -22,7 +23,9 @@
 class TForm1 : public QWidget, public Ui_TForm1 {
   Q_OBJECT
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  // `places` says where the port search looks; tests give folders of their own.
+  explicit TForm1(const serial::DiscoveryPlaces& places = serial::SystemDiscoveryPlaces(),
+                  QWidget* parent = nullptr);
   ~TForm1() override;
 
   serial::PortSelection& Selection() { return selection_; }
@@ -57,6 +60,9 @@ class TForm1 : public QWidget, public Ui_TForm1 {
   bool BuildForm();
   void ConnectHandlers();
   void SetUpWindow();
+  void Search();
+  int ListPresentPorts();
+  void PreselectFirstPort();
 
   // Members below bind to the controls, so the form is built first.
   bool formBuilt_ = BuildForm();
@@ -69,4 +75,5 @@ class TForm1 : public QWidget, public Ui_TForm1 {
   // destroyed, and its reader stopped, first.
   serial::PortConnection connection_;
   relay::CommandSet commands_;
+  serial::PortDiscovery discovery_;
 };

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "port_selection.h"
+
+namespace serial {
+
+// Where the search looks for ports: the device folder, and the folder where
+// simulated boards publish theirs. Tests point both at folders of their own.
+struct DiscoveryPlaces {
+  std::filesystem::path deviceDir;
+  std::filesystem::path publishedDir;
+};
+
+// /dev and the published-ports folder of this user.
+DiscoveryPlaces SystemDiscoveryPlaces();
+
+// The serial ports worth probing, in the order they are probed and listed:
+// USB and ACM adapters first, then simulated boards, then built-in, SoC and
+// Bluetooth ports; by number within a family, by name among simulated boards.
+std::vector<std::string> CandidatePorts(const DiscoveryPlaces& places);
+
+// Finds which ports can be opened for exclusive use right now. The search
+// itself, with its list and buttons, belongs to the window; this keeps the
+// candidates and the presence table that the probes fill.
+class PortDiscovery {
+ public:
+  using Prober = std::function<bool(const std::string& device)>;
+
+  PortDiscovery(PortSelection& selection, DiscoveryPlaces places, Prober canOpen);
+
+  // Forgets what the last search found and lists the candidates anew.
+  void Reset();
+  const std::vector<std::string>& Candidates() const { return candidates_; }
+
+  // Probes the port named by the selection; a port that opens is marked
+  // present. A name that is not a candidate is not recorded.
+  void Probe();
+
+  // The present ports, in candidate order.
+  std::vector<std::string> PresentPorts() const;
+
+ private:
+  PortSelection& selection_;
+  DiscoveryPlaces places_;
+  Prober canOpen_;
+  std::vector<std::string> candidates_;
+  std::vector<bool> present_;  // parallel to candidates_
+};
+
+}  // namespace serial
