@@ -1,0 +1,121 @@
+#include "port_discovery.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace serial {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A device folder and a published-ports folder made of links, never real devices.
+class PlacesFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/relay-discovery-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    places.deviceDir = root / "dev";
+    places.publishedDir = root / "ports";
+    fs::create_directory(places.deviceDir);
+    fs::create_directory(places.publishedDir);
+    fs::permissions(places.publishedDir, fs::perms::owner_all, fs::perm_options::replace);
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  void Link(const fs::path& dir, const std::string& name) {
+    fs::create_symlink("/nonexistent-target", dir / name);
+  }
+  std::string Dev(const std::string& name) const { return (places.deviceDir / name).string(); }
+  std::string Pub(const std::string& name) const { return (places.publishedDir / name).string(); }
+
+  fs::path root;
+  DiscoveryPlaces places;
+};
+
+TEST_F(PlacesFixture, CandidatesComeInFamilyThenNumberOrder) {
+  for (const char* name : {"ttyS10", "ttyS2", "ttyACM0", "ttyUSB10", "ttyUSB2", "rfcomm0",
+                           "ttyAMA1", "ttyS0"})
+    Link(places.deviceDir, name);
+  Link(places.publishedDir, "zeta-board");
+  Link(places.publishedDir, "alpha-board");
+
+  EXPECT_EQ(CandidatePorts(places),
+            (std::vector<std::string>{Dev("ttyUSB2"), Dev("ttyUSB10"), Dev("ttyACM0"),
+                                      Pub("alpha-board"), Pub("zeta-board"), Dev("ttyS0"),
+                                      Dev("ttyS2"), Dev("ttyS10"), Dev("ttyAMA1"),
+                                      Dev("rfcomm0")}));
+}
+
+TEST_F(PlacesFixture, OtherNamesAndPlainFilesAreNoCandidates) {
+  for (const char* name : {"tty0", "ttyUSB", "ttyUSBx", "ttyS-1", "ttyS1a", "console", "ptmx",
+                           "ttyprintk"})
+    Link(places.deviceDir, name);
+  std::ofstream(places.deviceDir / "ttyS3") << "a regular file, not a device";
+  std::ofstream(places.publishedDir / "not-a-link") << "x";
+  EXPECT_TRUE(CandidatePorts(places).empty());
+}
+
+TEST_F(PlacesFixture, PublishedPortsInAFolderOthersCanWriteAreIgnored) {
+  Link(places.publishedDir, "board");
+  fs::permissions(places.publishedDir, fs::perms::others_write, fs::perm_options::add);
+  EXPECT_TRUE(CandidatePorts(places).empty());
+}
+
+TEST_F(PlacesFixture, MissingFoldersGiveNoCandidates) {
+  places.deviceDir = root / "absent";
+  places.publishedDir = root / "absent-too";
+  EXPECT_TRUE(CandidatePorts(places).empty());
+}
+
+TEST_F(PlacesFixture, ProbesEveryCandidateAndKeepsOnlyThePresentInOrder) {
+  for (const char* name : {"ttyUSB0", "ttyUSB1", "ttyS0", "ttyS1"}) Link(places.deviceDir, name);
+  const std::set<std::string> openable = {Dev("ttyS1"), Dev("ttyUSB1")};
+  std::vector<std::string> probed;
+  PortSelection selection;
+  PortDiscovery discovery(selection, places, [&](const std::string& device) {
+    probed.push_back(device);
+    return openable.count(device) > 0;
+  });
+
+  discovery.Reset();
+  for (const std::string& c : discovery.Candidates()) {
+    selection.PortName = c;
+    discovery.Probe();
+  }
+  EXPECT_EQ(probed, discovery.Candidates());
+  EXPECT_EQ(discovery.PresentPorts(), (std::vector<std::string>{Dev("ttyUSB1"), Dev("ttyS1")}));
+
+  // A name that is not a candidate opens but is not recorded.
+  selection.PortName = "/elsewhere/ttyUSB9";
+  discovery.Probe();
+  EXPECT_EQ(discovery.PresentPorts().size(), 2u);
+}
+
+TEST_F(PlacesFixture, ASecondSearchForgetsTheFirst) {
+  Link(places.deviceDir, "ttyUSB0");
+  bool open = true;
+  PortSelection selection;
+  PortDiscovery discovery(selection, places, [&](const std::string&) { return open; });
+  auto search = [&] {
+    discovery.Reset();
+    for (const std::string& c : discovery.Candidates()) {
+      selection.PortName = c;
+      discovery.Probe();
+    }
+    return discovery.PresentPorts();
+  };
+  EXPECT_EQ(search(), std::vector<std::string>{Dev("ttyUSB0")});
+  EXPECT_EQ(search(), std::vector<std::string>{Dev("ttyUSB0")});
+  open = false;
+  EXPECT_TRUE(search().empty());
+}
+
+}  // namespace
+}  // namespace serial
