@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console_sink.h"
+#include "hand_off.h"
+#include "port_selection.h"
+#include "reader.h"
+#include "serial_port.h"
+
+namespace serial {
+
+// The one serial port the panel has open at a time, with its reader. Every
+// call runs on the window's thread. Created once at start and kept until exit;
+// the selection and the hand-off it is given must live as long.
+//
+// Closed --Connect--> Open, reading --Disconnect--> Closed.
+// ReleaseOnExit ends the connection's life with the program's.
+class PortConnection : public relay::Sender {
+ public:
+  PortConnection(const PortSelection& selection, HandOff& handOff,
+                 std::function<void(std::uint8_t)> showReceived);
+  // Releases the port as ReleaseOnExit does if it is still open.
+  ~PortConnection() override;
+  PortConnection(const PortConnection&) = delete;
+  PortConnection& operator=(const PortConnection&) = delete;
+
+  // Opens the selected device with the panel's line settings and time-outs and
+  // starts its reader. False, with nothing changed, when the device does not
+  // open or a port is already open.
+  bool Connect();
+  // Stops the reader, lets pending window messages run, restores the port's
+  // settings and closes it. False, doing nothing, when no port is open or a
+  // Disconnect is already closing it (a handler run nested inside it).
+  bool Disconnect();
+  // The shorter release when the window closes: no window messages are run.
+  void ReleaseOnExit();
+  // One write of the whole command to the open port; nothing when closed.
+  void Send(std::string_view bytes) override;
+
+  bool PortOpen() const { return portOpen_; }
+  bool ReaderRunning() const { return readerRunning_; }
+  // The mode text of the latest Connect, such as "115200,N,8,1".
+  const std::string& ModeString() const { return modeString_; }
+
+ private:
+  void Configure(PortHandle port);
+  void StopReaderAndWait();
+  void RestoreAndClose();
+
+  const PortSelection& selection_;
+  HandOff& handOff_;
+  const std::function<void(std::uint8_t)> showReceived_;
+
+  std::atomic<PortHandle> portHandle_{kNoPort};  // read by the reader before every read
+  bool portOpen_ = false;
+  bool readerRunning_ = false;
+  bool closing_ = false;
+  SavedPortSettings savedSettings_;
+  std::string modeString_;
+  std::unique_ptr<TRead> reader_;
+};
+
+}  // namespace serial

@@ -1,0 +1,221 @@
+// The port layer over termios. Notes on how the Win32 calls map here:
+// - Exclusive opening: Linux has no "no sharing" open. An advisory flock()
+//   keeps out every program that asks the same (root included), and TIOCEXCL
+//   makes the kernel refuse any further open (root excepted).
+// - Time-outs live in the termios record (VMIN/VTIME), so saving and restoring
+//   "the time-outs" means saving and restoring the whole record.
+// - SetupComm's queue sizes have no equivalent: the kernel sizes a tty's
+//   buffers itself and offers no call to change them, so nothing is done.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "line_record_linux.h"
+#include "mode_text.h"
+#include "serial_port.h"
+
+namespace serial {
+namespace {
+
+int Fd(PortHandle port) { return static_cast<int>(port); }
+
+template <class Call>
+auto RetryOnInterrupt(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
+bool IsCharacterDevice(const std::string& device) {
+  struct stat st {};
+  return ::stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// Held until ClosePort. flock() first: it is the hold that also binds root.
+bool TakeExclusiveHold(int fd) {
+  if (RetryOnInterrupt([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) return false;
+  return ::ioctl(fd, TIOCEXCL) == 0;
+}
+
+// Opened non-blocking so that a port waiting for carrier does not hang the
+// open; reads must block again (up to the read time-out) afterwards.
+bool MakeBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+void Release(int fd) {
+  ::ioctl(fd, TIOCNXCL);  // exclusivity is a tty flag and would outlive our descriptor
+  ::close(fd);            // not retried: Linux frees the descriptor even on EINTR
+}
+
+int OpenTerminal(const std::string& device) {
+  // Checked before opening so that no other kind of file is even opened.
+  if (!IsCharacterDevice(device)) return -1;
+  const int fd = RetryOnInterrupt(
+      [&] { return ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); });
+  if (fd < 0) return -1;
+  if (!::isatty(fd) || !MakeBlocking(fd) || !TakeExclusiveHold(fd)) {
+    Release(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool ReadTerminal(int fd, termios& settings) {
+  return RetryOnInterrupt([&] { return ::tcgetattr(fd, &settings); }) == 0;
+}
+
+bool WriteTerminal(int fd, const termios& settings) {
+  return RetryOnInterrupt([&] { return ::tcsetattr(fd, TCSANOW, &settings); }) == 0;
+}
+
+// Raw line: bytes pass untouched both ways; no flow control of any kind.
+// Unlike cfmakeraw this keeps VMIN/VTIME (the read time-out) and the framing.
+void MakeRaw(termios& settings) {
+  settings.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
+                        IXANY | INPCK);
+  settings.c_oflag &= ~OPOST;
+  settings.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  settings.c_cflag &= ~CRTSCTS;
+  settings.c_cflag |= CLOCAL | CREAD;
+}
+
+tcflag_t CharacterSize(int dataBits) {
+  switch (dataBits) {
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    default: return CS8;
+  }
+}
+
+tcflag_t ParityFlags(Parity parity) {
+  switch (parity) {
+    case Parity::Odd: return PARENB | PARODD;
+    case Parity::Even: return PARENB;
+    case Parity::Mark: return PARENB | PARODD | CMSPAR;
+    case Parity::Space: return PARENB | CMSPAR;
+    default: return 0;
+  }
+}
+
+void SetFraming(termios& settings, const LineMode& mode) {
+  settings.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
+  settings.c_cflag |= CharacterSize(mode.dataBits) | ParityFlags(mode.parity);
+  // With 5 data bits the UART sends 1.5 stop bits for CSTOPB.
+  if (mode.stopBits != StopBits::One) settings.c_cflag |= CSTOPB;
+}
+
+// The B-constant for the rates termios names; 0 for any other rate.
+speed_t StandardSpeed(std::uint32_t baud) {
+  static constexpr struct { std::uint32_t baud; speed_t code; } kSpeeds[] = {
+      {50, B50},           {75, B75},           {110, B110},         {134, B134},
+      {150, B150},         {200, B200},         {300, B300},         {600, B600},
+      {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+      {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+      {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+      {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+      {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+      {3500000, B3500000}, {4000000, B4000000}};
+  for (const auto& speed : kSpeeds)
+    if (speed.baud == baud) return speed.code;
+  return 0;
+}
+
+bool WaitReadable(int fd) {
+  pollfd watched{fd, POLLIN, 0};
+  const int waitMs = static_cast<int>(kReadTotalTimeout.count());
+  return RetryOnInterrupt([&] { return ::poll(&watched, 1, waitMs); }) > 0;
+}
+
+}  // namespace
+
+PortHandle OpenExclusive(const std::string& device) {
+  const int fd = OpenTerminal(device);
+  return fd < 0 ? kNoPort : fd;
+}
+
+bool CanOpenExclusive(const std::string& device) {
+  const int fd = OpenTerminal(device);
+  if (fd < 0) return false;
+  Release(fd);
+  return true;
+}
+
+void ClosePort(PortHandle port) {
+  if (port != kNoPort) Release(Fd(port));
+}
+
+bool SaveSettings(PortHandle port, SavedPortSettings& saved) {
+  return linux_tty::ReadRecord(Fd(port), saved);
+}
+
+bool RestoreSettings(PortHandle port, const SavedPortSettings& saved) {
+  return linux_tty::WriteRecord(Fd(port), saved);
+}
+
+bool ApplyReadTimeout(PortHandle port) {
+  termios settings{};
+  if (!ReadTerminal(Fd(port), settings)) return false;
+  // VTIME counts tenths of a second from the call when VMIN is 0.
+  settings.c_cc[VMIN] = 0;
+  settings.c_cc[VTIME] = static_cast<cc_t>(kReadTotalTimeout.count() / 100);
+  return WriteTerminal(Fd(port), settings);
+}
+
+bool ApplyMode(PortHandle port, std::string_view modeText) {
+  termios settings{};
+  if (!ReadTerminal(Fd(port), settings)) return false;
+  MakeRaw(settings);
+  const std::optional<LineMode> mode = ParseModeText(modeText);
+  if (!mode) {
+    WriteTerminal(Fd(port), settings);  // raw still, at the speed it had
+    return false;
+  }
+  SetFraming(settings, *mode);
+  const speed_t standard = StandardSpeed(mode->baud);
+  if (standard == 0)
+    return WriteTerminal(Fd(port), settings) && linux_tty::SetAnySpeed(Fd(port), mode->baud);
+  settings.c_cflag &= ~CIBAUD;  // else a custom input speed from before would linger
+  cfsetspeed(&settings, standard);
+  return WriteTerminal(Fd(port), settings);
+}
+
+bool HoldControlLinesInactive(PortHandle port) {
+  // Linux raises both lines when a port opens; this lowers them right after.
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  return ::ioctl(Fd(port), TIOCMBIC, &lines) == 0;
+}
+
+std::size_t ReadPort(PortHandle port, std::uint8_t* into, std::size_t count) {
+  // VTIME alone bounds the read on a port that took its time-outs; the poll
+  // bounds it also on one that refused them, so the reader always stops.
+  if (!WaitReadable(Fd(port))) return 0;
+  const ssize_t got = RetryOnInterrupt([&] { return ::read(Fd(port), into, count); });
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+bool WritePort(PortHandle port, std::string_view bytes) {
+  const ssize_t put =
+      RetryOnInterrupt([&] { return ::write(Fd(port), bytes.data(), bytes.size()); });
+  return put == static_cast<ssize_t>(bytes.size());
+}
+
+void SleepFor(std::chrono::milliseconds duration) {
+  if (duration.count() <= 0)
+    std::this_thread::yield();
+  else
+    std::this_thread::sleep_for(duration);
+}
+
+}  // namespace serial

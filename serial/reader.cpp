@@ -1,0 +1,70 @@
+#include "reader.h"
+
+#include <utility>
+
+namespace serial {
+
+TRead::TRead(const std::atomic<PortHandle>& port, HandOff& handOff, ShowReceived showReceived)
+    : port_(port),
+      handOff_(handOff),
+      showReceived_(std::move(showReceived)),
+      thread_([this] { Execute(); }) {}
+
+TRead::~TRead() {
+  RequestStop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void TRead::RequestStop() noexcept { stopRequested_.store(true); }
+
+bool TRead::WaitFinished(std::chrono::milliseconds limit) {
+  std::unique_lock lock(finishedMutex_);
+  return finishedChanged_.wait_for(lock, limit, [this] { return finished_; });
+}
+
+void TRead::Execute() {
+  SleepFor(std::chrono::milliseconds(0));
+  while (!stopRequested_.load()) {
+    ReadOnce();
+    SleepFor(std::chrono::milliseconds(0));
+  }
+  MarkFinished();
+}
+
+void TRead::ReadOnce() {
+  const auto started = std::chrono::steady_clock::now();
+  std::uint8_t byte = 0;
+  if (ReadPort(port_.load(), &byte, 1) == 1) {
+    // A byte read after the stop request belongs to nobody: the connection is
+    // closing and no longer expects display steps.
+    if (!stopRequested_.load()) ShowOnWindow(byte);
+    return;
+  }
+  // A read that ends early without a byte failed at once (hang-up, unplugged
+  // device, invalid handle). Retrying at once would spin a core until the
+  // port is closed, so wait out the rest of the read time-out first, as a
+  // working port with nothing to say would have.
+  const auto waited = std::chrono::steady_clock::now() - started;
+  if (waited < kReadTotalTimeout)
+    SleepFor(std::chrono::ceil<std::chrono::milliseconds>(kReadTotalTimeout - waited));
+}
+
+void TRead::ShowOnWindow(std::uint8_t byte) {
+  try {
+    handOff_.Synchronize([this, byte] { showReceived_(byte); });
+  } catch (...) {
+    // The display step failed for this byte. Ending the reader would leave
+    // the port open with nobody reading it until it is closed and opened
+    // again; dropping the byte and reading on keeps the link alive.
+  }
+}
+
+void TRead::MarkFinished() {
+  {
+    std::lock_guard lock(finishedMutex_);
+    finished_ = true;
+  }
+  finishedChanged_.notify_all();
+}
+
+}  // namespace serial

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "hand_off.h"
+#include "serial_port.h"
+
+namespace serial {
+
+// The reader thread of one opening of a port. It reads the port one byte at a
+// time and hands each byte to the window's thread, in arrival order, through
+// the hand-off; it touches nothing else. The port's handle is fetched anew for
+// every read from the atomic that the connection owns.
+class TRead {
+ public:
+  using ShowReceived = std::function<void(std::uint8_t)>;
+
+  // Starts reading at once. `port` and `handOff` must outlive the reader.
+  TRead(const std::atomic<PortHandle>& port, HandOff& handOff, ShowReceived showReceived);
+  // Asks the reader to stop and joins it. The owner first lets it finish
+  // (WaitFinished while running pending steps): a reader blocked in a hand-off
+  // that nobody runs would never end.
+  ~TRead();
+  TRead(const TRead&) = delete;
+  TRead& operator=(const TRead&) = delete;
+
+  // Sets the stop request and returns at once; safe after the loop has ended.
+  void RequestStop() noexcept;
+
+  // Waits up to `limit` for the loop to end; true once it has.
+  bool WaitFinished(std::chrono::milliseconds limit);
+
+ private:
+  void Execute();
+  void ReadOnce();
+  void ShowOnWindow(std::uint8_t byte);
+  void MarkFinished();
+
+  const std::atomic<PortHandle>& port_;
+  HandOff& handOff_;
+  const ShowReceived showReceived_;
+  std::atomic<bool> stopRequested_{false};
+  std::mutex finishedMutex_;
+  std::condition_variable finishedChanged_;
+  bool finished_ = false;
+  std::thread thread_;  // last: starts once every member above is ready
+};
+
+}  // namespace serial

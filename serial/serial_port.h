@@ -1,0 +1,83 @@
+#pragma once
+
+// The serial port as the connection and the reader use it: a thin layer over
+// the operating system's serial interface, one implementation per platform
+// (posix/ now), picked by the build. Every call mirrors one thing the
+// connection does to its port; none of them reports why it failed, because
+// the panel never tells the operator (a failed open is told apart, nothing
+// else is).
+//
+// Principles of operation:
+// - One handle names one open port. The value fits in an atomic word so the
+//   reader can fetch the current one before every read.
+// - The port's own settings are saved right after opening and put back before
+//   closing, so that closing leaves the device as it was found.
+// - Reads wait at most kReadTotalTimeout for a byte and then return with what
+//   came (possibly nothing); writes are one call each.
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace serial {
+
+using PortHandle = std::intptr_t;
+inline constexpr PortHandle kNoPort = -1;
+
+// The one read time-out the panel uses: a read returns within it with 0 or 1
+// byte. No other time-outs are set.
+inline constexpr std::chrono::milliseconds kReadTotalTimeout{100};
+
+// The port's settings record as read right after opening. Its contents belong
+// to the backend (like sockaddr_storage, sized for any of them); callers only
+// keep it and hand it back.
+struct SavedPortSettings {
+  alignas(std::max_align_t) std::array<std::byte, 128> record{};
+  bool valid = false;
+};
+
+// Opens the named device for reading and writing, for this program only: a
+// device that another program holds fails, and while it is open others fail.
+// A name that is not a serial device (a regular file, a pipe, /dev/null) fails
+// as a missing device does. Returns kNoPort on failure.
+PortHandle OpenExclusive(const std::string& device);
+
+// True when OpenExclusive would succeed now. The port is opened and closed at
+// once; nothing is read from it and none of its settings change.
+bool CanOpenExclusive(const std::string& device);
+
+// Releases the port (and the exclusive hold); kNoPort is ignored.
+void ClosePort(PortHandle port);
+
+// Reads the whole settings record (line settings and time-outs) into `saved`;
+// on failure `saved` is marked invalid. RestoreSettings writes a valid record
+// back so the port reads back exactly as it was; an invalid one is ignored.
+bool SaveSettings(PortHandle port, SavedPortSettings& saved);
+bool RestoreSettings(PortHandle port, const SavedPortSettings& saved);
+
+// Sets the read time-out to kReadTotalTimeout and no other time-out.
+bool ApplyReadTimeout(PortHandle port);
+
+// Applies a mode text such as "115200,N,8,1" on a raw line: no translation of
+// any byte, receiver on, modem lines ignored, no flow control. A mode text that
+// does not parse leaves the speed and framing as they were.
+bool ApplyMode(PortHandle port, std::string_view modeText);
+
+// Clears DTR and RTS and keeps them inactive. Ports without modem lines (such
+// as pseudo-terminals) refuse this; that is not an error worth reporting.
+bool HoldControlLinesInactive(PortHandle port);
+
+// Reads up to `count` bytes, waiting at most kReadTotalTimeout for the first.
+// Returns how many came; a failed read counts as none.
+std::size_t ReadPort(PortHandle port, std::uint8_t* into, std::size_t count);
+
+// One write of all the bytes; returns whether it was accepted whole.
+bool WritePort(PortHandle port, std::string_view bytes);
+
+// Sleeps the calling thread; zero gives up the rest of its time slice.
+void SleepFor(std::chrono::milliseconds duration);
+
+}  // namespace serial
