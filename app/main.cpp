@@ -1,4 +1,5 @@
 #include <QFont>
+#include <cstdlib>
 
 #include "error_box.h"
 #include "relay_application.h"
@@ -15,11 +16,21 @@ void SubstituteFonts() {
   QFont::insertSubstitutions("Courier New", {"Liberation Mono", "DejaVu Sans Mono"});
 }
 
+// The search probes /dev. RELAY_PANEL_DEVICE_DIR points it at another folder,
+// so that demonstrations and screenshots on a shared machine never touch its
+// real serial devices (one of which can be the machine's own console).
+serial::DiscoveryPlaces SearchPlaces() {
+  serial::DiscoveryPlaces places = serial::SystemDiscoveryPlaces();
+  if (const char* dir = std::getenv("RELAY_PANEL_DEVICE_DIR"); dir != nullptr && *dir != '\0')
+    places.deviceDir = dir;
+  return places;
+}
+
 int Run(RelayApplication& app) {
   SubstituteFonts();
   const Skin skin = LoadSkin(DefaultSkinDir());
   app.setStyleSheet(skin.styleSheet);
-  TForm1 form;
+  TForm1 form(SearchPlaces());
   form.show();
   return app.exec();
 }

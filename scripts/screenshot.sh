@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Retakes docs/screenshot.png: the panel on a virtual display, connected to a
+# simulated board, after a search, an open and a relay switched on.
+# The search is pointed at an empty device folder so no real port is probed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/build.sh >/dev/null
+
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR="$work/run" RELAY_PANEL_DEVICE_DIR="$work/dev" DISPLAY=:97
+mkdir -m 700 "$XDG_RUNTIME_DIR" "$RELAY_PANEL_DEVICE_DIR"
+pids=()
+cleanup() { kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+
+Xvfb "$DISPLAY" -screen 0 800x420x24 >/dev/null 2>&1 & pids+=($!)
+sleep 1
+build/sim/relay-board-sim --publish relay-board-sim --state 5 >/dev/null & pids+=($!)
+build/app/relay-panel & pids+=($!)
+
+# Waits for the panel's window and returns its id.
+window=""
+for _ in $(seq 50); do
+  window=$(xdotool search --name "Laboratório 04" 2>/dev/null | head -1) && [ -n "$window" ] && break
+  sleep 0.2
+done
+[ -n "$window" ] || { echo "the panel's window did not appear" >&2; exit 1; }
+sleep 0.5
+
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep "${3:-0.5}"; }
+click 313 188 1.5   # Procurar Portas
+click 416 188 1.0   # Abrir Porta
+click 312 96 1.0    # relay 0
+import -window root -crop "$(xdotool getwindowgeometry --shell "$window" |
+  awk -F= '/WIDTH/{w=$2}/HEIGHT/{h=$2}/^X/{x=$2}/^Y/{y=$2}END{printf "%dx%d+%d+%d", w, h+30, x, y-30}')" \
+  docs/screenshot.png
+echo "docs/screenshot.png written"
