@@ -1,0 +1,117 @@
+#include "command_line.h"
+
+#include <charconv>
+#include <limits>
+#include <span>
+#include <string_view>
+
+namespace sim {
+namespace {
+
+// A whole decimal number in [low, high], or nothing.
+std::optional<long long> ParseNumber(std::string_view text, long long low, long long high) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+constexpr long long kMaxMs = 24LL * 3600 * 1000;
+constexpr long long kMaxFloodBytes = 1LL << 34;
+
+class Parser {
+ public:
+  explicit Parser(std::span<const char* const> args) : args_(args) {}
+
+  std::variant<SimSettings, std::string> Run() {
+    while (error_.empty() && next_ < args_.size()) Option(args_[next_++]);
+    if (!error_.empty()) return error_;
+    return settings_;
+  }
+
+ private:
+  void Option(std::string_view option) {
+    if (option == "--help" || option == "-h") {
+      settings_.help = true;
+    } else if (option == "--publish") {
+      PublishName(Value(option));
+    } else if (option == "--link") {
+      if (const auto path = Value(option)) settings_.link_path = *path;
+    } else if (option == "--state") {
+      if (const auto mask = Number(option, 0, 15))
+        settings_.board.initial_mask = static_cast<RelayMask>(*mask);
+    } else if (option == "--delay") {
+      if (const auto ms = Number(option, 0, kMaxMs))
+        settings_.board.reply_delay = std::chrono::milliseconds(*ms);
+    } else if (option == "--status-every") {
+      if (const auto ms = Number(option, 1, kMaxMs))
+        settings_.board.status_every = std::chrono::milliseconds(*ms);
+    } else if (option == "--flood") {
+      if (const auto bytes = Number(option, 1, kMaxFloodBytes))
+        settings_.flood_bytes = static_cast<std::size_t>(*bytes);
+    } else {
+      error_ = "unknown argument '" + std::string(option) + "'";
+    }
+  }
+
+  void PublishName(const std::optional<std::string>& name) {
+    if (!name) return;
+    if (!IsPlainFileName(*name)) {
+      error_ = "--publish needs a plain file name (no '/', not '.' or '..'), got '" + *name + "'";
+      return;
+    }
+    settings_.publish_name = *name;
+  }
+
+  std::optional<std::string> Value(std::string_view option) {
+    if (next_ < args_.size()) return std::string(args_[next_++]);
+    error_ = std::string(option) + " needs a value";
+    return std::nullopt;
+  }
+
+  std::optional<long long> Number(std::string_view option, long long low, long long high) {
+    const auto text = Value(option);
+    if (!text) return std::nullopt;
+    const auto value = ParseNumber(*text, low, high);
+    if (!value) {
+      error_ = std::string(option) + " needs a whole number from " + std::to_string(low) + " to " +
+               std::to_string(high) + ", got '" + *text + "'";
+    }
+    return value;
+  }
+
+  std::span<const char* const> args_;
+  std::size_t next_ = 0;
+  SimSettings settings_;
+  std::string error_;
+};
+
+}  // namespace
+
+std::variant<SimSettings, std::string> ParseCommandLine(int argc, const char* const* argv) {
+  if (argc < 1) return SimSettings{};
+  return Parser(std::span(argv + 1, static_cast<std::size_t>(argc - 1))).Run();
+}
+
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+std::string UsageText() {
+  return R"(Usage: relay-board-sim [options]
+Plays the four-relay board on a pseudo-terminal. Prints the device path as
+the first line, then serves until SIGINT or SIGTERM.
+
+  --publish NAME       link NAME in the published-ports folder to the device,
+                       so the panel's port search lists it
+  --link PATH          link PATH to the device
+  --state MASK         initial relays, 0..15 (8 = relay 0 ... 1 = relay 3)
+  --delay MS           wait MS milliseconds before each reply
+  --status-every MS    send the status reply on its own every MS milliseconds
+  --flood N            send N bytes of replies mixed with noise, then serve on
+  --help               show this text
+)";
+}
+
+}  // namespace sim

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cerrno>
+
+namespace sim {
+
+// Runs a system call again for as long as a signal interrupts it.
+template <typename Call>
+auto RetryOnEintr(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
+}  // namespace sim

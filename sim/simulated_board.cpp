@@ -1,0 +1,195 @@
+#include "simulated_board.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "retry.h"
+
+namespace sim {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Bounds one round of writing, so a long flood to a fast reader still lets
+// the thread look at commands and its stop flag in between.
+constexpr std::size_t kMaxWritePerRound = 64 * 1024;
+
+[[noreturn]] void ThrowErrno(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+std::array<UniqueFd, 2> MakeWakePipe() {
+  std::array<int, 2> fds{};
+  if (pipe2(fds.data(), O_NONBLOCK | O_CLOEXEC) != 0) ThrowErrno("pipe2");
+  return {UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
+
+}  // namespace
+
+SimulatedBoard::SimulatedBoard(BoardOptions options)
+    : options_(options), logic_(options.initial_mask) {
+  auto [read_end, write_end] = MakeWakePipe();
+  wake_read_ = std::move(read_end);
+  wake_write_ = std::move(write_end);
+  thread_ = std::thread(&SimulatedBoard::Run, this);
+}
+
+SimulatedBoard::~SimulatedBoard() { Stop(); }
+
+void SimulatedBoard::Stop() {
+  stop_requested_ = true;
+  Wake();
+  if (thread_.joinable()) thread_.join();
+}
+
+Flood SimulatedBoard::StartFlood(std::size_t size, std::uint64_t seed) {
+  Flood flood;
+  {
+    std::lock_guard lock(mutex_);
+    flood = MakeFlood(size, logic_.Mask(), seed);
+    logic_.SetMask(flood.final_mask);
+    queued_ += flood.bytes;
+  }
+  Wake();
+  return flood;
+}
+
+std::string SimulatedBoard::Received() const {
+  std::lock_guard lock(mutex_);
+  return received_;
+}
+
+bool SimulatedBoard::WaitForReceived(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return received_changed_.wait_for(lock, timeout, [&] { return received_.size() >= count; });
+}
+
+RelayMask SimulatedBoard::Mask() const {
+  std::lock_guard lock(mutex_);
+  return logic_.Mask();
+}
+
+std::string SimulatedBoard::Failure() const {
+  std::lock_guard lock(mutex_);
+  return failure_;
+}
+
+void SimulatedBoard::Run() {
+  try {
+    Serve();
+  } catch (const std::exception& error) {
+    Fail(error.what());
+  }
+}
+
+void SimulatedBoard::Fail(const std::string& why) {
+  std::lock_guard lock(mutex_);
+  failure_ = why;
+}
+
+void SimulatedBoard::Serve() {
+  next_status_ = Clock::now() + options_.status_every;
+  while (!stop_requested_) {
+    const Clock::time_point now = Clock::now();
+    QueueDueOutput(now);
+    std::array<pollfd, 2> fds{{{pty_.MasterFd(), POLLIN, 0}, {wake_read_.Get(), POLLIN, 0}}};
+    if (!outbox_.empty()) fds[0].events |= POLLOUT;
+    const int timeout = PollTimeoutMs(now);
+    if (RetryOnEintr([&] { return poll(fds.data(), fds.size(), timeout); }) < 0) ThrowErrno("poll");
+    if (fds[1].revents != 0) DrainWakeUps();
+    if ((fds[0].revents & POLLNVAL) != 0) throw std::runtime_error("pseudo-terminal closed");
+    // A hang-up or error shows up as a failing read, which ends the thread.
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadCommands();
+    if ((fds[0].revents & POLLOUT) != 0) WriteQueued();
+  }
+}
+
+void SimulatedBoard::ReadCommands() {
+  std::array<char, 4096> buffer{};
+  const ssize_t got =
+      RetryOnEintr([&] { return read(pty_.MasterFd(), buffer.data(), buffer.size()); });
+  if (got < 0 && errno == EAGAIN) return;
+  if (got < 0) ThrowErrno("read from pseudo-terminal");
+  if (got == 0) throw std::runtime_error("pseudo-terminal hung up");
+  {
+    std::lock_guard lock(mutex_);
+    const std::string_view bytes(buffer.data(), static_cast<std::size_t>(got));
+    received_ += bytes;
+    std::string replies = logic_.Feed(bytes);
+    if (options_.reply_delay.count() == 0) {
+      queued_ += replies;
+    } else if (!replies.empty()) {
+      delayed_.push_back({Clock::now() + options_.reply_delay, std::move(replies)});
+    }
+  }
+  received_changed_.notify_all();
+}
+
+void SimulatedBoard::WriteQueued() {
+  std::size_t written = 0;
+  while (!outbox_.empty() && written < kMaxWritePerRound) {
+    const std::string& chunk = outbox_.front();
+    const char* data = chunk.data() + outbox_front_sent_;
+    const std::size_t left = chunk.size() - outbox_front_sent_;
+    const ssize_t put = RetryOnEintr([&] { return write(pty_.MasterFd(), data, left); });
+    if (put < 0 && errno == EAGAIN) return;  // full: poll() says when there is room
+    if (put < 0) ThrowErrno("write to pseudo-terminal");
+    written += static_cast<std::size_t>(put);
+    outbox_front_sent_ += static_cast<std::size_t>(put);
+    if (outbox_front_sent_ == chunk.size()) {
+      outbox_.pop_front();
+      outbox_front_sent_ = 0;
+    }
+  }
+}
+
+// Moves everything that is due into the outbox, in the order it became due.
+void SimulatedBoard::QueueDueOutput(Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  while (!delayed_.empty() && delayed_.front().due <= now) {
+    queued_ += delayed_.front().bytes;
+    delayed_.pop_front();
+  }
+  if (options_.status_every.count() > 0 && now >= next_status_) {
+    queued_ += logic_.StatusReply();
+    next_status_ += options_.status_every;
+    // After a stall, start afresh rather than sending the missed ones in a burst.
+    if (next_status_ <= now) next_status_ = now + options_.status_every;
+  }
+  if (!queued_.empty()) outbox_.push_back(std::exchange(queued_, {}));
+}
+
+int SimulatedBoard::PollTimeoutMs(Clock::time_point now) const {
+  std::optional<Clock::time_point> wake;
+  {
+    std::lock_guard lock(mutex_);
+    if (!delayed_.empty()) wake = delayed_.front().due;
+  }
+  if (options_.status_every.count() > 0) wake = std::min(wake.value_or(next_status_), next_status_);
+  if (!wake) return -1;
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*wake - now);
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
+}
+
+void SimulatedBoard::Wake() {
+  const char byte = 1;
+  // A full pipe already holds a wake-up, so EAGAIN is as good as success.
+  RetryOnEintr([&] { return write(wake_write_.Get(), &byte, 1); });
+}
+
+void SimulatedBoard::DrainWakeUps() {
+  std::array<char, 64> buffer{};
+  while (RetryOnEintr([&] { return read(wake_read_.Get(), buffer.data(), buffer.size()); }) > 0) {
+  }
+}
+
+}  // namespace sim

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "board_logic.h"
+#include "flood.h"
+#include "pseudo_terminal.h"
+#include "unique_fd.h"
+
+namespace sim {
+
+struct BoardOptions {
+  RelayMask initial_mask = 0;
+  // How long the board waits before answering a command.
+  std::chrono::milliseconds reply_delay{0};
+  // Sends the status reply on its own this often; zero never does.
+  std::chrono::milliseconds status_every{0};
+};
+
+// The relay board on a pseudo-terminal, run by a thread of its own.
+//
+// Principles: one thread waits in poll() on the master and on a wake-up
+// pipe, so it costs nothing while idle and stops as soon as it is asked.
+// Output goes through one queue in order: command replies, unsolicited
+// status and floods are never interleaved inside one another. When the
+// client does not read, the queue waits for room; nothing is dropped.
+class SimulatedBoard {
+ public:
+  // Throws std::system_error when the pseudo-terminal or thread cannot be set up.
+  explicit SimulatedBoard(BoardOptions options = {});
+  ~SimulatedBoard();
+  SimulatedBoard(const SimulatedBoard&) = delete;
+  SimulatedBoard& operator=(const SimulatedBoard&) = delete;
+
+  // The device a client opens, such as "/dev/pts/7".
+  const std::string& SlavePath() const { return pty_.SlavePath(); }
+
+  // Queues `size` bytes of flood behind anything already queued and returns
+  // them as they will be written. The board's relays take the flood's final
+  // state, so a later "#TST" agrees with what the flood last said.
+  Flood StartFlood(std::size_t size, std::uint64_t seed = kDefaultFloodSeed);
+
+  // Every byte received from clients so far, in order.
+  std::string Received() const;
+  // Waits until at least `count` bytes have been received; false on time-out.
+  bool WaitForReceived(std::size_t count, std::chrono::milliseconds timeout) const;
+
+  RelayMask Mask() const;
+
+  // Stops and joins the board's thread. Call from the owning thread; the
+  // destructor calls it too.
+  void Stop();
+  // Why the board's thread ended on its own; empty while all is well.
+  std::string Failure() const;
+
+ private:
+  void Run();
+  void Serve();
+  void ReadCommands();
+  void WriteQueued();
+  void QueueDueOutput(std::chrono::steady_clock::time_point now);
+  void Fail(const std::string& why);
+  int PollTimeoutMs(std::chrono::steady_clock::time_point now) const;
+  void Wake();
+  void DrainWakeUps();
+
+  const BoardOptions options_;
+  PseudoTerminal pty_;
+  UniqueFd wake_read_;
+  UniqueFd wake_write_;
+  std::atomic<bool> stop_requested_{false};
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable received_changed_;
+  BoardLogic logic_;
+  std::string received_;
+  std::string queued_;  // handed over to the board's thread, not yet taken
+  std::string failure_;
+
+  struct DelayedReply {
+    std::chrono::steady_clock::time_point due;
+    std::string bytes;
+  };
+  std::deque<DelayedReply> delayed_;  // guarded by mutex_
+
+  // Owned by the board's thread.
+  std::chrono::steady_clock::time_point next_status_;
+  std::deque<std::string> outbox_;
+  std::size_t outbox_front_sent_ = 0;
+
+  std::thread thread_;  // last: starts once everything above exists
+};
+
+}  // namespace sim
