@@ -6,7 +6,8 @@
 #include <QLineEdit>
 #include <QScreen>
 
-TForm1::TForm1(const serial::DiscoveryPlaces& places, QWidget* parent)
+TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Prober prober,
+               QWidget* parent)
     : QWidget(parent),
       relaySlots_{std::make_unique<RelaySlotWidgets>(br1, P1, P2),
                   std::make_unique<RelaySlotWidgets>(br2, P3, P4),
@@ -17,7 +18,7 @@ TForm1::TForm1(const serial::DiscoveryPlaces& places, QWidget* parent)
       recognizer_(panel_, *RichEdit1),
       connection_(selection_, handOff_, [this](std::uint8_t byte) { recognizer_.Feed(byte); }),
       commands_(panel_, *RichEdit1, connection_),
-      discovery_(selection_, places, serial::CanOpenExclusive) {
+      discovery_(selection_, places, std::move(prober)) {
   SetUpWindow();
   ConnectHandlers();
   FormCreate();

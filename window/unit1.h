@@ -23,8 +23,10 @@
 class TForm1 : public QWidget, public Ui_TForm1 {
   Q_OBJECT
  public:
-  // `places` says where the port search looks; tests give folders of their own.
+  // `places` says where the port search looks and `prober` how it tries a
+  // port; tests give folders and probes of their own.
   explicit TForm1(const serial::DiscoveryPlaces& places = serial::SystemDiscoveryPlaces(),
+                  serial::PortDiscovery::Prober prober = serial::CanOpenExclusive,
                   QWidget* parent = nullptr);
   ~TForm1() override;
 

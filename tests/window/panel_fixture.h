@@ -1,0 +1,51 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <QApplication>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "simulated_board.h"
+#include "unit1.h"
+
+// The panel's window with simulated boards linked into a test device folder
+// (never the machine's real /dev) and an empty published-ports folder.
+class PanelFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts a board and links it into the device folder as `name`; returns the link's path.
+  std::string AddBoard(const std::string& name, sim::BoardOptions options = {});
+  sim::SimulatedBoard& Board(std::size_t i) { return *boards_.at(i); }
+  std::string DevicePath(const std::string& name) const;
+  std::filesystem::path Root() const { return root_; }
+  const serial::DiscoveryPlaces& PlacesForTest() const { return places_; }
+
+  // Runs the window's events until `done` holds; false after `timeout`.
+  static bool WaitUntil(const std::function<bool()>& done,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  // Runs the window's events for a while, for checks that nothing happens.
+  static void Settle(std::chrono::milliseconds duration = std::chrono::milliseconds(300));
+
+  // The shown relays, "1" for on, relay 0 first; "?" where caption and lamps disagree.
+  std::string Shown() const;
+  QStringList PortListItems() const;
+  // The board's line settings read through a descriptor of the test's own.
+  static termios LineSettings(const std::string& device);
+
+  std::unique_ptr<TForm1> form;
+
+ private:
+  std::filesystem::path root_;
+  serial::DiscoveryPlaces places_;
+  std::vector<std::unique_ptr<sim::SimulatedBoard>> boards_;
+};
+
+bool SameSettings(const termios& a, const termios& b);
