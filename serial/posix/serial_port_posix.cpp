@@ -53,9 +53,14 @@ bool MakeBlocking(int fd) {
   return flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
+// Not retried: Linux frees the descriptor even when close reports EINTR.
+void CloseDescriptor(int fd) { ::close(fd); }
+
+// Exclusivity is a flag of the tty, not of our descriptor: left set, it would
+// keep others out after we close while anyone else still has the device open.
 void Release(int fd) {
-  ::ioctl(fd, TIOCNXCL);  // exclusivity is a tty flag and would outlive our descriptor
-  ::close(fd);            // not retried: Linux frees the descriptor even on EINTR
+  ::ioctl(fd, TIOCNXCL);
+  CloseDescriptor(fd);
 }
 
 int OpenTerminal(const std::string& device) {
@@ -64,8 +69,9 @@ int OpenTerminal(const std::string& device) {
   const int fd = RetryOnInterrupt(
       [&] { return ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); });
   if (fd < 0) return -1;
+  // On failure the flag is not ours to clear: it may be the holder's.
   if (!::isatty(fd) || !MakeBlocking(fd) || !TakeExclusiveHold(fd)) {
-    Release(fd);
+    CloseDescriptor(fd);
     return -1;
   }
   return fd;
