@@ -1,0 +1,87 @@
+#include "board_logic.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace sim {
+namespace {
+
+struct Exchange {
+  const char* name;
+  RelayMask initial;
+  std::vector<std::string> feeds;  // one Feed call each
+  std::string replies;             // everything the feeds answered, in order
+  RelayMask final_mask;
+};
+
+constexpr RelayMask R0 = RelayBit(0), R1 = RelayBit(1), R2 = RelayBit(2), R3 = RelayBit(3);
+
+const Exchange kExchanges[] = {
+    {"RelayOn", 0, {"#R21"}, "@R21", R2},
+    {"RelayOff", kAllRelaysOn, {"#R00"}, "@R00", R1 | R2 | R3},
+    {"RelayOnTwice", 0, {"#R01#R01"}, "@R01@R01", R0},
+    {"AllOn", R1, {"#TX1"}, "@TX1", kAllRelaysOn},
+    {"AllOff", R0 | R3, {"#TX0"}, "@TX0", 0},
+    {"StatusRelay3", R3, {"#TST"}, "@TSA", R3},
+    {"StatusRelays0And3", R0 | R3, {"#TST"}, "@TSI", R0 | R3},
+    {"StatusRelay0", R0, {"#TST"}, "@TSH", R0},
+    {"StatusAllOn", kAllRelaysOn, {"#TST"}, "@TSO", kAllRelaysOn},
+    {"StatusAllOffSaysTX0", 0, {"#TST"}, "@TX0", 0},
+    {"BackToBack", 0, {"#R01#R11#TST"}, "@R01@R11@TSL", R0 | R1},
+    {"SwitchThenAllOff", 0, {"#R31#TX0#TST"}, "@R31@TX0@TX0", 0},
+    {"SplitAcrossFeeds", 0, {"#R", "2", "1"}, "@R21", R2},
+    {"SplitStatus", R1, {"#T", "ST#", "TX1"}, "@TSD@TX1", kAllRelaysOn},
+    {"GarbageBefore", 0, {"xyz\r\n\x01\xff#R11"}, "@R11", R1},
+    {"HashRestartsCommand", 0, {"#R#R31"}, "@R31", R3},
+    {"HashInLastPlace", 0, {"#TX#R01"}, "@R01", R0},
+    {"DoubleHash", R2, {"##TST"}, "@TSB", R2},
+    {"LoneHashIgnored", 0, {"#"}, "", 0},
+    {"TestLineIgnored", 0, {"AT\r\n"}, "", 0},
+    {"TestBytesThenCommand", 0, {"#", "AT\r\n", "#TST"}, "@TX0", 0},
+    {"RelayFourIgnored", 0, {"#R41"}, "", 0},
+    {"BadValueIgnored", 0, {"#R02#TX2"}, "", 0},
+    {"LowerCaseIgnored", 0, {"#r01#tst"}, "", 0},
+    {"ReplyFramesIgnored", 0, {"@R01@TX1"}, "", 0},
+    {"WithoutHashIgnored", 0, {"R01TST"}, "", 0},
+    {"UnknownCommandThenValid", 0, {"#TSX#R21"}, "@R21", R2},
+    {"ZeroBytesInside",
+     0,
+     {std::string("#R\0"
+                  "1#R01",
+                  8)},
+     "@R01",
+     R0},
+};
+
+class BoardLogicExchange : public testing::TestWithParam<Exchange> {};
+
+TEST_P(BoardLogicExchange, AnswersAndSwitches) {
+  const Exchange& exchange = GetParam();
+  BoardLogic logic(exchange.initial);
+  std::string replies;
+  for (const std::string& feed : exchange.feeds) replies += logic.Feed(feed);
+  EXPECT_EQ(replies, exchange.replies);
+  EXPECT_EQ(logic.Mask(), exchange.final_mask);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, BoardLogicExchange, testing::ValuesIn(kExchanges),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(BoardLogic, StatusCoversEveryMask) {
+  for (int mask = 1; mask <= kAllRelaysOn; ++mask) {
+    BoardLogic logic(static_cast<RelayMask>(mask));
+    EXPECT_EQ(logic.Feed("#TST"), std::string("@TS") + static_cast<char>(0x40 + mask));
+  }
+}
+
+TEST(BoardLogic, KeepsOnlyFourRelays) {
+  BoardLogic logic(0xFF);
+  EXPECT_EQ(logic.Mask(), kAllRelaysOn);
+  logic.SetMask(0x31);
+  EXPECT_EQ(logic.Mask(), 0x01);
+}
+
+}  // namespace
+}  // namespace sim

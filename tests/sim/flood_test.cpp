@@ -1,0 +1,109 @@
+#include "flood.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "console_sink.h"
+#include "relay_panel.h"
+#include "reply_recognizer.h"
+
+namespace sim {
+namespace {
+
+class CaptionSlot : public relay::RelaySlot {
+ public:
+  std::string Caption() const override { return caption_; }
+  void SetCaption(std::string_view caption) override { caption_ = caption; }
+  void SetOnLampVisible(bool) override {}
+  void SetOffLampVisible(bool) override {}
+
+ private:
+  std::string caption_{relay::kCaptionWhenOff};
+};
+
+class NullConsole : public relay::ConsoleSink {
+ public:
+  void SetInsertColour(relay::Colour) override {}
+  void InsertAtCaret(std::string_view) override {}
+};
+
+// What the panel's own recogniser shows after taking in `bytes`, having shown
+// `shown` before.
+RelayMask ShownAfter(const std::string& bytes, RelayMask shown) {
+  std::array<CaptionSlot, relay::kRelayCount> slots;
+  relay::RelayPanel panel({&slots[0], &slots[1], &slots[2], &slots[3]});
+  for (int relay = 0; relay < relay::kRelayCount; ++relay) {
+    (shown & RelayBit(relay)) != 0 ? panel.ShowOn(relay) : panel.ShowOff(relay);
+  }
+  NullConsole console;
+  relay::ReplyRecognizer recognizer(panel, console);
+  for (const char byte : bytes) recognizer.Feed(static_cast<std::uint8_t>(byte));
+  RelayMask mask = 0;
+  for (int relay = 0; relay < relay::kRelayCount; ++relay) {
+    if (!panel.IsShownOff(relay)) mask |= RelayBit(relay);
+  }
+  return mask;
+}
+
+const std::size_t kSizes[] = {0, 1, 3, 4, 7, 12, 100, 4096, 20'000};
+const std::uint64_t kSeeds[] = {kDefaultFloodSeed, 1, 42};
+
+TEST(Flood, HasTheSizeAskedForAndNoLineBreaks) {
+  for (const std::size_t size : kSizes) {
+    const Flood flood = MakeFlood(size, 0);
+    EXPECT_EQ(flood.bytes.size(), size);
+    EXPECT_EQ(flood.bytes.find_first_of("\r\n"), std::string::npos) << "size " << size;
+  }
+}
+
+TEST(Flood, IsTheSameForTheSameSeedOnly) {
+  EXPECT_EQ(MakeFlood(5000, 3, 7).bytes, MakeFlood(5000, 3, 7).bytes);
+  EXPECT_NE(MakeFlood(5000, 3, 7).bytes, MakeFlood(5000, 3, 8).bytes);
+}
+
+TEST(Flood, CarriesFramesOfEveryKind) {
+  const std::string bytes = MakeFlood(20'000, 0).bytes;
+  for (const char* frame : {"@R0", "@R3", "@TX1", "@TX0", "@TS"}) {
+    EXPECT_NE(bytes.find(frame), std::string::npos) << frame;
+  }
+}
+
+// The final mask must be what a receiver shows, even one that showed
+// something else before: that is what lets a benchmark check the panel.
+TEST(Flood, FinalMaskIsWhatThePanelShows) {
+  for (const std::uint64_t seed : kSeeds) {
+    for (const std::size_t size : kSizes) {
+      for (const RelayMask start : {RelayMask{0}, RelayMask{5}, kAllRelaysOn}) {
+        const Flood flood = MakeFlood(size, start, seed);
+        const bool has_frame = flood.bytes.find('@') != std::string::npos;
+        if (!has_frame) {
+          EXPECT_EQ(flood.final_mask, start);
+        }
+        EXPECT_EQ(ShownAfter(flood.bytes, start), flood.final_mask)
+            << "seed " << seed << " size " << size << " start " << int{start};
+        if (has_frame) {
+          const auto other = static_cast<RelayMask>(~start & kAllRelaysOn);
+          EXPECT_EQ(ShownAfter(flood.bytes, other), flood.final_mask)
+              << "seed " << seed << " size " << size << " shown before " << int{other};
+        }
+      }
+    }
+  }
+}
+
+// A frame cut at the end would leave "@TS" waiting, and the '@' of the next
+// reply would be taken as a status byte of mask 0, hiding that reply.
+TEST(Flood, NeverEndsInsideAFrame) {
+  for (const std::uint64_t seed : kSeeds) {
+    for (const std::size_t size : kSizes) {
+      const Flood flood = MakeFlood(size, kAllRelaysOn, seed);
+      const std::string followed = flood.bytes + "@TX0";
+      EXPECT_EQ(ShownAfter(followed, kAllRelaysOn), 0) << "seed " << seed << " size " << size;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sim
