@@ -1,0 +1,145 @@
+#include "reader.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "line_probe.h"
+#include "pseudo_terminal.h"
+#include "queued_hand_off.h"
+
+namespace serial {
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::PseudoTerminal;
+using test_support::QueuedHandOff;
+
+constexpr auto kPatience = 5s;  // bounds every wait; never reached when all is well
+
+// A configured port with a reader on it. The test's thread plays the window:
+// display steps run only when it runs them.
+class ReaderOnPty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const PortHandle port = OpenExclusive(pty_.SlavePath());
+    ASSERT_NE(port, kNoPort);
+    ApplyReadTimeout(port);
+    ApplyMode(port, "115200,N,8,1");
+    handle_.store(port);
+  }
+
+  void TearDown() override {
+    StopReader();
+    ClosePort(handle_.exchange(kNoPort));
+  }
+
+  void StartReader(TRead::ShowReceived show) {
+    reader_ = std::make_unique<TRead>(handle_, handOff_, std::move(show));
+  }
+  void StartRecordingReader() {
+    StartReader([this](std::uint8_t byte) {
+      shown_ += static_cast<char>(byte);
+      EXPECT_EQ(std::this_thread::get_id(), windowThread_);
+    });
+  }
+
+  bool StopReader() {
+    if (!reader_) return true;
+    reader_->RequestStop();
+    const bool stopped = handOff_.RunStepsUntil([&] { return reader_->WaitFinished(0ms); },
+                                                kPatience);
+    reader_.reset();
+    return stopped;
+  }
+
+  bool ShowUntil(std::size_t count) {
+    return handOff_.RunStepsUntil([&] { return shown_.size() >= count; }, kPatience);
+  }
+
+  PseudoTerminal pty_;
+  std::atomic<PortHandle> handle_{kNoPort};
+  QueuedHandOff handOff_;
+  std::unique_ptr<TRead> reader_;
+  std::string shown_;
+  const std::thread::id windowThread_ = std::this_thread::get_id();
+};
+
+TEST_F(ReaderOnPty, BurstArrivesInOrderOneByteAStepZeroIncluded) {
+  StartRecordingReader();
+  std::string burst;
+  for (int i = 0; i < 3 * 256; ++i) burst += static_cast<char>(i);
+  pty_.WriteToPort(burst);
+  ASSERT_TRUE(ShowUntil(burst.size()));
+  EXPECT_EQ(shown_, burst);
+  EXPECT_EQ(handOff_.StepsRun(), static_cast<int>(burst.size()));
+}
+
+TEST_F(ReaderOnPty, ReaderWaitsForItsStepBeforeReadingOn) {
+  StartRecordingReader();
+  pty_.WriteToPort("AB");
+  ASSERT_TRUE(handOff_.WaitForStep(kPatience));
+  std::this_thread::sleep_for(50ms);  // a reader that did not wait would queue "B" meanwhile
+  handOff_.RunPendingSteps();
+  EXPECT_EQ(shown_, "A");
+  ASSERT_TRUE(ShowUntil(2));
+  EXPECT_EQ(shown_, "AB");
+}
+
+TEST_F(ReaderOnPty, FailingDisplayStepCostsOnlyItsByte) {
+  StartReader([this](std::uint8_t byte) {
+    if (byte == '!') throw std::runtime_error("display step failed");
+    shown_ += static_cast<char>(byte);
+  });
+  pty_.WriteToPort("a!b");
+  ASSERT_TRUE(ShowUntil(2));
+  pty_.WriteToPort("!c");
+  ASSERT_TRUE(ShowUntil(3));
+  EXPECT_EQ(shown_, "abc");
+}
+
+// After the stop request at most the byte whose step was already waiting is
+// shown; a byte read after it is never handed over.
+TEST_F(ReaderOnPty, StopsWithAtMostTheWaitingByteShown) {
+  StartRecordingReader();
+  pty_.WriteToPort("XYZ");
+  ASSERT_TRUE(handOff_.WaitForStep(kPatience));
+  reader_->RequestStop();
+  ASSERT_TRUE(StopReader());
+  EXPECT_EQ(shown_, "X");
+}
+
+TEST_F(ReaderOnPty, ReadsFromTheHandleCurrentAtEachRead) {
+  const PortHandle port = handle_.exchange(kNoPort);
+  StartRecordingReader();
+  pty_.WriteToPort("Q");
+  std::this_thread::sleep_for(150ms);
+  handOff_.RunPendingSteps();
+  EXPECT_EQ(shown_, "");
+  handle_.store(port);
+  ASSERT_TRUE(ShowUntil(1));
+  EXPECT_EQ(shown_, "Q");
+}
+
+// A hung-up port fails every read at once. The bound is far above an idle
+// reader's share and far below a spinning one's (a whole core).
+TEST_F(ReaderOnPty, HungUpPortCostsNoCpuAndStillStops) {
+  StartRecordingReader();
+  pty_.HangUp();
+  EXPECT_LT(test_support::CpuShareWhileSleeping(500ms), 0.10);
+  EXPECT_TRUE(StopReader());
+}
+
+TEST_F(ReaderOnPty, InvalidHandleCostsNoCpu) {
+  const PortHandle port = handle_.exchange(999'999);  // a number no descriptor has
+  StartRecordingReader();
+  EXPECT_LT(test_support::CpuShareWhileSleeping(500ms), 0.10);
+  EXPECT_TRUE(StopReader());
+  handle_.store(port);
+}
+
+}  // namespace
+}  // namespace serial
