@@ -1,0 +1,46 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "unique_fd.h"
+
+namespace sim::testing {
+
+// A program run for a test, its output on pipes. Killed and reaped on
+// destruction if it is still running, so a failing test leaves nothing behind.
+class ChildProcess {
+ public:
+  // Runs `program` with `args`, the test's environment plus `extra_env`
+  // ("NAME=value", replacing any NAME already set).
+  ChildProcess(const std::string& program, const std::vector<std::string>& args,
+               const std::vector<std::string>& extra_env = {});
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  // The next line of standard output without its '\n'; nothing on time-out or end.
+  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
+  // Everything the program writes to standard output/error until it closes
+  // them or `timeout` passes.
+  std::string ReadAllOutput(std::chrono::milliseconds timeout);
+  std::string ReadAllErrors(std::chrono::milliseconds timeout);
+  void Signal(int signal_number);
+  // The exit status once the program has exited; nothing on time-out or
+  // when a signal ended it.
+  std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  UniqueFd out_;
+  UniqueFd err_;
+  std::string out_buffer_;
+};
+
+}  // namespace sim::testing

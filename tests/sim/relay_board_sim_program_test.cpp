@@ -1,0 +1,150 @@
+// The relay-board-sim program, run as a separate process the way people and
+// scripts run it.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "child_process.h"
+#include "flood.h"
+#include "pty_client.h"
+
+namespace sim {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::OpenClient;
+using testing::ReadUpTo;
+using testing::WriteAll;
+
+constexpr auto kWait = 10s;
+
+class RelayBoardSimProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "relay-board-sim-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    runtime_dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(runtime_dir_); }
+
+  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& args) {
+    return std::make_unique<ChildProcess>(RELAY_BOARD_SIM_PROGRAM, args,
+                                          std::vector{"XDG_RUNTIME_DIR=" + runtime_dir_.string()});
+  }
+
+  fs::path PublishedPath(const std::string& name) const {
+    return runtime_dir_ / "relay-panel" / "ports" / name;
+  }
+
+  // The status the board gives through `device`.
+  static std::string Status(const fs::path& device) {
+    UniqueFd client = OpenClient(device);
+    if (!client.Valid() || !WriteAll(client.Get(), "#TST")) return "(cannot talk to the board)";
+    return ReadUpTo(client.Get(), 4);
+  }
+
+  fs::path runtime_dir_;
+};
+
+TEST_F(RelayBoardSimProgram, PublishesItsDeviceAndWithdrawsItOnSigterm) {
+  auto sim = Start({"--publish", "bench-board"});
+  ASSERT_TRUE(sim->Started());
+  const std::optional<std::string> device = sim->ReadLine(kWait);
+  ASSERT_TRUE(device.has_value()) << sim->ReadAllErrors(1s);
+  const fs::path link = PublishedPath("bench-board");
+  ASSERT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), fs::path(*device));
+  EXPECT_EQ(Status(link), "@TX0");
+
+  sim->Signal(SIGTERM);
+  EXPECT_EQ(sim->WaitForExit(kWait), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+TEST_F(RelayBoardSimProgram, LinksAnExplicitPathAndStartsInTheGivenState) {
+  const fs::path link = runtime_dir_ / "my-board";
+  auto sim = Start({"--link", link.string(), "--state", "9"});
+  ASSERT_TRUE(sim->ReadLine(kWait).has_value()) << sim->ReadAllErrors(1s);
+  EXPECT_EQ(Status(link), "@TSI");
+  sim->Signal(SIGINT);
+  EXPECT_EQ(sim->WaitForExit(kWait), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+TEST_F(RelayBoardSimProgram, ReplacesALinkLeftOverFromAnEarlierRun) {
+  ASSERT_TRUE(fs::create_directories(PublishedPath("")));
+  fs::permissions(runtime_dir_ / "relay-panel", fs::perms::owner_all);
+  fs::permissions(PublishedPath(""), fs::perms::owner_all);
+  fs::create_symlink("/dev/pts/no-such-device", PublishedPath("old"));
+  auto sim = Start({"--publish", "old"});
+  const std::optional<std::string> device = sim->ReadLine(kWait);
+  ASSERT_TRUE(device.has_value()) << sim->ReadAllErrors(1s);
+  EXPECT_EQ(fs::read_symlink(PublishedPath("old")), fs::path(*device));
+}
+
+TEST_F(RelayBoardSimProgram, NeverReplacesAFileThatIsNotALink) {
+  const fs::path precious = runtime_dir_ / "notes.txt";
+  std::ofstream(precious) << "keep me";
+  auto sim = Start({"--link", precious.string()});
+  EXPECT_EQ(sim->WaitForExit(kWait), 1);
+  EXPECT_NE(sim->ReadAllErrors(1s).find("notes.txt"), std::string::npos);
+  EXPECT_FALSE(fs::is_symlink(precious));
+  EXPECT_EQ(fs::file_size(precious), 7u);
+}
+
+TEST_F(RelayBoardSimProgram, FloodsWithTheLibrarysBytes) {
+  constexpr std::size_t kSize = 20'000;
+  auto sim = Start({"--flood", std::to_string(kSize), "--state", "3"});
+  const std::optional<std::string> device = sim->ReadLine(kWait);
+  ASSERT_TRUE(device.has_value()) << sim->ReadAllErrors(1s);
+  UniqueFd client = OpenClient(*device);
+  EXPECT_TRUE(ReadUpTo(client.Get(), kSize) == MakeFlood(kSize, 3).bytes);
+  // Still serving after the flood.
+  ASSERT_TRUE(WriteAll(client.Get(), "#R01"));
+  EXPECT_EQ(ReadUpTo(client.Get(), 4), "@R01");
+}
+
+TEST_F(RelayBoardSimProgram, HelpExitsCleanly) {
+  auto sim = Start({"--help"});
+  EXPECT_EQ(sim->WaitForExit(kWait), 0);
+  EXPECT_NE(sim->ReadAllOutput(1s).find("--publish NAME"), std::string::npos);
+}
+
+const std::vector<std::string> kBadArguments[] = {
+    {"--state", "16"},
+    {"--state", "-1"},
+    {"--state", "x"},
+    {"--state"},
+    {"--delay", "-5"},
+    {"--delay", "10ms"},
+    {"--status-every", "0"},
+    {"--flood", "0"},
+    {"--flood", ""},
+    {"--publish", "a/b"},
+    {"--publish", ".."},
+    {"--publish", "."},
+    {"--publish", ""},
+    {"--publish"},
+    {"--bogus"},
+    {"extra"},
+};
+
+TEST_F(RelayBoardSimProgram, RefusesBadArgumentsWithStatus2) {
+  for (const std::vector<std::string>& args : kBadArguments) {
+    const std::string shown = ::testing::PrintToString(args);
+    auto sim = Start(args);
+    EXPECT_EQ(sim->WaitForExit(kWait), 2) << shown;
+    EXPECT_EQ(sim->ReadAllOutput(1s), "") << shown;
+    EXPECT_NE(sim->ReadAllErrors(1s), "") << shown;
+  }
+  EXPECT_FALSE(fs::exists(runtime_dir_ / "relay-panel"));
+}
+
+}  // namespace
+}  // namespace sim
