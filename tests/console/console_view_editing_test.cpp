@@ -1,0 +1,119 @@
+// The operator's editing: keys, clipboard and mouse.
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <functional>
+#include <vector>
+
+#include "console_test_support.h"
+
+namespace {
+
+using console_test::Echo;
+using console_test::kGreen;
+using Runs = std::vector<std::pair<QString, QRgb>>;
+
+class ConsoleEditingTest : public ::testing::Test {
+ protected:
+  ConsoleEditingTest() {
+    view.resize(209, 193);
+    view.show();
+    view.setFocus();
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(&view, key, modifiers);
+  }
+  ConsoleView view;
+};
+
+void Press(ConsoleView& view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(&view, key, modifiers);
+}
+
+struct KeyCase {
+  const char* name;
+  const char* text;
+  int caret;
+  std::function<void(ConsoleView&)> keys;
+  QString result;
+  int caret_after;
+};
+
+TEST_F(ConsoleEditingTest, KeysEditAtTheCaret) {
+  const std::vector<KeyCase> cases = {
+      {"typing at the end", "ab", 2, [](ConsoleView& v) { QTest::keyClicks(&v, "hi"); }, "abhi", 4},
+      {"typing after moving left", "abc", 3,
+       [](ConsoleView& v) { Press(v, Qt::Key_Left); Press(v, Qt::Key_Left); QTest::keyClicks(&v, "Z"); }, "aZbc", 2},
+      {"backspace", "abc", 3, [](ConsoleView& v) { Press(v, Qt::Key_Backspace); }, "ab", 2},
+      {"backspace at the start does nothing", "abc", 0, [](ConsoleView& v) { Press(v, Qt::Key_Backspace); }, "abc", 0},
+      {"delete", "abc", 0, [](ConsoleView& v) { Press(v, Qt::Key_Delete); }, "bc", 0},
+      {"shift right selects, typing replaces", "abcd", 0,
+       [](ConsoleView& v) { Press(v, Qt::Key_Right, Qt::ShiftModifier); Press(v, Qt::Key_Right, Qt::ShiftModifier); QTest::keyClicks(&v, "X"); },
+       "Xcd", 1},
+      {"select all then delete empties", "abcd", 2,
+       [](ConsoleView& v) { Press(v, Qt::Key_A, Qt::ControlModifier); Press(v, Qt::Key_Delete); }, "", 0},
+      {"home then typing", "abc", 3, [](ConsoleView& v) { Press(v, Qt::Key_Home); QTest::keyClicks(&v, "Z"); }, "Zabc", 1},
+      {"ctrl+end after ctrl+home", "abc", 1,
+       [](ConsoleView& v) { Press(v, Qt::Key_Home, Qt::ControlModifier); Press(v, Qt::Key_End, Qt::ControlModifier); }, "abc", 3},
+      {"enter breaks the line", "ab", 1, [](ConsoleView& v) { Press(v, Qt::Key_Return); }, "a\nb", 2},
+      {"down then up keeps the column", "abc\ndef\nghi", 1,
+       [](ConsoleView& v) { Press(v, Qt::Key_Down); Press(v, Qt::Key_Down); Press(v, Qt::Key_Up); }, "abc\ndef\nghi", 5},
+      {"end of a hard line stops before the break", "abc\ndef", 0, [](ConsoleView& v) { Press(v, Qt::Key_End); }, "abc\ndef", 3},
+  };
+  for (const KeyCase& c : cases) {
+    view.Clear();
+    Echo(view, relay::ConsoleReceived, c.text);
+    view.SetCaretPosition(c.caret);
+    c.keys(view);
+    EXPECT_EQ(view.PlainText(), c.result) << c.name;
+    EXPECT_EQ(view.CaretPosition(), c.caret_after) << c.name;
+  }
+}
+
+TEST_F(ConsoleEditingTest, TypedTextTakesTheInsertionColour) {
+  Echo(view, relay::ConsoleSent, "#TST");
+  view.SetInsertColour(relay::ConsoleReceived);
+  QTest::keyClicks(&view, "ok");
+  EXPECT_EQ(view.Runs(), (Runs{{"#TST", console_test::kPurple}, {"ok", kGreen}}));
+}
+
+TEST_F(ConsoleEditingTest, ClipboardCopiesCutsAndPastesPlainText) {
+  Echo(view, relay::ConsoleReceived, "abcdef");
+  view.SetSelection(1, 4);
+  Key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "bcd");
+  Key(Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(view.PlainText(), "aef");
+  QGuiApplication::clipboard()->setText("x\r\ny");
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(view.PlainText(), "ax\nyef");
+  EXPECT_EQ(view.CaretPosition(), 4);
+}
+
+TEST_F(ConsoleEditingTest, MouseClickPlacesTheCaretAndDragSelects) {
+  Echo(view, relay::ConsoleReceived, "abcdefgh");
+  const int cell = view.fontMetrics().horizontalAdvance('M');
+  const int row = view.fontMetrics().lineSpacing() / 2;
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(2 + 2 * cell, row));
+  EXPECT_EQ(view.CaretPosition(), 2);
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(2 + 1 * cell, row));
+  QTest::mouseMove(view.viewport(), QPoint(2 + 5 * cell, row));
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(2 + 5 * cell, row));
+  EXPECT_EQ(view.SelectedText(), "bcde");
+}
+
+TEST_F(ConsoleEditingTest, PageDownScrollsALongLog) {
+  Echo(view, relay::ConsoleReceived, std::string(3000, 'x'));
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  const int top = view.verticalScrollBar()->value();
+  Key(Qt::Key_PageDown);
+  Key(Qt::Key_PageDown);
+  EXPECT_GT(view.verticalScrollBar()->value(), top);
+  EXPECT_GT(view.CaretPosition(), 0);
+}
+
+}  // namespace

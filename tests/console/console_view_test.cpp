@@ -1,0 +1,158 @@
+// The console echo: where text lands, in which colour, and how it wraps.
+
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QScrollBar>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console_test_support.h"
+#include "received_text.h"
+
+namespace {
+
+using console_test::Echo;
+using console_test::EchoEach;
+using console_test::kGreen;
+using console_test::kPurple;
+using Runs = std::vector<std::pair<QString, QRgb>>;
+
+class ConsoleViewTest : public ::testing::Test {
+ protected:
+  ConsoleViewTest() {
+    view.resize(209, 193);
+    view.show();
+  }
+  ConsoleView view;
+};
+
+TEST_F(ConsoleViewTest, StartsEmptyWithTheConsoleFontAndAScrollBar) {
+  EXPECT_EQ(view.PlainText(), QString());
+  EXPECT_EQ(view.VisualLineCount(), 1);
+  const QFontInfo font(view.font());
+  EXPECT_TRUE(font.fixedPitch()) << font.family().toStdString();
+  EXPECT_TRUE(font.bold());
+  EXPECT_EQ(font.pixelSize(), 19);
+  EXPECT_TRUE(view.verticalScrollBar()->isVisible());
+  EXPECT_GT(view.Columns(), 10);
+}
+
+TEST_F(ConsoleViewTest, CommandThenReplyAreBackToBackRuns) {
+  Echo(view, relay::ConsoleSent, "#R01");
+  EchoEach(view, relay::ConsoleReceived, "@R01");
+  Echo(view, relay::ConsoleSent, "#TST");
+  EXPECT_EQ(view.PlainText(), "#R01@R01#TST");
+  EXPECT_EQ(view.Runs(), (Runs{{"#R01", kPurple}, {"@R01", kGreen}, {"#TST", kPurple}}));
+}
+
+TEST_F(ConsoleViewTest, EchoReplacesTheSelection) {
+  Echo(view, relay::ConsoleSent, "#TST");
+  view.SetSelection(3, 1);
+  Echo(view, relay::ConsoleReceived, "x");
+  EXPECT_EQ(view.PlainText(), "#xT");
+  EXPECT_EQ(view.Runs(), (Runs{{"#", kPurple}, {"x", kGreen}, {"T", kPurple}}));
+  EXPECT_EQ(view.CaretPosition(), 2);
+}
+
+TEST_F(ConsoleViewTest, BytesLandWhereTheOperatorLeftTheCaret) {
+  Echo(view, relay::ConsoleSent, "abcdef");
+  view.SetCaretPosition(2);
+  EchoEach(view, relay::ConsoleReceived, "XY");
+  EXPECT_EQ(view.PlainText(), "abXYcdef");
+  EXPECT_EQ(view.CaretPosition(), 4);
+  EXPECT_EQ(view.Runs(), (Runs{{"ab", kPurple}, {"XY", kGreen}, {"cdef", kPurple}}));
+}
+
+TEST_F(ConsoleViewTest, ClearEmptiesEverythingAndEchoGoesOn) {
+  Echo(view, relay::ConsoleSent, "#TX1");
+  EchoEach(view, relay::ConsoleReceived, std::string(500, 'z'));
+  view.Clear();
+  EXPECT_EQ(view.PlainText(), QString());
+  EXPECT_TRUE(view.Runs().empty());
+  EXPECT_EQ(view.CaretPosition(), 0);
+  EXPECT_EQ(view.VisualLineCount(), 1);
+  Echo(view, relay::ConsoleReceived, "@");
+  EXPECT_EQ(view.Runs(), (Runs{{"@", kGreen}}));
+}
+
+struct MappingCase {
+  const char* name;
+  std::vector<std::uint8_t> bytes;
+  QString shown;
+  int visual_lines;
+};
+
+TEST_F(ConsoleViewTest, ReceivedBytesShowAsTheirText) {
+  const std::vector<MappingCase> cases = {
+      {"Latin-1 letter", {'R', 'e', 'l', 0xE9}, QStringLiteral("Rel\u00E9"), 1},
+      {"euro sign from 0x80", {0x80}, QStringLiteral("\u20AC"), 1},
+      {"CR LF is one line break", {'a', 0x0D, 0x0A, 'b'}, QStringLiteral("a\nb"), 2},
+      {"lone CR and lone LF break too", {'a', 0x0D, 'b', 0x0A, 'c'}, QStringLiteral("a\nb\nc"), 3},
+      {"zero byte adds nothing", {'a', 0x00, 'b'}, QStringLiteral("ab"), 1},
+      {"control byte shows a placeholder", {0x01}, QStringLiteral("\u2401"), 1},
+  };
+  for (const MappingCase& c : cases) {
+    view.Clear();
+    relay::ReceivedTextStream stream;
+    for (std::uint8_t byte : c.bytes) Echo(view, relay::ConsoleReceived, stream.Next(byte));
+    EXPECT_EQ(view.PlainText(), c.shown) << c.name;
+    EXPECT_EQ(view.Runs(), (Runs{{c.shown, kGreen}})) << c.name;
+    EXPECT_EQ(view.VisualLineCount(), c.visual_lines) << c.name;
+  }
+}
+
+// A day's log: one paragraph with no line break, commands among the bytes.
+TEST_F(ConsoleViewTest, LongUnbrokenRunComesOutExact) {
+  std::mt19937 random(7);
+  relay::ReceivedTextStream stream;
+  QString expected_text;
+  Runs expected_runs;
+  auto expect = [&](const QString& text, QRgb rgb) {
+    expected_text += text;
+    if (!expected_runs.empty() && expected_runs.back().second == rgb) expected_runs.back().first += text;
+    else if (!text.isEmpty()) expected_runs.emplace_back(text, rgb);
+  };
+  for (int i = 0; i < 200 * 1024; ++i) {
+    if (i % 4096 == 0) {
+      Echo(view, relay::ConsoleSent, "#TST");
+      expect("#TST", kPurple);
+    }
+    std::uint8_t byte = static_cast<std::uint8_t>(random());
+    if (byte == 0x0D || byte == 0x0A) byte = '@';
+    const std::string_view text = stream.Next(byte);
+    Echo(view, relay::ConsoleReceived, text);
+    expect(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), kGreen);
+  }
+  EXPECT_EQ(view.PlainText(), expected_text);
+  EXPECT_EQ(view.Runs(), expected_runs);
+  EXPECT_EQ(view.CaretPosition(), expected_text.size());
+}
+
+TEST_F(ConsoleViewTest, UnbrokenRunWrapsEveryFullLine) {
+  const int columns = view.Columns();
+  for (int length : {1, columns, columns + 1, 100}) {
+    view.Clear();
+    EchoEach(view, relay::ConsoleReceived, std::string(static_cast<std::size_t>(length), 'x'));
+    EXPECT_EQ(view.VisualLineCount(), (length + columns - 1) / columns) << length;
+  }
+}
+
+TEST_F(ConsoleViewTest, WordThatDoesNotFitMovesToTheNextLine) {
+  const std::string first(static_cast<std::size_t>(view.Columns() - 3), 'a');
+  EchoEach(view, relay::ConsoleReceived, first + " bbbbb");
+  ASSERT_EQ(view.VisualLineCount(), 2);
+  EXPECT_EQ(view.VisualLineText(0), QString::fromStdString(first + " "));
+  EXPECT_EQ(view.VisualLineText(1), "bbbbb");
+}
+
+TEST_F(ConsoleViewTest, ViewFollowsTheCaretAtTheEnd) {
+  EchoEach(view, relay::ConsoleReceived, std::string(5000, 'x'));
+  QScrollBar* bar = view.verticalScrollBar();
+  ASSERT_TRUE(console_test::WaitFor([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+  EXPECT_EQ(bar->maximum(), view.VisualLineCount() - bar->pageStep());
+}
+
+}  // namespace

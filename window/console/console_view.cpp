@@ -1,0 +1,212 @@
+#include "console_view.h"
+
+#include <QFontMetrics>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "console_font.h"
+#include "utf8_cells.h"
+
+using relay::console::Cell;
+using relay::console::LineEnd;
+
+namespace {
+
+// Echoes ask for at most one refresh a frame: at 11,520 bytes a second a
+// repaint per byte would cost more than everything else together.
+constexpr int kFrameMilliseconds = 16;
+constexpr int kMargin = 2;
+
+}  // namespace
+
+ConsoleView::ConsoleView(QWidget* parent) : QAbstractScrollArea(parent) {
+  setFont(relay::console::ConsoleFont());
+  QPalette colours = palette();
+  colours.setColor(QPalette::Base, Qt::white);
+  colours.setColor(QPalette::Text, Qt::black);
+  setPalette(colours);
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  viewport()->setCursor(Qt::IBeamCursor);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  refresh_timer_.setSingleShot(true);
+  refresh_timer_.setInterval(kFrameMilliseconds);
+  connect(&refresh_timer_, &QTimer::timeout, this, &ConsoleView::RefreshNow);
+  UpdateMetrics();
+}
+
+void ConsoleView::SetInsertColour(relay::Colour colour) { insert_rgb_ = colour.rgb & 0xFFFFFF; }
+
+void ConsoleView::InsertAtCaret(std::string_view utf8) {
+  scratch_.clear();
+  relay::console::AppendUtf8Cells(utf8, insert_rgb_, scratch_);
+  ReplaceSelection(scratch_);
+  ScheduleRefresh();
+}
+
+void ConsoleView::Clear() {
+  text_.Clear();
+  layout_.Rewrap();
+  anchor_ = caret_ = 0;
+  caret_at_line_end_ = false;
+  wanted_column_ = -1;
+  RefreshNow();
+}
+
+QString ConsoleView::PlainText() const { return Text(0, text_.Size()); }
+
+QString ConsoleView::SelectedText() const { return Text(SelectionStart(), SelectionEnd()); }
+
+std::vector<std::pair<QString, QRgb>> ConsoleView::Runs() const {
+  std::vector<std::pair<QString, QRgb>> runs;
+  std::int64_t from = 0;
+  for (std::int64_t i = 1; i <= text_.Size(); ++i) {
+    if (i < text_.Size() && text_.At(i).rgb == text_.At(from).rgb) continue;
+    runs.emplace_back(Text(from, i), text_.At(from).rgb);
+    from = i;
+  }
+  return runs;
+}
+
+void ConsoleView::SetCaretPosition(int position) { SetSelection(position, position); }
+
+void ConsoleView::SetSelection(int anchor, int caret) {
+  anchor_ = std::clamp<std::int64_t>(anchor, 0, text_.Size());
+  MoveCaret({std::clamp<std::int64_t>(caret, 0, text_.Size()), false}, true);
+  RefreshNow();
+}
+
+QString ConsoleView::VisualLineText(int line) const {
+  const relay::console::VisualLine info = layout_.Line(line);
+  const std::int64_t start = layout_.LineStart(line);
+  return Text(start, start + info.length - (info.end == LineEnd::Hard ? 1 : 0));
+}
+
+QSize ConsoleView::sizeHint() const { return {209, 193}; }
+
+void ConsoleView::ReplaceSelection(const std::vector<Cell>& cells) {
+  const std::int64_t from = SelectionStart();
+  const std::int64_t to = SelectionEnd();
+  text_.Replace(from, to, cells);
+  layout_.Update(from, to - from, static_cast<std::int64_t>(cells.size()));
+  MoveCaret({from + static_cast<std::int64_t>(cells.size()), false}, false);
+  wanted_column_ = -1;
+}
+
+void ConsoleView::MoveCaret(Spot spot, bool extend) {
+  caret_ = spot.offset;
+  caret_at_line_end_ = spot.at_line_end;
+  if (!extend) anchor_ = caret_;
+}
+
+QString ConsoleView::Text(std::int64_t from, std::int64_t to) const {
+  std::u32string chars;
+  chars.reserve(static_cast<std::size_t>(to - from));
+  for (std::int64_t i = from; i < to; ++i) chars.push_back(text_.At(i).ch);
+  return QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size()));
+}
+
+void ConsoleView::UpdateMetrics() {
+  const QFontMetrics metrics(font());
+  cell_width_ = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
+  line_height_ = std::max(1, metrics.lineSpacing());
+  ascent_ = metrics.ascent();
+  in_font_cache_.clear();
+  layout_.SetColumns((viewport()->width() - 2 * kMargin) / cell_width_);
+}
+
+int ConsoleView::VisibleLines() const { return std::max(1, viewport()->height() / line_height_); }
+
+int ConsoleView::FirstVisibleLine() const { return verticalScrollBar()->value(); }
+
+std::int64_t ConsoleView::CaretLine() const {
+  const std::int64_t line = layout_.LineOf(caret_);
+  if (!caret_at_line_end_ || line == 0 || layout_.LineStart(line) != caret_) return line;
+  const LineEnd before = layout_.Line(line - 1).end;
+  return before == LineEnd::Space || before == LineEnd::Forced ? line - 1 : line;
+}
+
+std::int64_t ConsoleView::CaretColumn() const { return caret_ - layout_.LineStart(CaretLine()); }
+
+ConsoleView::Spot ConsoleView::SpotInLine(std::int64_t line, std::int64_t column) const {
+  const std::int64_t start = layout_.LineStart(line);
+  const relay::console::VisualLine info = layout_.Line(line);
+  column = std::max<std::int64_t>(column, 0);
+  switch (info.end) {
+    case LineEnd::Last:
+      return {start + std::min(column, info.length), false};
+    case LineEnd::Hard:
+      return {start + std::min(column, info.length - 1), false};
+    case LineEnd::Space:
+    case LineEnd::Forced:
+      break;
+  }
+  if (column >= info.length) return {start + info.length, true};
+  return {start + column, false};
+}
+
+ConsoleView::Spot ConsoleView::SpotAt(QPoint point) const {
+  const int row = point.y() < 0 ? -1 : point.y() / line_height_;
+  const std::int64_t line =
+      std::clamp<std::int64_t>(FirstVisibleLine() + row, 0, layout_.LineCount() - 1);
+  const int column = (point.x() - kMargin + cell_width_ / 2) / cell_width_;
+  return SpotInLine(line, column);
+}
+
+void ConsoleView::ScheduleRefresh() {
+  if (!refresh_timer_.isActive()) refresh_timer_.start();
+}
+
+void ConsoleView::RefreshNow() {
+  refresh_timer_.stop();
+  SyncScrollBar();
+  EnsureCaretVisible();
+  viewport()->update();
+}
+
+void ConsoleView::SyncScrollBar() {
+  const std::int64_t lines = layout_.LineCount();
+  const int visible = VisibleLines();
+  const std::int64_t top = std::max<std::int64_t>(lines - visible, 0);
+  QScrollBar* bar = verticalScrollBar();
+  bar->setRange(0, static_cast<int>(std::min<std::int64_t>(top, std::numeric_limits<int>::max())));
+  bar->setPageStep(visible);
+  bar->setSingleStep(1);
+}
+
+// The view follows the caret, as a rich edit's does, so an echo at the end of
+// the log keeps the end in sight.
+void ConsoleView::EnsureCaretVisible() {
+  const std::int64_t line = CaretLine();
+  const int first = FirstVisibleLine();
+  const int visible = VisibleLines();
+  if (line < first) {
+    verticalScrollBar()->setValue(static_cast<int>(line));
+  } else if (line >= first + visible) {
+    verticalScrollBar()->setValue(static_cast<int>(line - visible + 1));
+  }
+}
+
+void ConsoleView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateMetrics();
+  RefreshNow();
+}
+
+void ConsoleView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void ConsoleView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();
+}
+
+void ConsoleView::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
+}

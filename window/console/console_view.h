@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QRgb>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cell_text.h"
+#include "console_sink.h"
+#include "wrap_layout.h"
+
+// The log pane: an editable, word-wrapped console of coloured monospaced text.
+//
+// Principles of operation. Every received byte is one echo at the caret, and
+// a day's log is one paragraph hundreds of kilobytes long, so nothing here may
+// cost more as the text grows. The characters live in a gap buffer that
+// follows the caret; the font is monospaced and the pane fixed, so wrapping is
+// counting cells, and the visual lines are kept in a balanced tree that an
+// edit re-wraps only where it changes them. Painting draws the visible lines
+// only, and echoes do not paint at all: they ask for one refresh a frame.
+//
+// What it is not: a rich-text editor. It keeps one colour per character and
+// nothing else; there is no undo, no drag and drop, no context menu, and a tab
+// is one cell wide.
+class ConsoleView : public QAbstractScrollArea, public relay::ConsoleSink {
+  Q_OBJECT
+
+ public:
+  explicit ConsoleView(QWidget* parent = nullptr);
+
+  void SetInsertColour(relay::Colour colour) override;
+  void InsertAtCaret(std::string_view utf8) override;
+  // Empties the console.
+  void Clear();
+
+  QString PlainText() const;
+  // Maximal runs of one colour, in order.
+  std::vector<std::pair<QString, QRgb>> Runs() const;
+  QString SelectedText() const;
+  int CaretPosition() const { return static_cast<int>(caret_); }
+  void SetCaretPosition(int position);
+  void SetSelection(int anchor, int caret);
+
+  int Columns() const { return layout_.Columns(); }
+  int VisualLineCount() const { return static_cast<int>(layout_.LineCount()); }
+  // The cells of one visual line, without its line break.
+  QString VisualLineText(int line) const;
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  struct Spot {
+    std::int64_t offset = 0;
+    bool at_line_end = false;  // shown at the end of the earlier line of a wrap
+  };
+
+  // Editing
+  void ReplaceSelection(const std::vector<relay::console::Cell>& cells);
+  void InsertTyped(const QString& text);
+  void DeleteAround(int direction);
+  void MoveCaret(Spot spot, bool extend);
+  bool HasSelection() const { return anchor_ != caret_; }
+  std::int64_t SelectionStart() const { return std::min(anchor_, caret_); }
+  std::int64_t SelectionEnd() const { return std::max(anchor_, caret_); }
+  QString Text(std::int64_t from, std::int64_t to) const;
+
+  // Input
+  bool HandleShortcut(QKeyEvent* event);
+  bool HandleMovement(QKeyEvent* event);
+  bool HandleEditing(QKeyEvent* event);
+  Spot MovementTarget(int key, Qt::KeyboardModifiers modifiers) const;
+  void CopySelection();
+  void Paste();
+  void SelectWordAt(std::int64_t offset);
+
+  // Geometry
+  void UpdateMetrics();
+  int VisibleLines() const;
+  int FirstVisibleLine() const;
+  std::int64_t CaretLine() const;
+  std::int64_t CaretColumn() const;
+  Spot SpotInLine(std::int64_t line, std::int64_t column) const;
+  Spot SpotAt(QPoint point) const;
+
+  // Display
+  void ScheduleRefresh();
+  void RefreshNow();
+  void SyncScrollBar();
+  void EnsureCaretVisible();
+  void PaintLine(QPainter& painter, std::int64_t line, int top) const;
+  void PaintCaret(QPainter& painter) const;
+  bool InPrimaryFont(char32_t ch) const;
+
+  relay::console::CellText text_;
+  relay::console::WrapLayout layout_{text_};
+  std::vector<relay::console::Cell> scratch_;
+  std::uint32_t insert_rgb_ = 0x000000;
+  std::int64_t anchor_ = 0;
+  std::int64_t caret_ = 0;
+  bool caret_at_line_end_ = false;
+  std::int64_t wanted_column_ = -1;  // kept across up/down moves
+  bool dragging_ = false;
+  int cell_width_ = 1;
+  int line_height_ = 1;
+  int ascent_ = 0;
+  QTimer refresh_timer_;
+  mutable std::vector<std::int8_t> in_font_cache_;
+};

@@ -1,0 +1,96 @@
+// Painting: only the visible lines, in runs of one colour, cell by cell in x.
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+
+#include "console_view.h"
+
+using relay::console::LineEnd;
+
+namespace {
+
+constexpr int kMargin = 2;
+constexpr int kCaretWidth = 2;
+
+void AppendChar(QString& run, char32_t ch) {
+  if (ch == U'\t' || ch == U'\n') ch = U' ';
+  if (QChar::requiresSurrogates(ch)) {
+    run.append(QChar(QChar::highSurrogate(ch)));
+    run.append(QChar(QChar::lowSurrogate(ch)));
+  } else {
+    run.append(QChar(static_cast<char16_t>(ch)));
+  }
+}
+
+}  // namespace
+
+void ConsoleView::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
+  painter.setFont(font());
+  const std::int64_t first = FirstVisibleLine();
+  const std::int64_t end = std::min<std::int64_t>(layout_.LineCount(), first + VisibleLines() + 1);
+  for (std::int64_t line = first; line < end; ++line) {
+    PaintLine(painter, line, static_cast<int>(line - first) * line_height_);
+  }
+  if (hasFocus()) PaintCaret(painter);
+}
+
+// A glyph from a fallback font may be wider than a cell, so such characters
+// are drawn one by one at their own cell rather than inside a run.
+void ConsoleView::PaintLine(QPainter& painter, std::int64_t line, int top) const {
+  const std::int64_t start = layout_.LineStart(line);
+  const relay::console::VisualLine info = layout_.Line(line);
+  const std::int64_t shown = info.length - (info.end == LineEnd::Hard ? 1 : 0);
+  const std::int64_t selected_from = std::clamp<std::int64_t>(SelectionStart() - start, 0, shown);
+  const std::int64_t selected_to = std::clamp<std::int64_t>(SelectionEnd() - start, 0, shown);
+  if (selected_from < selected_to) {
+    painter.fillRect(kMargin + static_cast<int>(selected_from) * cell_width_, top,
+                     static_cast<int>(selected_to - selected_from) * cell_width_, line_height_,
+                     palette().color(QPalette::Highlight));
+  }
+  const QRgb highlighted = palette().color(QPalette::HighlightedText).rgb();
+  QString run;
+  std::int64_t run_column = 0;
+  QRgb run_rgb = 0;
+  auto flush = [&] {
+    if (run.isEmpty()) return;
+    painter.setPen(QColor::fromRgb(run_rgb));
+    painter.drawText(QPoint(kMargin + static_cast<int>(run_column) * cell_width_, top + ascent_), run);
+    run.clear();
+  };
+  for (std::int64_t column = 0; column < shown; ++column) {
+    const relay::console::Cell& cell = text_.At(start + column);
+    const bool selected = column >= selected_from && column < selected_to;
+    const QRgb rgb = selected ? highlighted : (0xFF000000u | cell.rgb);
+    const bool alone = !InPrimaryFont(cell.ch);
+    if (rgb != run_rgb || alone) flush();
+    if (run.isEmpty()) {
+      run_column = column;
+      run_rgb = rgb;
+    }
+    AppendChar(run, cell.ch);
+    if (alone) flush();
+  }
+  flush();
+}
+
+void ConsoleView::PaintCaret(QPainter& painter) const {
+  const std::int64_t row = CaretLine() - FirstVisibleLine();
+  if (row < 0 || row > VisibleLines()) return;
+  const std::int64_t column = std::min<std::int64_t>(CaretColumn(), layout_.Columns());
+  painter.fillRect(kMargin + static_cast<int>(column) * cell_width_ - 1,
+                   static_cast<int>(row) * line_height_, kCaretWidth, line_height_,
+                   palette().color(QPalette::Text));
+}
+
+bool ConsoleView::InPrimaryFont(char32_t ch) const {
+  if (ch >= 0x20 && ch < 0x7F) return true;
+  if (ch == U'\t' || ch == U'\n') return true;
+  if (ch > 0xFFFF) return false;
+  if (in_font_cache_.empty()) in_font_cache_.assign(0x10000, -1);
+  std::int8_t& known = in_font_cache_[ch];
+  if (known < 0) known = QFontMetrics(font()).inFontUcs4(ch) ? 1 : 0;
+  return known == 1;
+}

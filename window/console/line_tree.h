@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace relay::console {
+
+// How a visual line ends.
+enum class LineEnd : std::uint8_t {
+  Hard,    // with a line break, which the line's length counts
+  Space,   // wrapped after a space
+  Forced,  // wrapped inside a word too long for a line: exactly a full line
+  Last,    // the end of the text
+};
+
+struct VisualLine {
+  std::int64_t length = 0;
+  LineEnd end = LineEnd::Last;
+};
+
+// A sequence of visual lines kept as an implicit treap whose subtrees know
+// their line and character counts, so finding the line of an offset, the
+// offset of a line, and cutting or splicing runs of lines all take O(log n)
+// however long the text grows. Trees are handles into one node pool.
+class LineTree {
+ public:
+  using Handle = std::int32_t;
+  static constexpr Handle kEmpty = -1;
+
+  Handle Make(VisualLine line);
+  void Release(Handle tree);
+  void Clear();
+
+  Handle Merge(Handle left, Handle right);
+  // {first `count` lines, the rest}
+  std::pair<Handle, Handle> Split(Handle tree, std::int64_t count);
+
+  std::int64_t Lines(Handle tree) const { return tree == kEmpty ? 0 : nodes_[tree].lines; }
+  std::int64_t Chars(Handle tree) const { return tree == kEmpty ? 0 : nodes_[tree].chars; }
+  VisualLine At(Handle tree, std::int64_t index) const;
+  std::int64_t StartOf(Handle tree, std::int64_t index) const;
+  // How many lines start before `offset`.
+  std::int64_t StartingBefore(Handle tree, std::int64_t offset) const;
+  // How many lines at the front end in a forced wrap.
+  std::int64_t LeadingForced(Handle tree) const;
+
+ private:
+  struct Node {
+    Handle left = kEmpty;
+    Handle right = kEmpty;
+    std::uint32_t priority = 0;
+    std::int32_t length = 0;
+    LineEnd end = LineEnd::Last;
+    std::int32_t lines = 1;
+    std::int32_t unforced = 0;
+    std::int64_t chars = 0;
+  };
+
+  void Update(Handle node);
+  std::uint32_t NextPriority();
+  std::int64_t Unforced(Handle tree) const { return tree == kEmpty ? 0 : nodes_[tree].unforced; }
+
+  std::vector<Node> nodes_;
+  std::vector<Handle> free_;
+  std::uint32_t seed_ = 0x9E3779B9u;
+};
+
+}  // namespace relay::console
