@@ -1,6 +1,7 @@
 #include "console_view.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QtMath>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
@@ -18,7 +19,6 @@ namespace {
 // Echoes ask for at most one refresh a frame: at 11,520 bytes a second a
 // repaint per byte would cost more than everything else together.
 constexpr int kFrameMilliseconds = 16;
-constexpr int kMargin = 2;
 
 }  // namespace
 
@@ -113,12 +113,12 @@ QString ConsoleView::Text(std::int64_t from, std::int64_t to) const {
 }
 
 void ConsoleView::UpdateMetrics() {
-  const QFontMetrics metrics(font());
-  cell_width_ = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
-  line_height_ = std::max(1, metrics.lineSpacing());
-  ascent_ = metrics.ascent();
+  const QFontMetricsF metrics(font());
+  cell_width_ = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('M')));
+  line_height_ = std::max(1, qCeil(metrics.lineSpacing()));
+  ascent_ = qRound(metrics.ascent());
   in_font_cache_.clear();
-  layout_.SetColumns((viewport()->width() - 2 * kMargin) / cell_width_);
+  layout_.SetColumns(static_cast<int>((viewport()->width() - 2 * kMargin) / cell_width_));
 }
 
 int ConsoleView::VisibleLines() const { return std::max(1, viewport()->height() / line_height_); }
@@ -155,7 +155,7 @@ ConsoleView::Spot ConsoleView::SpotAt(QPoint point) const {
   const int row = point.y() < 0 ? -1 : point.y() / line_height_;
   const std::int64_t line =
       std::clamp<std::int64_t>(FirstVisibleLine() + row, 0, layout_.LineCount() - 1);
-  const int column = (point.x() - kMargin + cell_width_ / 2) / cell_width_;
+  const auto column = static_cast<std::int64_t>(std::max<qreal>((point.x() - kMargin) / cell_width_ + 0.5, 0));
   return SpotInLine(line, column);
 }
 

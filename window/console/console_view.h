@@ -107,6 +107,9 @@ class ConsoleView : public QAbstractScrollArea, public relay::ConsoleSink {
   void PaintLine(QPainter& painter, std::int64_t line, int top) const;
   void PaintCaret(QPainter& painter) const;
   bool InPrimaryFont(char32_t ch) const;
+  qreal CellX(std::int64_t column) const { return kMargin + static_cast<qreal>(column) * cell_width_; }
+
+  static constexpr int kMargin = 2;
 
   relay::console::CellText text_;
   relay::console::WrapLayout layout_{text_};
@@ -117,7 +120,7 @@ class ConsoleView : public QAbstractScrollArea, public relay::ConsoleSink {
   bool caret_at_line_end_ = false;
   std::int64_t wanted_column_ = -1;  // kept across up/down moves
   bool dragging_ = false;
-  int cell_width_ = 1;
+  qreal cell_width_ = 1;  // the font's true advance, fractional: runs are drawn with it
   int line_height_ = 1;
   int ascent_ = 0;
   QTimer refresh_timer_;

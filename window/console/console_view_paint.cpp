@@ -10,8 +10,7 @@ using relay::console::LineEnd;
 
 namespace {
 
-constexpr int kMargin = 2;
-constexpr int kCaretWidth = 2;
+constexpr qreal kCaretWidth = 2;
 
 void AppendChar(QString& run, char32_t ch) {
   if (ch == U'\t' || ch == U'\n') ch = U' ';
@@ -46,8 +45,7 @@ void ConsoleView::PaintLine(QPainter& painter, std::int64_t line, int top) const
   const std::int64_t selected_from = std::clamp<std::int64_t>(SelectionStart() - start, 0, shown);
   const std::int64_t selected_to = std::clamp<std::int64_t>(SelectionEnd() - start, 0, shown);
   if (selected_from < selected_to) {
-    painter.fillRect(kMargin + static_cast<int>(selected_from) * cell_width_, top,
-                     static_cast<int>(selected_to - selected_from) * cell_width_, line_height_,
+    painter.fillRect(QRectF(CellX(selected_from), top, CellX(selected_to) - CellX(selected_from), line_height_),
                      palette().color(QPalette::Highlight));
   }
   const QRgb highlighted = palette().color(QPalette::HighlightedText).rgb();
@@ -57,7 +55,7 @@ void ConsoleView::PaintLine(QPainter& painter, std::int64_t line, int top) const
   auto flush = [&] {
     if (run.isEmpty()) return;
     painter.setPen(QColor::fromRgb(run_rgb));
-    painter.drawText(QPoint(kMargin + static_cast<int>(run_column) * cell_width_, top + ascent_), run);
+    painter.drawText(QPointF(CellX(run_column), top + ascent_), run);
     run.clear();
   };
   for (std::int64_t column = 0; column < shown; ++column) {
@@ -80,8 +78,7 @@ void ConsoleView::PaintCaret(QPainter& painter) const {
   const std::int64_t row = CaretLine() - FirstVisibleLine();
   if (row < 0 || row > VisibleLines()) return;
   const std::int64_t column = std::min<std::int64_t>(CaretColumn(), layout_.Columns());
-  painter.fillRect(kMargin + static_cast<int>(column) * cell_width_ - 1,
-                   static_cast<int>(row) * line_height_, kCaretWidth, line_height_,
+  painter.fillRect(QRectF(CellX(column) - 1, static_cast<qreal>(row * line_height_), kCaretWidth, line_height_),
                    palette().color(QPalette::Text));
 }
 

@@ -1,0 +1,167 @@
+// Echo cost of the console pane against the growth of its text.
+//
+//   QT_QPA_PLATFORM=offscreen bench_console [--events-every N] [--stock-kib K]
+//   QT_QPA_PLATFORM=offscreen bench_console --grab FILE.png
+//
+// Echoes 1 MiB of received bytes, one echo per byte, with no line break, into
+// the console shown offscreen, letting the event loop (and so the repaints)
+// run every N bytes, then the same into a stock QTextEdit for its first K KiB.
+
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTextEdit>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console_font.h"
+#include "console_view.h"
+#include "received_text.h"
+
+namespace {
+
+constexpr double kLineRate = 11520.0;  // bytes a second at 115200 baud
+constexpr int kKiB = 1024;
+
+struct Options {
+  int events_every = 64;
+  int stock_kib = 20;
+  const char* grab = nullptr;
+};
+
+Options Parse(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--events-every") == 0) options.events_every = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--stock-kib") == 0) options.stock_kib = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--grab") == 0) options.grab = argv[i + 1];
+  }
+  return options;
+}
+
+// Board traffic without line breaks: frames among noise, a status command
+// now and then.
+std::vector<std::uint8_t> Traffic(int size) {
+  std::mt19937 random(2024);
+  std::vector<std::uint8_t> bytes;
+  const std::string frames[] = {"@R01", "@R20", "@TX1", "@TSA"};
+  while (static_cast<int>(bytes.size()) < size) {
+    if (random() % 8 == 0) {
+      const std::string& frame = frames[random() % 4];
+      bytes.insert(bytes.end(), frame.begin(), frame.end());
+      continue;
+    }
+    const auto byte = static_cast<std::uint8_t>(random());
+    bytes.push_back(byte == 0x0D || byte == 0x0A ? ' ' : byte);
+  }
+  bytes.resize(static_cast<std::size_t>(size));
+  return bytes;
+}
+
+using EchoStep = std::function<void(relay::Colour, std::string_view)>;
+
+// Seconds taken to reach each of `marks` bytes.
+std::vector<double> Feed(const std::vector<std::uint8_t>& bytes, const EchoStep& echo,
+                         int events_every, const std::vector<int>& marks) {
+  relay::ReceivedTextStream stream;
+  std::vector<double> seconds;
+  QElapsedTimer clock;
+  clock.start();
+  for (int i = 0; i < static_cast<int>(bytes.size()); ++i) {
+    if (i % 4096 == 0) echo(relay::ConsoleSent, "#TST");
+    echo(relay::ConsoleReceived, stream.Next(bytes[static_cast<std::size_t>(i)]));
+    if ((i + 1) % events_every == 0) QApplication::processEvents();
+    for (int mark : marks) {
+      if (i + 1 == mark) seconds.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    }
+  }
+  return seconds;
+}
+
+long PeakRssKiB() {
+  rusage usage{};
+  return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : -1;
+}
+
+void BenchConsole(const Options& options) {
+  ConsoleView view;
+  view.resize(209, 193);
+  view.show();
+  const int total = 1024 * kKiB;
+  const int slice = 100 * kKiB;
+  const std::vector<double> t = Feed(
+      Traffic(total),
+      [&](relay::Colour colour, std::string_view text) {
+        view.SetInsertColour(colour);
+        view.InsertAtCaret(text);
+      },
+      options.events_every, {slice, total - slice, total});
+  const double whole = total / t[2];
+  const double first = slice / t[0];
+  const double last = slice / (t[2] - t[1]);
+  std::printf("console (ConsoleView, %d columns, %d visual lines)\n", view.Columns(), view.VisualLineCount());
+  std::printf("  whole MiB:       %10.0f B/s  = %6.1f x line rate, %.2f us/byte\n", whole, whole / kLineRate, 1e6 / whole);
+  std::printf("  first 100 KiB:   %10.0f B/s\n", first);
+  std::printf("  last 100 KiB:    %10.0f B/s  (last/first = %.2f)\n", last, last / first);
+}
+
+void BenchStock(const Options& options) {
+  QTextEdit edit;
+  edit.setFont(relay::console::ConsoleFont());
+  edit.resize(209, 193);
+  edit.show();
+  const int total = options.stock_kib * kKiB;
+  const std::vector<double> t = Feed(
+      Traffic(total),
+      [&](relay::Colour colour, std::string_view text) {
+        edit.setTextColor(QColor::fromRgb(colour.rgb));
+        edit.insertPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+      },
+      options.events_every, {kKiB, total - kKiB, total});
+  std::printf("stock QTextEdit, first %d KiB\n", options.stock_kib);
+  std::printf("  whole run:       %10.0f B/s  = %6.2f x line rate\n", total / t[2], total / t[2] / kLineRate);
+  std::printf("  first KiB:       %10.0f B/s\n", kKiB / t[0]);
+  std::printf("  last KiB:        %10.0f B/s  (at %d KiB)\n", kKiB / (t[2] - t[1]), options.stock_kib);
+}
+
+// A look at the pane with mixed traffic, a wrapped word and a selection.
+int Grab(const char* path) {
+  ConsoleView view;
+  view.resize(209, 193);
+  view.show();
+  view.setFocus();
+  relay::ReceivedTextStream stream;
+  auto send = [&](std::string_view command) { view.SetInsertColour(relay::ConsoleSent); view.InsertAtCaret(command); };
+  auto receive = [&](std::string_view bytes) {
+    view.SetInsertColour(relay::ConsoleReceived);
+    for (char byte : bytes) view.InsertAtCaret(stream.Next(static_cast<std::uint8_t>(byte)));
+  };
+  send("#TST");
+  receive("@TSA");
+  send("#R01");
+  receive("@R01 Rel\xE9 ok \x80 5\x01 end of a reply that wraps at a space\r\n");
+  receive(std::string(40, 'x'));
+  view.SetSelection(4, 8);
+  QApplication::processEvents();
+  return view.grab().save(QString::fromLocal8Bit(path)) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const Options options = Parse(argc, argv);
+  if (options.grab != nullptr) return Grab(options.grab);
+  std::printf("bench_console --events-every %d --stock-kib %d (events processed every %d bytes)\n",
+              options.events_every, options.stock_kib, options.events_every);
+  BenchConsole(options);
+  std::printf("  peak RSS so far: %ld KiB\n", PeakRssKiB());
+  BenchStock(options);
+  return 0;
+}
