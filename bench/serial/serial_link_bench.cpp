@@ -1,0 +1,175 @@
+// How fast the serial link passes a flood of received bytes through the
+// reader and the hand-off, against the line rate and against draining the same
+// pseudo-terminal directly; and what an idle reader costs.
+//
+//   serial_link_bench [flood bytes, default 1048576]
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "port_connection.h"
+#include "pseudo_terminal.h"
+#include "queued_hand_off.h"
+#include "serial_port.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using serial::test_support::PseudoTerminal;
+using Seconds = std::chrono::duration<double>;
+
+constexpr double kLineRate115200 = 11520.0;  // bytes a second: 10 bits a byte
+
+// Board frames mixed with noise, never a line break.
+std::string MakeFlood(std::size_t size) {
+  static const std::string kFrames[] = {"@R01", "@R00", "@TX1", "@TX0", "@TS\x4F", "@R31"};
+  std::mt19937 random(12345);
+  std::string flood;
+  while (flood.size() < size) {
+    if (random() % 2 == 0) {
+      flood += kFrames[random() % std::size(kFrames)];
+      continue;
+    }
+    const auto noise = static_cast<char>(random() % 256);
+    if (noise != '\n' && noise != '\r') flood += noise;
+  }
+  flood.resize(size);
+  return flood;
+}
+
+// Writes the flood into the master side while `receive` takes it in; the
+// time until `receive` returns, in seconds.
+double TimeFlood(const PseudoTerminal& pty, const std::string& flood,
+                 const std::function<void()>& receive) {
+  const auto started = std::chrono::steady_clock::now();
+  std::thread writer([&] { pty.WriteToPort(flood); });
+  receive();
+  const Seconds took = std::chrono::steady_clock::now() - started;
+  writer.join();
+  return took.count();
+}
+
+double ThroughTheReader(const PseudoTerminal& pty, const std::string& flood) {
+  serial::PortSelection selection{pty.SlavePath(), "115200"};
+  serial::test_support::QueuedHandOff handOff;
+  serial::test_support::WindowThread window(handOff);
+  std::size_t shown = 0;  // touched only on the window's thread
+  std::promise<void> allShown;
+  serial::PortConnection connection(selection, handOff, [&](std::uint8_t) {
+    if (++shown == flood.size()) allShown.set_value();
+  });
+  if (!connection.Connect()) throw std::runtime_error("cannot open " + pty.SlavePath());
+  const double took = TimeFlood(pty, flood, [&] { allShown.get_future().wait(); });
+  connection.Disconnect();
+  return took;
+}
+
+double Drain(const PseudoTerminal& pty, const std::string& flood, std::size_t readSize) {
+  const serial::PortHandle port = serial::OpenExclusive(pty.SlavePath());
+  if (port == serial::kNoPort) throw std::runtime_error("cannot open " + pty.SlavePath());
+  serial::SavedPortSettings saved;
+  serial::SaveSettings(port, saved);
+  serial::ApplyReadTimeout(port);
+  serial::ApplyMode(port, "115200,N,8,1");
+  std::string buffer(readSize, '\0');
+  const double took = TimeFlood(pty, flood, [&] {
+    for (std::size_t got = 0; got < flood.size();) {
+      const ssize_t n = ::read(static_cast<int>(port), buffer.data(), readSize);
+      if (n > 0) got += static_cast<std::size_t>(n);
+    }
+  });
+  serial::RestoreSettings(port, saved);
+  serial::ClosePort(port);
+  return took;
+}
+
+std::set<std::string> ThreadIds() {
+  std::set<std::string> ids;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    ids.insert(entry.path().filename().string());
+  return ids;
+}
+
+struct ThreadUsage {
+  double cpuSeconds = 0;
+  long wakeUps = 0;  // voluntary context switches: each sleep that ended
+};
+
+ThreadUsage ReadThreadUsage(const std::string& tid) {
+  const std::string dir = "/proc/self/task/" + tid + "/";
+  ThreadUsage usage;
+  std::ifstream schedstat(dir + "schedstat");  // CPU time in ns, first field
+  double nanoseconds = 0;
+  if (schedstat >> nanoseconds) usage.cpuSeconds = nanoseconds / 1e9;
+  std::ifstream status(dir + "status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) usage.wakeUps = std::atol(line.c_str() + 24);
+  return usage;
+}
+
+// The reader's own CPU time over `span` on an open port with nothing arriving.
+void ReportIdleReader(const PseudoTerminal& pty, std::chrono::milliseconds span) {
+  serial::PortSelection selection{pty.SlavePath(), "115200"};
+  serial::test_support::QueuedHandOff handOff;
+  serial::PortConnection connection(selection, handOff, [](std::uint8_t) {});
+  const std::set<std::string> before = ThreadIds();
+  if (!connection.Connect()) throw std::runtime_error("cannot open " + pty.SlavePath());
+  std::string reader;
+  for (const std::string& id : ThreadIds())
+    if (!before.count(id)) reader = id;
+  std::this_thread::sleep_for(200ms);  // past the start-up
+  const ThreadUsage start = ReadThreadUsage(reader);
+  std::this_thread::sleep_for(span);
+  const ThreadUsage end = ReadThreadUsage(reader);
+  connection.Disconnect();
+  const double seconds = Seconds(span).count();
+  std::printf("idle reader over %.1f s: %.4f %% of a core, %.1f wake-ups/s\n", seconds,
+              100.0 * (end.cpuSeconds - start.cpuSeconds) / seconds,
+              static_cast<double>(end.wakeUps - start.wakeUps) / seconds);
+}
+
+void ReportRate(const char* what, std::size_t bytes, double seconds, double reference) {
+  const double rate = static_cast<double>(bytes) / seconds;
+  std::printf("%-34s %12.0f B/s  %8.2f x 115200 baud", what, rate, rate / kLineRate115200);
+  if (reference > 0) std::printf("  %6.3f x the reader's rate", rate / reference);
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::size_t size = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1u << 20;
+  std::printf("command:");
+  for (int i = 0; i < argc; ++i) std::printf(" %s", argv[i]);
+  std::printf("\nflood: %zu bytes of frames and noise into a pseudo-terminal\n", size);
+  try {
+    PseudoTerminal pty;
+    const std::string flood = MakeFlood(size);
+    const double reader = ThroughTheReader(pty, flood);
+    const double oneByte = Drain(pty, flood, 1);
+    const double large = Drain(pty, flood, 65536);
+    const double readerRate = static_cast<double>(size) / reader;
+    ReportRate("reader + hand-off (empty step)", size, reader, 0);
+    ReportRate("plain drain, 1-byte reads", size, oneByte, readerRate);
+    ReportRate("plain drain, 64 KiB reads", size, large, readerRate);
+    std::printf("reader / 1-byte drain: %.3f   reader / 64 KiB drain: %.3f\n",
+                oneByte / reader, large / reader);
+    ReportIdleReader(pty, 2s);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "serial_link_bench: %s\n", failure.what());
+    return 1;
+  }
+  return 0;
+}
