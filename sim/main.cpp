@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
   }
   const auto& settings = std::get<sim::SimSettings>(parsed);
   if (settings.help) {
-    std::cout << sim::UsageText();
+    std::cout << sim::UsageText()
+              << "\nPublished-ports folder: " << serial::PublishedPortsDir().string() << '\n';
     return 0;
   }
   try {

@@ -160,7 +160,9 @@ void SimulatedBoard::QueueDueOutput(Clock::time_point now) {
     delayed_.pop_front();
   }
   if (options_.status_every.count() > 0 && now >= next_status_) {
-    queued_ += logic_.StatusReply();
+    // Only on an idle line: with nobody reading, unasked statuses would
+    // otherwise pile up here without end.
+    if (outbox_.empty() && queued_.empty()) queued_ += logic_.StatusReply();
     next_status_ += options_.status_every;
     // After a stall, start afresh rather than sending the missed ones in a burst.
     if (next_status_ <= now) next_status_ = now + options_.status_every;

@@ -21,7 +21,8 @@ struct BoardOptions {
   RelayMask initial_mask = 0;
   // How long the board waits before answering a command.
   std::chrono::milliseconds reply_delay{0};
-  // Sends the status reply on its own this often; zero never does.
+  // Sends the status reply on its own this often, when nothing else is
+  // waiting to go out; zero never does.
   std::chrono::milliseconds status_every{0};
 };
 
