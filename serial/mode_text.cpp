@@ -34,12 +34,23 @@ std::optional<std::uint32_t> ParseNumber(std::string_view field) {
 std::optional<Parity> ParseParity(std::string_view field) {
   if (field.size() != 1) return std::nullopt;
   switch (field.front()) {
-    case 'N': case 'n': return Parity::None;
-    case 'O': case 'o': return Parity::Odd;
-    case 'E': case 'e': return Parity::Even;
-    case 'M': case 'm': return Parity::Mark;
-    case 'S': case 's': return Parity::Space;
-    default: return std::nullopt;
+    case 'N':
+    case 'n':
+      return Parity::None;
+    case 'O':
+    case 'o':
+      return Parity::Odd;
+    case 'E':
+    case 'e':
+      return Parity::Even;
+    case 'M':
+    case 'm':
+      return Parity::Mark;
+    case 'S':
+    case 's':
+      return Parity::Space;
+    default:
+      return std::nullopt;
   }
 }
 

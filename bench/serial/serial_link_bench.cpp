@@ -115,7 +115,8 @@ ThreadUsage ReadThreadUsage(const std::string& tid) {
   if (schedstat >> nanoseconds) usage.cpuSeconds = nanoseconds / 1e9;
   std::ifstream status(dir + "status");
   for (std::string line; std::getline(status, line);)
-    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) usage.wakeUps = std::atol(line.c_str() + 24);
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+      usage.wakeUps = std::atol(line.c_str() + 24);
   return usage;
 }
 
@@ -164,8 +165,8 @@ int main(int argc, char** argv) {
     ReportRate("reader + hand-off (empty step)", size, reader, 0);
     ReportRate("plain drain, 1-byte reads", size, oneByte, readerRate);
     ReportRate("plain drain, 64 KiB reads", size, large, readerRate);
-    std::printf("reader / 1-byte drain: %.3f   reader / 64 KiB drain: %.3f\n",
-                oneByte / reader, large / reader);
+    std::printf("reader / 1-byte drain: %.3f   reader / 64 KiB drain: %.3f\n", oneByte / reader,
+                large / reader);
     ReportIdleReader(pty, 2s);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "serial_link_bench: %s\n", failure.what());

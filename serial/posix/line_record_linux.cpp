@@ -1,11 +1,11 @@
 // The only file that sees the kernel's termios2 (see line_record_linux.h).
+#include "line_record_linux.h"
+
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
 #include <cerrno>
 #include <cstring>
-
-#include "line_record_linux.h"
 
 namespace serial::linux_tty {
 namespace {

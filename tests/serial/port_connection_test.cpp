@@ -53,7 +53,8 @@ TEST_F(ConnectionOnPty, ConnectSetsLineAndTimeoutsAndStartsTheReader) {
   EXPECT_EQ(line.settings.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
   EXPECT_EQ(line.settings.c_iflag & (ICRNL | IXON | IXOFF), 0u);
   EXPECT_EQ(line.settings.c_oflag & OPOST, 0u);
-  EXPECT_EQ(line.settings.c_cflag & (CLOCAL | CREAD | CRTSCTS), static_cast<tcflag_t>(CLOCAL | CREAD));
+  EXPECT_EQ(line.settings.c_cflag & (CLOCAL | CREAD | CRTSCTS),
+            static_cast<tcflag_t>(CLOCAL | CREAD));
 }
 
 TEST_F(ConnectionOnPty, DisconnectPutsThePortBackAsItWas) {

@@ -50,8 +50,8 @@ class ReaderOnPty : public ::testing::Test {
   bool StopReader() {
     if (!reader_) return true;
     reader_->RequestStop();
-    const bool stopped = handOff_.RunStepsUntil([&] { return reader_->WaitFinished(0ms); },
-                                                kPatience);
+    const bool stopped =
+        handOff_.RunStepsUntil([&] { return reader_->WaitFinished(0ms); }, kPatience);
     reader_.reset();
     return stopped;
   }

@@ -1,5 +1,6 @@
 #include "serial_port.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <fcntl.h>
 #include <string>
 
 #include "line_probe.h"
@@ -198,8 +198,8 @@ TEST_F(PortOnPty, ReadsWritesAndReturnsEmptyWithinTheTimeout) {
 }
 
 TEST(PortNames, WhatIsNotATerminalDoesNotOpen) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("serial-port-test-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("serial-port-test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto file = dir / "plain-file";
   UniqueFd(::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
