@@ -107,17 +107,21 @@ void SimulatedBoard::Serve() {
     if (RetryOnEintr([&] { return poll(fds.data(), fds.size(), timeout); }) < 0) ThrowErrno("poll");
     if (fds[1].revents != 0) DrainWakeUps();
     if ((fds[0].revents & POLLNVAL) != 0) throw std::runtime_error("pseudo-terminal closed");
-    // A hang-up or error shows up as a failing read, which ends the thread.
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadCommands();
+    // Our own slave descriptor rules out hang-ups; should one come anyway,
+    // end the thread rather than spin on it.
+    const bool trouble = (fds[0].revents & (POLLHUP | POLLERR)) != 0;
+    if ((fds[0].revents & POLLIN) != 0 || trouble) {
+      if (!ReadCommands() && trouble) throw std::runtime_error("pseudo-terminal hung up");
+    }
     if ((fds[0].revents & POLLOUT) != 0) WriteQueued();
   }
 }
 
-void SimulatedBoard::ReadCommands() {
+bool SimulatedBoard::ReadCommands() {
   std::array<char, 4096> buffer{};
   const ssize_t got =
       RetryOnEintr([&] { return read(pty_.MasterFd(), buffer.data(), buffer.size()); });
-  if (got < 0 && errno == EAGAIN) return;
+  if (got < 0 && errno == EAGAIN) return false;
   if (got < 0) ThrowErrno("read from pseudo-terminal");
   if (got == 0) throw std::runtime_error("pseudo-terminal hung up");
   {
@@ -132,6 +136,7 @@ void SimulatedBoard::ReadCommands() {
     }
   }
   received_changed_.notify_all();
+  return true;
 }
 
 void SimulatedBoard::WriteQueued() {

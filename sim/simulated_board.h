@@ -65,7 +65,7 @@ class SimulatedBoard {
  private:
   void Run();
   void Serve();
-  void ReadCommands();
+  bool ReadCommands();  // false when there was nothing to read
   void WriteQueued();
   void QueueDueOutput(std::chrono::steady_clock::time_point now);
   void Fail(const std::string& why);
