@@ -96,7 +96,9 @@ TEST_F(FormLayout, EveryControlInPlaceAndInItsInitialState) {
     EXPECT_EQ(w->objectName(), c.name) << "created in order";
     EXPECT_TRUE(w->inherits(c.kind)) << w->metaObject()->className();
     EXPECT_EQ(w->geometry(), c.geometry);
-    if (c.text) EXPECT_EQ(TextOf(w), QString::fromUtf8(c.text));
+    if (c.text) {
+      EXPECT_EQ(TextOf(w), QString::fromUtf8(c.text));
+    }
     EXPECT_EQ(w->isVisible(), c.visible);
     EXPECT_EQ(w->isEnabled(), c.enabled);
   }

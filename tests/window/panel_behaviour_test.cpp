@@ -11,8 +11,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QRgb kPurple = qRgb(0x80, 0x00, 0x80);
-const QRgb kGreen = qRgb(0x00, 0x80, 0x00);
+const QRgb kPurple = relay::ConsoleSent.rgb;
+const QRgb kGreen = relay::ConsoleReceived.rgb;
 
 class PanelBehaviour : public PanelFixture {
  protected:

@@ -77,6 +77,25 @@ VisualLine LineTree::At(Handle tree, std::int64_t index) const {
   return {};
 }
 
+LineTree::Handle LineTree::Set(Handle tree, std::int64_t index, VisualLine line) {
+  path_.clear();
+  for (Handle node = tree; node != kEmpty;) {
+    path_.push_back(node);
+    const std::int64_t left_lines = Lines(nodes_[node].left);
+    if (index == left_lines) break;
+    if (index < left_lines) {
+      node = nodes_[node].left;
+    } else {
+      index -= left_lines + 1;
+      node = nodes_[node].right;
+    }
+  }
+  nodes_[path_.back()].length = static_cast<std::int32_t>(line.length);
+  nodes_[path_.back()].end = line.end;
+  for (auto node = path_.rbegin(); node != path_.rend(); ++node) Update(*node);
+  return tree;
+}
+
 std::int64_t LineTree::StartOf(Handle tree, std::int64_t index) const {
   std::int64_t start = 0;
   while (tree != kEmpty) {

@@ -39,6 +39,8 @@ class LineTree {
   std::int64_t Lines(Handle tree) const { return tree == kEmpty ? 0 : nodes_[tree].lines; }
   std::int64_t Chars(Handle tree) const { return tree == kEmpty ? 0 : nodes_[tree].chars; }
   VisualLine At(Handle tree, std::int64_t index) const;
+  // Changes one line in place, returning the (unchanged) root.
+  Handle Set(Handle tree, std::int64_t index, VisualLine line);
   std::int64_t StartOf(Handle tree, std::int64_t index) const;
   // How many lines start before `offset`.
   std::int64_t StartingBefore(Handle tree, std::int64_t offset) const;
@@ -63,6 +65,7 @@ class LineTree {
 
   std::vector<Node> nodes_;
   std::vector<Handle> free_;
+  std::vector<Handle> path_;  // reused by Set
   std::uint32_t seed_ = 0x9E3779B9u;
 };
 

@@ -56,6 +56,7 @@ void WrapLayout::Update(std::int64_t at, std::int64_t removed, std::int64_t inse
   std::int64_t first = LineOf(at);
   if (first > 0 && Line(first - 1).end != LineEnd::Hard) --first;  // a word may move back up
   std::int64_t pos = LineStart(first);
+  if (LineOf(at) == LineCount() - 1) return UpdateTail(first, pos);
   auto [built, old] = tree_.Split(root_, first);
   std::int64_t old_start = pos;
   for (;;) {
@@ -76,6 +77,27 @@ void WrapLayout::Update(std::int64_t at, std::int64_t removed, std::int64_t inse
     }
   }
   root_ = built;
+}
+
+// The echo's usual case: the edit is on the last line, so only the last line
+// or two change, and they are changed in place.
+void WrapLayout::UpdateTail(std::int64_t first, std::int64_t pos) {
+  std::int64_t index = first;
+  for (;; ++index) {
+    const VisualLine line = WrapFrom(pos);
+    if (index >= LineCount()) {
+      root_ = tree_.Merge(root_, tree_.Make(line));
+    } else if (const VisualLine old = Line(index); old.length != line.length || old.end != line.end) {
+      root_ = tree_.Set(root_, index, line);
+    }
+    pos += line.length;
+    if (line.end == LineEnd::Last) break;
+  }
+  if (index + 1 < LineCount()) {
+    auto [kept, dropped] = tree_.Split(root_, index + 1);
+    tree_.Release(dropped);
+    root_ = kept;
+  }
 }
 
 // Drops the old lines that start before `pos` or inside the rewritten range.

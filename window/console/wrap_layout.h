@@ -39,6 +39,7 @@ class WrapLayout {
 
  private:
   struct Edit;
+  void UpdateTail(std::int64_t first, std::int64_t pos);
   VisualLine WrapFrom(std::int64_t pos) const;
   bool BreakFree(std::int64_t from, std::int64_t to) const;
   void DropStale(const Edit& edit, std::int64_t pos, LineTree::Handle& old,
