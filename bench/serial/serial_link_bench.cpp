@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
     ReportRate("reader + hand-off (empty step)", size, reader, 0);
     ReportRate("plain drain, 1-byte reads", size, oneByte, readerRate);
     ReportRate("plain drain, 64 KiB reads", size, large, readerRate);
-    std::printf("reader / 1-byte drain: %.3f   reader / 64 KiB drain: %.3f\n", oneByte / reader,
+    std::printf("reader / 1-byte drain: %.3g   reader / 64 KiB drain: %.3g\n", oneByte / reader,
                 large / reader);
     ReportIdleReader(pty, 2s);
   } catch (const std::exception& failure) {
