@@ -1,6 +1,6 @@
 // Echo cost of the console pane against the growth of its text.
 //
-//   QT_QPA_PLATFORM=offscreen bench_console [--events-every N] [--stock-kib K]
+//   QT_QPA_PLATFORM=offscreen bench_console [--events-every N] [--stock-kib K] [--parked-kib P]
 //   QT_QPA_PLATFORM=offscreen bench_console --grab FILE.png
 //
 // Echoes 1 MiB of received bytes, one echo per byte, with no line break, into
@@ -32,6 +32,7 @@ constexpr int kKiB = 1024;
 struct Options {
   int events_every = 64;
   int stock_kib = 20;
+  int parked_kib = 1024;
   const char* grab = nullptr;
 };
 
@@ -40,6 +41,7 @@ Options Parse(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--events-every") == 0) options.events_every = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--stock-kib") == 0) options.stock_kib = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--parked-kib") == 0) options.parked_kib = std::max(200, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--grab") == 0) options.grab = argv[i + 1];
   }
   return options;
@@ -89,19 +91,42 @@ long PeakRssKiB() {
   return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : -1;
 }
 
+EchoStep EchoInto(ConsoleView& view) {
+  return [&view](relay::Colour colour, std::string_view text) {
+    view.SetInsertColour(colour);
+    view.InsertAtCaret(text);
+  };
+}
+
+// The operator left the caret in the middle of a long unbroken log: every
+// byte then lands inside it. Bytes a second over 100 KiB echoed there.
+double ParkedCaretRate(int log_size, const Options& options) {
+  ConsoleView view;
+  view.resize(209, 193);
+  view.show();
+  Feed(Traffic(log_size), EchoInto(view), options.events_every, {});
+  view.SetCaretPosition(view.CaretPosition() / 2);
+  const int slice = 100 * kKiB;
+  return slice / Feed(Traffic(slice), EchoInto(view), options.events_every, {slice})[0];
+}
+
+void BenchParkedCaret(const Options& options) {
+  const double small = ParkedCaretRate(100 * kKiB, options);
+  const double large = ParkedCaretRate(options.parked_kib * kKiB, options);
+  std::printf("console, caret parked mid-log, 100 KiB echoed there\n");
+  std::printf("  in a 100 KiB log: %9.0f B/s  = %6.1f x line rate\n", small, small / kLineRate);
+  std::printf("  in a %d KiB log: %9.0f B/s  = %6.1f x line rate  (large/small = %.2f)\n", options.parked_kib,
+              large, large / kLineRate, large / small);
+}
+
 void BenchConsole(const Options& options) {
   ConsoleView view;
   view.resize(209, 193);
   view.show();
   const int total = 1024 * kKiB;
   const int slice = 100 * kKiB;
-  const std::vector<double> t = Feed(
-      Traffic(total),
-      [&](relay::Colour colour, std::string_view text) {
-        view.SetInsertColour(colour);
-        view.InsertAtCaret(text);
-      },
-      options.events_every, {slice, total - slice, total});
+  const std::vector<double> t =
+      Feed(Traffic(total), EchoInto(view), options.events_every, {slice, total - slice, total});
   const double whole = total / t[2];
   const double first = slice / t[0];
   const double last = slice / (t[2] - t[1]);
@@ -158,10 +183,11 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const Options options = Parse(argc, argv);
   if (options.grab != nullptr) return Grab(options.grab);
-  std::printf("bench_console --events-every %d --stock-kib %d (events processed every %d bytes)\n",
-              options.events_every, options.stock_kib, options.events_every);
+  std::printf("bench_console --events-every %d --stock-kib %d --parked-kib %d\n", options.events_every,
+              options.stock_kib, options.parked_kib);
   BenchConsole(options);
   std::printf("  peak RSS so far: %ld KiB\n", PeakRssKiB());
+  BenchParkedCaret(options);
   BenchStock(options);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
@@ -74,6 +75,16 @@ TEST_F(ConsoleEditingTest, KeysEditAtTheCaret) {
   }
 }
 
+// The operator moves the caret with the keys; the next received byte lands there.
+TEST_F(ConsoleEditingTest, ByteLandsWhereTheKeysLeftTheCaret) {
+  Echo(view, relay::ConsoleSent, "#R01");
+  Press(view, Qt::Key_Home);
+  Press(view, Qt::Key_Right);
+  Echo(view, relay::ConsoleReceived, "@");
+  EXPECT_EQ(view.PlainText(), "#@R01");
+  EXPECT_EQ(view.Runs(), (Runs{{"#", console_test::kPurple}, {"@", kGreen}, {"R01", console_test::kPurple}}));
+}
+
 TEST_F(ConsoleEditingTest, TypedTextTakesTheInsertionColour) {
   Echo(view, relay::ConsoleSent, "#TST");
   view.SetInsertColour(relay::ConsoleReceived);
@@ -96,13 +107,15 @@ TEST_F(ConsoleEditingTest, ClipboardCopiesCutsAndPastesPlainText) {
 
 TEST_F(ConsoleEditingTest, MouseClickPlacesTheCaretAndDragSelects) {
   Echo(view, relay::ConsoleReceived, "abcdefgh");
-  const int cell = view.fontMetrics().horizontalAdvance('M');
-  const int row = view.fontMetrics().lineSpacing() / 2;
-  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(2 + 2 * cell, row));
+  const QFontMetricsF metrics(view.font());
+  auto at = [&](int column) {
+    return QPoint(qRound(2 + column * metrics.horizontalAdvance('M')), qRound(metrics.lineSpacing() / 2));
+  };
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at(2));
   EXPECT_EQ(view.CaretPosition(), 2);
-  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(2 + 1 * cell, row));
-  QTest::mouseMove(view.viewport(), QPoint(2 + 5 * cell, row));
-  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(2 + 5 * cell, row));
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, at(1));
+  QTest::mouseMove(view.viewport(), at(5));
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, at(5));
   EXPECT_EQ(view.SelectedText(), "bcde");
 }
 

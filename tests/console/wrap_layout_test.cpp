@@ -28,6 +28,15 @@ std::vector<std::u32string> Lines(const CellText& text, const WrapLayout& layout
   return lines;
 }
 
+// Lines with how each ends, which later edits and the caret depend on.
+std::vector<std::pair<std::u32string, LineEnd>> Shape(const CellText& text, const WrapLayout& layout) {
+  std::vector<std::pair<std::u32string, LineEnd>> shape;
+  for (std::int64_t i = 0; i < layout.LineCount(); ++i) {
+    shape.emplace_back(LineText(text, layout, i), layout.Line(i).end);
+  }
+  return shape;
+}
+
 struct WrapCase {
   const char* name;
   std::u32string text;
@@ -83,7 +92,10 @@ TEST_P(WrapLayoutEditTest, RandomEditsMatchAFreshLayout) {
     layout.SetColumns(columns);
     for (int step = 0; step < 1500; ++step) {
       const std::int64_t size = text.Size();
-      const std::int64_t at = std::uniform_int_distribution<std::int64_t>(0, size)(random);
+      // Half the edits fall at the end, where the echo usually lands.
+      const std::int64_t at = random() % 2 == 0
+                                  ? std::uniform_int_distribution<std::int64_t>(0, size)(random)
+                                  : std::max<std::int64_t>(size - static_cast<std::int64_t>(random() % 8), 0);
       const bool erase = size > 0 && random() % 4 == 0;
       const std::int64_t removed =
           erase ? std::uniform_int_distribution<std::int64_t>(0, std::min<std::int64_t>(size - at, 30))(random) : 0;
@@ -96,7 +108,7 @@ TEST_P(WrapLayoutEditTest, RandomEditsMatchAFreshLayout) {
 
       WrapLayout fresh(text);
       fresh.SetColumns(columns);
-      ASSERT_EQ(Lines(text, layout), Lines(text, fresh))
+      ASSERT_EQ(Shape(text, layout), Shape(text, fresh))
           << "columns " << columns << ", step " << step << ", edit at " << at;
     }
   }

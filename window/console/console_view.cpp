@@ -199,6 +199,14 @@ void ConsoleView::resizeEvent(QResizeEvent* event) {
   RefreshNow();
 }
 
+// A style sheet or the window may change the font after construction.
+void ConsoleView::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() != QEvent::FontChange) return;
+  UpdateMetrics();
+  RefreshNow();
+}
+
 void ConsoleView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void ConsoleView::focusInEvent(QFocusEvent* event) {
