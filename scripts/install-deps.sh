@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
   libgl-dev
   fonts-liberation fonts-dejavu-core
-  xvfb xauth imagemagick xdotool
+  xvfb xauth imagemagick xdotool openbox
 )
 # Fuzzing needs clang and its sanitizer runtime; nice to have, not required.
 optional=(clang libclang-rt-14-dev)
