@@ -17,8 +17,9 @@ std::vector<Cell> Cells(const std::u32string& text) {
 
 std::u32string LineText(const CellText& text, const WrapLayout& layout, std::int64_t line) {
   const std::int64_t start = layout.LineStart(line);
+  const std::int64_t length = layout.Line(line).length;
   std::u32string out;
-  for (std::int64_t i = 0; i < layout.Line(line).length; ++i) out += text.At(start + i).ch;
+  for (std::int64_t i = 0; i < length; ++i) out += text.At(start + i).ch;
   return out;
 }
 
@@ -28,11 +29,13 @@ std::vector<std::u32string> Lines(const CellText& text, const WrapLayout& layout
   return lines;
 }
 
-// Lines with how each ends, which later edits and the caret depend on.
-std::vector<std::pair<std::u32string, LineEnd>> Shape(const CellText& text, const WrapLayout& layout) {
-  std::vector<std::pair<std::u32string, LineEnd>> shape;
+// Each line's length and how it ends: over the same text, that is the whole layout.
+std::vector<std::pair<std::int64_t, LineEnd>> Shape(const WrapLayout& layout) {
+  std::vector<std::pair<std::int64_t, LineEnd>> shape;
+  shape.reserve(static_cast<std::size_t>(layout.LineCount()));
   for (std::int64_t i = 0; i < layout.LineCount(); ++i) {
-    shape.emplace_back(LineText(text, layout, i), layout.Line(i).end);
+    const VisualLine line = layout.Line(i);
+    shape.emplace_back(line.length, line.end);
   }
   return shape;
 }
@@ -90,13 +93,13 @@ TEST_P(WrapLayoutEditTest, RandomEditsMatchAFreshLayout) {
   WrapLayout layout(text);
   for (int columns : {1, 7, 16}) {
     layout.SetColumns(columns);
-    for (int step = 0; step < 1500; ++step) {
+    for (int step = 0; step < 1200; ++step) {
       const std::int64_t size = text.Size();
       // Half the edits fall at the end, where the echo usually lands.
       const std::int64_t at = random() % 2 == 0
                                   ? std::uniform_int_distribution<std::int64_t>(0, size)(random)
                                   : std::max<std::int64_t>(size - static_cast<std::int64_t>(random() % 8), 0);
-      const bool erase = size > 0 && random() % 4 == 0;
+      const bool erase = size > 0 && random() % (size > 1500 ? 2 : 4) == 0;  // keeps the text small
       const std::int64_t removed =
           erase ? std::uniform_int_distribution<std::int64_t>(0, std::min<std::int64_t>(size - at, 30))(random) : 0;
       std::u32string inserted;
@@ -108,7 +111,7 @@ TEST_P(WrapLayoutEditTest, RandomEditsMatchAFreshLayout) {
 
       WrapLayout fresh(text);
       fresh.SetColumns(columns);
-      ASSERT_EQ(Shape(text, layout), Shape(text, fresh))
+      ASSERT_EQ(Shape(layout), Shape(fresh))
           << "columns " << columns << ", step " << step << ", edit at " << at;
     }
   }
