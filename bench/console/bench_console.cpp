@@ -39,9 +39,12 @@ struct Options {
 Options Parse(int argc, char** argv) {
   Options options;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--events-every") == 0) options.events_every = std::max(1, std::atoi(argv[i + 1]));
-    if (std::strcmp(argv[i], "--stock-kib") == 0) options.stock_kib = std::max(1, std::atoi(argv[i + 1]));
-    if (std::strcmp(argv[i], "--parked-kib") == 0) options.parked_kib = std::max(200, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--events-every") == 0)
+      options.events_every = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--stock-kib") == 0)
+      options.stock_kib = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--parked-kib") == 0)
+      options.parked_kib = std::max(200, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--grab") == 0) options.grab = argv[i + 1];
   }
   return options;
@@ -115,8 +118,8 @@ void BenchParkedCaret(const Options& options) {
   const double large = ParkedCaretRate(options.parked_kib * kKiB, options);
   std::printf("console, caret parked mid-log, 100 KiB echoed there\n");
   std::printf("  in a 100 KiB log: %9.0f B/s  = %6.1f x line rate\n", small, small / kLineRate);
-  std::printf("  in a %d KiB log: %9.0f B/s  = %6.1f x line rate  (large/small = %.2f)\n", options.parked_kib,
-              large, large / kLineRate, large / small);
+  std::printf("  in a %d KiB log: %9.0f B/s  = %6.1f x line rate  (large/small = %.2f)\n",
+              options.parked_kib, large, large / kLineRate, large / small);
 }
 
 void BenchConsole(const Options& options) {
@@ -130,8 +133,10 @@ void BenchConsole(const Options& options) {
   const double whole = total / t[2];
   const double first = slice / t[0];
   const double last = slice / (t[2] - t[1]);
-  std::printf("console (ConsoleView, %d columns, %d visual lines)\n", view.Columns(), view.VisualLineCount());
-  std::printf("  whole MiB:       %10.0f B/s  = %6.1f x line rate, %.2f us/byte\n", whole, whole / kLineRate, 1e6 / whole);
+  std::printf("console (ConsoleView, %d columns, %d visual lines)\n", view.Columns(),
+              view.VisualLineCount());
+  std::printf("  whole MiB:       %10.0f B/s  = %6.1f x line rate, %.2f us/byte\n", whole,
+              whole / kLineRate, 1e6 / whole);
   std::printf("  first 100 KiB:   %10.0f B/s\n", first);
   std::printf("  last 100 KiB:    %10.0f B/s  (last/first = %.2f)\n", last, last / first);
 }
@@ -150,9 +155,11 @@ void BenchStock(const Options& options) {
       },
       options.events_every, {kKiB, total - kKiB, total});
   std::printf("stock QTextEdit, first %d KiB\n", options.stock_kib);
-  std::printf("  whole run:       %10.0f B/s  = %6.2f x line rate\n", total / t[2], total / t[2] / kLineRate);
+  std::printf("  whole run:       %10.0f B/s  = %6.2f x line rate\n", total / t[2],
+              total / t[2] / kLineRate);
   std::printf("  first KiB:       %10.0f B/s\n", kKiB / t[0]);
-  std::printf("  last KiB:        %10.0f B/s  (at %d KiB)\n", kKiB / (t[2] - t[1]), options.stock_kib);
+  std::printf("  last KiB:        %10.0f B/s  (at %d KiB)\n", kKiB / (t[2] - t[1]),
+              options.stock_kib);
 }
 
 // A look at the pane with mixed traffic, a wrapped word and a selection.
@@ -162,7 +169,10 @@ int Grab(const char* path) {
   view.show();
   view.setFocus();
   relay::ReceivedTextStream stream;
-  auto send = [&](std::string_view command) { view.SetInsertColour(relay::ConsoleSent); view.InsertAtCaret(command); };
+  auto send = [&](std::string_view command) {
+    view.SetInsertColour(relay::ConsoleSent);
+    view.InsertAtCaret(command);
+  };
   auto receive = [&](std::string_view bytes) {
     view.SetInsertColour(relay::ConsoleReceived);
     for (char byte : bytes) view.InsertAtCaret(stream.Next(static_cast<std::uint8_t>(byte)));
@@ -183,8 +193,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const Options options = Parse(argc, argv);
   if (options.grab != nullptr) return Grab(options.grab);
-  std::printf("bench_console --events-every %d --stock-kib %d --parked-kib %d\n", options.events_every,
-              options.stock_kib, options.parked_kib);
+  std::printf("bench_console --events-every %d --stock-kib %d --parked-kib %d\n",
+              options.events_every, options.stock_kib, options.parked_kib);
   BenchConsole(options);
   std::printf("  peak RSS so far: %ld KiB\n", PeakRssKiB());
   BenchParkedCaret(options);

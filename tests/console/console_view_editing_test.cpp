@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "console_test_support.h"
@@ -48,22 +49,52 @@ TEST_F(ConsoleEditingTest, KeysEditAtTheCaret) {
   const std::vector<KeyCase> cases = {
       {"typing at the end", "ab", 2, [](ConsoleView& v) { QTest::keyClicks(&v, "hi"); }, "abhi", 4},
       {"typing after moving left", "abc", 3,
-       [](ConsoleView& v) { Press(v, Qt::Key_Left); Press(v, Qt::Key_Left); QTest::keyClicks(&v, "Z"); }, "aZbc", 2},
+       [](ConsoleView& v) {
+         Press(v, Qt::Key_Left);
+         Press(v, Qt::Key_Left);
+         QTest::keyClicks(&v, "Z");
+       },
+       "aZbc", 2},
       {"backspace", "abc", 3, [](ConsoleView& v) { Press(v, Qt::Key_Backspace); }, "ab", 2},
-      {"backspace at the start does nothing", "abc", 0, [](ConsoleView& v) { Press(v, Qt::Key_Backspace); }, "abc", 0},
+      {"backspace at the start does nothing", "abc", 0,
+       [](ConsoleView& v) { Press(v, Qt::Key_Backspace); }, "abc", 0},
       {"delete", "abc", 0, [](ConsoleView& v) { Press(v, Qt::Key_Delete); }, "bc", 0},
       {"shift right selects, typing replaces", "abcd", 0,
-       [](ConsoleView& v) { Press(v, Qt::Key_Right, Qt::ShiftModifier); Press(v, Qt::Key_Right, Qt::ShiftModifier); QTest::keyClicks(&v, "X"); },
+       [](ConsoleView& v) {
+         Press(v, Qt::Key_Right, Qt::ShiftModifier);
+         Press(v, Qt::Key_Right, Qt::ShiftModifier);
+         QTest::keyClicks(&v, "X");
+       },
        "Xcd", 1},
       {"select all then delete empties", "abcd", 2,
-       [](ConsoleView& v) { Press(v, Qt::Key_A, Qt::ControlModifier); Press(v, Qt::Key_Delete); }, "", 0},
-      {"home then typing", "abc", 3, [](ConsoleView& v) { Press(v, Qt::Key_Home); QTest::keyClicks(&v, "Z"); }, "Zabc", 1},
+       [](ConsoleView& v) {
+         Press(v, Qt::Key_A, Qt::ControlModifier);
+         Press(v, Qt::Key_Delete);
+       },
+       "", 0},
+      {"home then typing", "abc", 3,
+       [](ConsoleView& v) {
+         Press(v, Qt::Key_Home);
+         QTest::keyClicks(&v, "Z");
+       },
+       "Zabc", 1},
       {"ctrl+end after ctrl+home", "abc", 1,
-       [](ConsoleView& v) { Press(v, Qt::Key_Home, Qt::ControlModifier); Press(v, Qt::Key_End, Qt::ControlModifier); }, "abc", 3},
-      {"enter breaks the line", "ab", 1, [](ConsoleView& v) { Press(v, Qt::Key_Return); }, "a\nb", 2},
+       [](ConsoleView& v) {
+         Press(v, Qt::Key_Home, Qt::ControlModifier);
+         Press(v, Qt::Key_End, Qt::ControlModifier);
+       },
+       "abc", 3},
+      {"enter breaks the line", "ab", 1, [](ConsoleView& v) { Press(v, Qt::Key_Return); }, "a\nb",
+       2},
       {"down then up keeps the column", "abc\ndef\nghi", 1,
-       [](ConsoleView& v) { Press(v, Qt::Key_Down); Press(v, Qt::Key_Down); Press(v, Qt::Key_Up); }, "abc\ndef\nghi", 5},
-      {"end of a hard line stops before the break", "abc\ndef", 0, [](ConsoleView& v) { Press(v, Qt::Key_End); }, "abc\ndef", 3},
+       [](ConsoleView& v) {
+         Press(v, Qt::Key_Down);
+         Press(v, Qt::Key_Down);
+         Press(v, Qt::Key_Up);
+       },
+       "abc\ndef\nghi", 5},
+      {"end of a hard line stops before the break", "abc\ndef", 0,
+       [](ConsoleView& v) { Press(v, Qt::Key_End); }, "abc\ndef", 3},
   };
   for (const KeyCase& c : cases) {
     view.Clear();
@@ -82,7 +113,8 @@ TEST_F(ConsoleEditingTest, ByteLandsWhereTheKeysLeftTheCaret) {
   Press(view, Qt::Key_Right);
   Echo(view, relay::ConsoleReceived, "@");
   EXPECT_EQ(view.PlainText(), "#@R01");
-  EXPECT_EQ(view.Runs(), (Runs{{"#", console_test::kPurple}, {"@", kGreen}, {"R01", console_test::kPurple}}));
+  EXPECT_EQ(view.Runs(),
+            (Runs{{"#", console_test::kPurple}, {"@", kGreen}, {"R01", console_test::kPurple}}));
 }
 
 TEST_F(ConsoleEditingTest, TypedTextTakesTheInsertionColour) {
@@ -90,6 +122,20 @@ TEST_F(ConsoleEditingTest, TypedTextTakesTheInsertionColour) {
   view.SetInsertColour(relay::ConsoleReceived);
   QTest::keyClicks(&view, "ok");
   EXPECT_EQ(view.Runs(), (Runs{{"#TST", console_test::kPurple}, {"ok", kGreen}}));
+}
+
+// On a wrapped line End stays on that line: typing then lands before the wrap.
+TEST_F(ConsoleEditingTest, EndOfAWrappedLineStaysOnIt) {
+  const int columns = view.Columns();
+  Echo(view, relay::ConsoleReceived, std::string(static_cast<std::size_t>(2 * columns), 'x'));
+  view.SetCaretPosition(0);
+  Press(view, Qt::Key_End);
+  EXPECT_EQ(view.CaretPosition(), columns);
+  Press(view, Qt::Key_Home);
+  EXPECT_EQ(view.CaretPosition(), 0) << "Home from the end of line 0 goes to its start";
+  Press(view, Qt::Key_Down);
+  Press(view, Qt::Key_End);
+  EXPECT_EQ(view.CaretPosition(), 2 * columns);
 }
 
 TEST_F(ConsoleEditingTest, ClipboardCopiesCutsAndPastesPlainText) {
@@ -109,7 +155,8 @@ TEST_F(ConsoleEditingTest, MouseClickPlacesTheCaretAndDragSelects) {
   Echo(view, relay::ConsoleReceived, "abcdefgh");
   const QFontMetricsF metrics(view.font());
   auto at = [&](int column) {
-    return QPoint(qRound(2 + column * metrics.horizontalAdvance('M')), qRound(metrics.lineSpacing() / 2));
+    return QPoint(qRound(2 + column * metrics.horizontalAdvance('M')),
+                  qRound(metrics.lineSpacing() / 2));
   };
   QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at(2));
   EXPECT_EQ(view.CaretPosition(), 2);

@@ -112,8 +112,10 @@ TEST_F(ConsoleViewTest, LongUnbrokenRunComesOutExact) {
   Runs expected_runs;
   auto expect = [&](const QString& text, QRgb rgb) {
     expected_text += text;
-    if (!expected_runs.empty() && expected_runs.back().second == rgb) expected_runs.back().first += text;
-    else if (!text.isEmpty()) expected_runs.emplace_back(text, rgb);
+    if (!expected_runs.empty() && expected_runs.back().second == rgb)
+      expected_runs.back().first += text;
+    else if (!text.isEmpty())
+      expected_runs.emplace_back(text, rgb);
   };
   for (int i = 0; i < 200 * 1024; ++i) {
     if (i % 4096 == 0) {
@@ -151,7 +153,8 @@ TEST_F(ConsoleViewTest, WordThatDoesNotFitMovesToTheNextLine) {
 TEST_F(ConsoleViewTest, ViewFollowsTheCaretAtTheEnd) {
   EchoEach(view, relay::ConsoleReceived, std::string(5000, 'x'));
   QScrollBar* bar = view.verticalScrollBar();
-  ASSERT_TRUE(console_test::WaitFor([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+  ASSERT_TRUE(
+      console_test::WaitFor([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
   EXPECT_EQ(bar->maximum(), view.VisualLineCount() - bar->pageStep());
 }
 

@@ -50,9 +50,13 @@ TEST(WrapLayoutTest, WrapsLikeARichEditAtTenColumns) {
   const std::u32string run25(25, U'a');
   const std::vector<WrapCase> cases = {
       {"empty text is one empty line", U"", {U""}},
-      {"unbroken run breaks every full line", run25, {run25.substr(0, 10), run25.substr(10, 10), U"aaaaa"}},
+      {"unbroken run breaks every full line",
+       run25,
+       {run25.substr(0, 10), run25.substr(10, 10), U"aaaaa"}},
       {"exactly one full line", std::u32string(10, U'a'), {std::u32string(10, U'a')}},
-      {"breaks after the last space that fits", U"hello world again", {U"hello ", U"world ", U"again"}},
+      {"breaks after the last space that fits",
+       U"hello world again",
+       {U"hello ", U"world ", U"again"}},
       {"a space at the edge hangs", U"aaaaaaaaaa bbb", {U"aaaaaaaaaa ", U"bbb"}},
       {"a long word starts a new line", U"ab cccccccccccccc", {U"ab ", U"cccccccccc", U"cccc"}},
       {"line break ends the line", U"ab\ncd", {U"ab\n", U"cd"}},
@@ -96,14 +100,17 @@ TEST_P(WrapLayoutEditTest, RandomEditsMatchAFreshLayout) {
     for (int step = 0; step < 1200; ++step) {
       const std::int64_t size = text.Size();
       // Half the edits fall at the end, where the echo usually lands.
-      const std::int64_t at = random() % 2 == 0
-                                  ? std::uniform_int_distribution<std::int64_t>(0, size)(random)
-                                  : std::max<std::int64_t>(size - static_cast<std::int64_t>(random() % 8), 0);
+      const std::int64_t at =
+          random() % 2 == 0
+              ? std::uniform_int_distribution<std::int64_t>(0, size)(random)
+              : std::max<std::int64_t>(size - static_cast<std::int64_t>(random() % 8), 0);
       const bool erase = size > 0 && random() % (size > 1500 ? 2 : 4) == 0;  // keeps the text small
-      const std::int64_t removed =
-          erase ? std::uniform_int_distribution<std::int64_t>(0, std::min<std::int64_t>(size - at, 30))(random) : 0;
+      const std::int64_t removed = erase ? std::uniform_int_distribution<std::int64_t>(
+                                               0, std::min<std::int64_t>(size - at, 30))(random)
+                                         : 0;
       std::u32string inserted;
-      const int length = erase ? static_cast<int>(random() % 2) : 1 + static_cast<int>(random() % 5);
+      const int length =
+          erase ? static_cast<int>(random() % 2) : 1 + static_cast<int>(random() % 5);
       for (int i = 0; i < length; ++i) inserted += alphabet[random() % alphabet.size()];
       const std::vector<Cell> cells = Cells(inserted);
       text.Replace(at, at + removed, cells);

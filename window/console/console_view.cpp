@@ -1,9 +1,9 @@
 #include "console_view.h"
 
 #include <QFontMetricsF>
-#include <QtMath>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QtMath>
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -155,7 +155,8 @@ ConsoleView::Spot ConsoleView::SpotAt(QPoint point) const {
   const int row = point.y() < 0 ? -1 : point.y() / line_height_;
   const std::int64_t line =
       std::clamp<std::int64_t>(FirstVisibleLine() + row, 0, layout_.LineCount() - 1);
-  const auto column = static_cast<std::int64_t>(std::max<qreal>((point.x() - kMargin) / cell_width_ + 0.5, 0));
+  const auto column =
+      static_cast<std::int64_t>(std::max<qreal>((point.x() - kMargin) / cell_width_ + 0.5, 0));
   return SpotInLine(line, column);
 }
 

@@ -108,7 +108,9 @@ class ConsoleView : public QAbstractScrollArea, public relay::ConsoleSink {
   void PaintLine(QPainter& painter, std::int64_t line, int top) const;
   void PaintCaret(QPainter& painter) const;
   bool InPrimaryFont(char32_t ch) const;
-  qreal CellX(std::int64_t column) const { return kMargin + static_cast<qreal>(column) * cell_width_; }
+  qreal CellX(std::int64_t column) const {
+    return kMargin + static_cast<qreal>(column) * cell_width_;
+  }
 
   static constexpr int kMargin = 2;
 

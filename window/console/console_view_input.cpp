@@ -70,8 +70,10 @@ bool ConsoleView::HandleMovement(QKeyEvent* event) {
     MoveCaret({key == Qt::Key_Left ? SelectionStart() : SelectionEnd(), false}, false);
     return true;
   }
-  if (!IsVerticalMove(key)) wanted_column_ = -1;
-  else if (wanted_column_ < 0) wanted_column_ = CaretColumn();
+  if (!IsVerticalMove(key))
+    wanted_column_ = -1;
+  else if (wanted_column_ < 0)
+    wanted_column_ = CaretColumn();
   MoveCaret(MovementTarget(key, event->modifiers()), extend);
   return true;
 }
@@ -129,7 +131,8 @@ void ConsoleView::InsertTyped(const QString& text) {
   QString plain = text;
   plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   scratch_.clear();
-  for (const char32_t ch : plain.toUcs4()) scratch_.push_back({ch == U'\r' ? U'\n' : ch, insert_rgb_});
+  for (const char32_t ch : plain.toUcs4())
+    scratch_.push_back({ch == U'\r' ? U'\n' : ch, insert_rgb_});
   ReplaceSelection(scratch_);
 }
 

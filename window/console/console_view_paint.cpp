@@ -45,8 +45,9 @@ void ConsoleView::PaintLine(QPainter& painter, std::int64_t line, int top) const
   const std::int64_t selected_from = std::clamp<std::int64_t>(SelectionStart() - start, 0, shown);
   const std::int64_t selected_to = std::clamp<std::int64_t>(SelectionEnd() - start, 0, shown);
   if (selected_from < selected_to) {
-    painter.fillRect(QRectF(CellX(selected_from), top, CellX(selected_to) - CellX(selected_from), line_height_),
-                     palette().color(QPalette::Highlight));
+    painter.fillRect(
+        QRectF(CellX(selected_from), top, CellX(selected_to) - CellX(selected_from), line_height_),
+        palette().color(QPalette::Highlight));
   }
   const QRgb highlighted = palette().color(QPalette::HighlightedText).rgb();
   QString run;
@@ -78,8 +79,9 @@ void ConsoleView::PaintCaret(QPainter& painter) const {
   const std::int64_t row = CaretLine() - FirstVisibleLine();
   if (row < 0 || row > VisibleLines()) return;
   const std::int64_t column = std::min<std::int64_t>(CaretColumn(), layout_.Columns());
-  painter.fillRect(QRectF(CellX(column) - 1, static_cast<qreal>(row * line_height_), kCaretWidth, line_height_),
-                   palette().color(QPalette::Text));
+  painter.fillRect(
+      QRectF(CellX(column) - 1, static_cast<qreal>(row * line_height_), kCaretWidth, line_height_),
+      palette().color(QPalette::Text));
 }
 
 bool ConsoleView::InPrimaryFont(char32_t ch) const {

@@ -87,7 +87,8 @@ void WrapLayout::UpdateTail(std::int64_t first, std::int64_t pos) {
     const VisualLine line = WrapFrom(pos);
     if (index >= LineCount()) {
       root_ = tree_.Merge(root_, tree_.Make(line));
-    } else if (const VisualLine old = Line(index); old.length != line.length || old.end != line.end) {
+    } else if (const VisualLine old = Line(index);
+               old.length != line.length || old.end != line.end) {
       root_ = tree_.Set(root_, index, line);
     }
     pos += line.length;
@@ -103,10 +104,10 @@ void WrapLayout::UpdateTail(std::int64_t first, std::int64_t pos) {
 // Drops the old lines that start before `pos` or inside the rewritten range.
 void WrapLayout::DropStale(const Edit& edit, std::int64_t pos, LineTree::Handle& old,
                            std::int64_t& old_start) {
-  const std::int64_t threshold =
-      pos < edit.at ? pos : std::max(edit.old_end, pos - edit.Delta());
+  const std::int64_t threshold = pos < edit.at ? pos : std::max(edit.old_end, pos - edit.Delta());
   DropBefore(threshold, old, old_start);
-  if (old != LineTree::kEmpty && edit.ToNew(old_start) < 0) DropBefore(edit.old_end, old, old_start);
+  if (old != LineTree::kEmpty && edit.ToNew(old_start) < 0)
+    DropBefore(edit.old_end, old, old_start);
 }
 
 void WrapLayout::DropBefore(std::int64_t threshold, LineTree::Handle& old,
