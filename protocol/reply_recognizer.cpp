@@ -1,18 +1,18 @@
 #include "reply_recognizer.h"
 
-#include <thread>
-
 namespace relay {
 
 ReplyRecognizer::ReplyRecognizer(RelayPanel& panel, ConsoleSink& console)
     : panel_(panel), console_(console) {}
 
+// No yield at the end of the step: the reader stays blocked until the step
+// returns, so giving up the time slice here cannot let it run; it only hands
+// the window's core to other threads, and under a flood that cost five times
+// the step itself.
 void ReplyRecognizer::Feed(std::uint8_t byte) {
   Echo(byte);
   Shift(byte);
-  if (Interpret()) return;
-  // Give the reader, blocked until this step ends, a chance to run at once.
-  std::this_thread::yield();
+  Interpret();
 }
 
 void ReplyRecognizer::Echo(std::uint8_t byte) {
@@ -28,13 +28,12 @@ void ReplyRecognizer::Shift(std::uint8_t byte) {
   w[3] = static_cast<std::int8_t>(byte);
 }
 
-bool ReplyRecognizer::Interpret() {
+void ReplyRecognizer::Interpret() {
   const auto& w = window_.w;
-  if (w[0] != '@') return false;
+  if (w[0] != '@') return;
   MatchRelayFrame();
   MatchAllFrame();
-  if (w[1] == 'T' && w[2] == 'S') return ApplyStatus();
-  return false;
+  if (w[1] == 'T' && w[2] == 'S') ApplyStatus();
 }
 
 void ReplyRecognizer::MatchRelayFrame() {
@@ -52,17 +51,16 @@ void ReplyRecognizer::MatchAllFrame() {
   if (w[3] == '0') panel_.ShowAll(RelayState::Off);
 }
 
-bool ReplyRecognizer::ApplyStatus() {
+void ReplyRecognizer::ApplyStatus() {
   // The raw status byte is dropped from the window on purpose: "@TS@" keeps
   // its last "@" from starting a new frame.
   const std::int32_t mask = window_.w[3] - 0x40;
   window_.w[3] = mask;
-  if (mask < 1 || mask > 15) return true;
+  if (mask < 1 || mask > 15) return;
   panel_.ShowAll(RelayState::Off);
   for (int relay = 0; relay < kRelayCount; ++relay) {
     if (mask & (8 >> relay)) panel_.ShowOn(relay);
   }
-  return false;
 }
 
 }  // namespace relay

@@ -32,11 +32,10 @@ class ReplyRecognizer {
  private:
   void Echo(std::uint8_t byte);
   void Shift(std::uint8_t byte);
-  // True when the step ends early (a status byte whose mask is out of range).
-  bool Interpret();
+  void Interpret();
   void MatchRelayFrame();
   void MatchAllFrame();
-  bool ApplyStatus();
+  void ApplyStatus();
 
   RelayPanel& panel_;
   ConsoleSink& console_;

@@ -6,84 +6,80 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 const QEvent::Type kWake = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-// How long the window's thread waits for the reader's next byte before going
-// back to its event loop, and how long one batch may run at most. A byte at
-// 115200 baud takes 87 us; the reader hands over the next one well within the
-// wait when bytes are queued up, and the batch limit keeps the window
-// responsive under a flood.
-constexpr auto kNextStepWait = std::chrono::microseconds(200);
+// A byte takes 87 us on the line at 115200 baud. The reader's next step comes
+// within a few microseconds when bytes are queued, so a short spin catches it;
+// a longer gap means the flood is over and the event loop takes back.
+constexpr auto kReaderSpin = std::chrono::microseconds(50);
+constexpr auto kWindowSpin = std::chrono::microseconds(100);
+// The longest the window's thread keeps to display steps before it serves
+// its other events again.
 constexpr auto kBatchLimit = std::chrono::milliseconds(8);
+
+// Spins until `ready` holds or `limit` passes; true when it holds.
+template <typename Ready>
+bool SpinUntil(Ready ready, Clock::duration limit) {
+  const auto deadline = Clock::now() + limit;
+  for (unsigned i = 0;; ++i) {
+    if (ready()) return true;
+    if (i % 64 == 63 && Clock::now() >= deadline) return false;
+  }
+}
 
 }  // namespace
 
 QtHandOff::QtHandOff(QObject* parent) : QObject(parent) {}
 
 void QtHandOff::Synchronize(const std::function<void()>& step) {
-  std::unique_lock lock(mutex_);
-  pending_ = &step;
-  done_ = false;
-  error_ = nullptr;
-  if (!wakePosted_) {
-    wakePosted_ = true;
-    QCoreApplication::postEvent(this, new QEvent(kWake));
-  }
-  stepWaiting_.notify_one();
-  stepDone_.wait(lock, [this] { return done_; });
+  done_.store(false);
+  pending_.store(&step);
+  Wake();
+  if (!SpinUntil([this] { return done_.load(std::memory_order_acquire); }, kReaderSpin))
+    done_.wait(false);
   if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+}
+
+void QtHandOff::Wake() {
+  if (!awake_.exchange(true)) QCoreApplication::postEvent(this, new QEvent(kWake));
 }
 
 void QtHandOff::ProcessMessages() {
   QCoreApplication::processEvents();
-  // A step the reader queued after the wake event was handled is pending too.
+  // A step the reader handed over after the wake event was handled waits too.
   RunPendingSteps();
 }
 
 void QtHandOff::RunPendingSteps() { RunOneStep(); }
 
 bool QtHandOff::RunOneStep() {
-  const std::function<void()>* step = nullptr;
-  {
-    std::lock_guard lock(mutex_);
-    step = std::exchange(pending_, nullptr);
-  }
+  const std::function<void()>* step = pending_.exchange(nullptr);
   if (step == nullptr) return false;
-  std::exception_ptr error;
   try {
     (*step)();
   } catch (...) {
-    error = std::current_exception();
+    error_ = std::current_exception();
   }
-  {
-    std::lock_guard lock(mutex_);
-    error_ = error;
-    done_ = true;
-  }
-  stepDone_.notify_one();
+  done_.store(true, std::memory_order_release);
+  done_.notify_one();
   return true;
 }
 
 void QtHandOff::RunBatch() {
-  const auto deadline = std::chrono::steady_clock::now() + kBatchLimit;
-  while (RunOneStep() && std::chrono::steady_clock::now() < deadline) {
-    std::unique_lock lock(mutex_);
-    if (!stepWaiting_.wait_for(lock, kNextStepWait, [this] { return pending_ != nullptr; })) return;
+  const auto deadline = Clock::now() + kBatchLimit;
+  while (RunOneStep() && Clock::now() < deadline) {
+    if (!SpinUntil([this] { return pending_.load() != nullptr; }, kWindowSpin)) return;
   }
 }
 
 bool QtHandOff::event(QEvent* e) {
   if (e->type() != kWake) return QObject::event(e);
-  {
-    std::lock_guard lock(mutex_);
-    wakePosted_ = false;
-  }
   RunBatch();
-  // A step that came in after the batch ended needs a wake of its own.
-  std::lock_guard lock(mutex_);
-  if (pending_ != nullptr && !wakePosted_) {
-    wakePosted_ = true;
-    QCoreApplication::postEvent(this, new QEvent(kWake));
-  }
+  // From here on the reader posts a wake of its own; a step it handed over
+  // before seeing this gets one from us.
+  awake_.store(false);
+  if (pending_.load() != nullptr) Wake();
   return true;
 }

@@ -1,20 +1,21 @@
 #pragma once
 
 #include <QObject>
-#include <condition_variable>
+#include <atomic>
 #include <exception>
-#include <mutex>
 
 #include "hand_off.h"
 
 // Runs the reader's display steps on the window's thread, one at a time and in
 // order, while the reader waits for each.
 //
-// A step is handed over through one slot guarded by a mutex; the window's
-// thread is woken by a posted event. Once woken it keeps running steps as they
-// come for a short while before going back to the event loop, because waking
-// the event loop once per byte is what limits a chatty board's throughput.
-// The batch is bounded in time so clicks and repaints are never held up.
+// Principles of operation. A step is handed over through one slot; the
+// window's thread is woken by a posted event. Under a flood, waking the event
+// loop and putting both threads to sleep once per byte is what would limit
+// throughput, so both sides first spin briefly: the reader for its step to be
+// done, the window's thread, once woken, for the reader's next step. The
+// window's batch is bounded in time so clicks and repaints still get their
+// turn, and nothing spins while no bytes arrive.
 class QtHandOff : public QObject, public serial::HandOff {
   Q_OBJECT
  public:
@@ -31,12 +32,12 @@ class QtHandOff : public QObject, public serial::HandOff {
   // Runs the waiting step, if any; true when one ran.
   bool RunOneStep();
   void RunBatch();
+  // Asks the window's thread to run the waiting step, unless it already will.
+  void Wake();
 
-  std::mutex mutex_;
-  std::condition_variable stepDone_;
-  std::condition_variable stepWaiting_;
-  const std::function<void()>* pending_ = nullptr;  // guarded by mutex_
-  bool done_ = false;                                 // guarded by mutex_
-  std::exception_ptr error_;                          // guarded by mutex_
-  bool wakePosted_ = false;                           // guarded by mutex_
+  std::atomic<const std::function<void()>*> pending_{nullptr};
+  std::atomic<bool> done_{false};
+  std::exception_ptr error_;  // written before done_ is set, read after it is seen
+  // A wake event is posted, or the window's thread is running a batch.
+  std::atomic<bool> awake_{false};
 };

@@ -1,0 +1,184 @@
+// The whole receive pipeline, as the operator runs it: the real window
+// (offscreen), its handlers for search and open, the port connection and its
+// reader, the hand-off, the recogniser and the console, fed by a simulated
+// board flooding 1 MiB of frames and noise with no line breaks. Midway, a
+// click on "STATUS" measures how soon a command gets out during a flood.
+//
+//   build/bench/pipeline/bench_pipeline [bytes]
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "port_connection.h"
+#include "qt_hand_off.h"
+#include "received_text.h"
+#include "simulated_board.h"
+#include "unit1.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr double kLineRate = 11520.0;  // bytes per second at 115200 baud, 8N1
+constexpr std::size_t kWindowBytes = 100 * 1024;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Runs the event loop until `done` holds, checking every millisecond.
+void RunUntil(const std::function<bool()>& done) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(1);
+  loop.exec();
+}
+
+void PostClick(QWidget* button) {
+  const QPointF centre = QRectF(button->rect()).center();
+  const QPointF global = button->mapToGlobal(centre);
+  QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, centre, global,
+                                                      Qt::LeftButton, Qt::LeftButton, {}));
+  QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, centre, global,
+                                                      Qt::LeftButton, Qt::NoButton, {}));
+}
+
+struct Rates {
+  double whole = 0, first = 0, last = 0;
+};
+
+// Bytes per second of a flood of `size` bytes through the window; `shown`
+// tells how many have been shown so far.
+struct FloodTimer {
+  std::size_t size;
+  Clock::time_point start = Clock::now(), firstDone{}, lastStart{}, end{};
+
+  void Observe(std::size_t shown) {
+    const auto now = Clock::now();
+    if (firstDone == Clock::time_point{} && shown >= kWindowBytes) firstDone = now;
+    if (lastStart == Clock::time_point{} && shown >= size - kWindowBytes) lastStart = now;
+    if (end == Clock::time_point{} && shown >= size) end = now;
+  }
+  Rates Result() const {
+    return {size / Seconds(end - start), kWindowBytes / Seconds(firstDone - start),
+            kWindowBytes / Seconds(end - lastStart)};
+  }
+};
+
+// The same board, connection and hand-off with a display step that does nothing.
+double EmptyStepRate(std::size_t size) {
+  sim::SimulatedBoard board;
+  serial::PortSelection selection{board.SlavePath(), "115200"};
+  QtHandOff handOff;
+  std::size_t shown = 0;
+  serial::PortConnection connection(selection, handOff, [&](std::uint8_t) { ++shown; });
+  if (!connection.Connect()) return 0;
+  FloodTimer timer{size};
+  board.StartFlood(size);
+  RunUntil([&] {
+    timer.Observe(shown);
+    return shown >= size;
+  });
+  connection.Disconnect();
+  return timer.Result().whole;
+}
+
+struct Check {
+  bool everyByteInOrderInGreen = false;
+  bool lampsShowLastFrame = false;
+  double statusLatencyMs = -1;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const std::size_t size = argc > 1 ? std::stoul(argv[1]) : 1024 * 1024;
+
+  char tmpl[] = "/tmp/relay-bench-XXXXXX";
+  const fs::path root = mkdtemp(tmpl);
+  fs::create_directory(root / "dev");
+  sim::SimulatedBoard board;
+  fs::create_symlink(board.SlavePath(), root / "dev" / "ttyUSB0");
+
+  TForm1 form({root / "dev", root / "none"});
+  form.show();
+  form.sButton3Click();  // search
+  form.sButton4Click();  // open: "#TST" goes out, the status comes back
+  if (!form.Connection().PortOpen()) {
+    std::fprintf(stderr, "the simulated board did not open\n");
+    return 1;
+  }
+  RunUntil([&] { return form.RichEdit1->CaretPosition() >= 8; });
+  form.Button1Click();  // clear, so the console holds the flood alone
+
+  const sim::Flood flood = board.StartFlood(size);
+  FloodTimer timer{size};
+  Check check;
+  std::atomic<Clock::time_point::rep> statusSent{0};
+  Clock::time_point clickAt{};
+  std::thread statusWatch;
+  RunUntil([&] {
+    const auto shown = static_cast<std::size_t>(form.RichEdit1->CaretPosition());
+    timer.Observe(shown);
+    if (clickAt == Clock::time_point{} && shown >= size / 2) {
+      clickAt = Clock::now();
+      PostClick(form.sButton1);
+      statusWatch = std::thread([&] {
+        if (board.WaitForReceived(8, std::chrono::seconds(10)))
+          statusSent = Clock::now().time_since_epoch().count();
+      });
+    }
+    // The flood, the "#TST" echoed amid it, and the board's "@TS?" or "@TX0" answer.
+    return shown >= size + 8;
+  });
+  statusWatch.join();
+  const Rates rates = timer.Result();
+  if (statusSent != 0)
+    check.statusLatencyMs =
+        Seconds(Clock::time_point(Clock::duration(statusSent.load())) - clickAt) * 1000;
+
+  // Every received byte in green, in order; the click's "#TST" in purple.
+  std::string expectedGreen;
+  relay::ReceivedTextStream text;
+  for (char c : flood.bytes) expectedGreen += text.Next(static_cast<std::uint8_t>(c));
+  QString green, purple;
+  for (const auto& [run, colour] : form.RichEdit1->Runs())
+    (colour == relay::ConsoleReceived.rgb ? green : purple) += run;
+  check.everyByteInOrderInGreen =
+      green.startsWith(QString::fromStdString(expectedGreen)) && purple == "#TST" &&
+      green.size() == static_cast<qsizetype>(expectedGreen.size()) + 4;
+  bool lampsOk = true;
+  for (int r = 0; r < relay::kRelayCount; ++r)
+    lampsOk &= form.Panel().IsShownOff(r) == !(flood.final_mask & sim::RelayBit(r));
+  check.lampsShowLastFrame = lampsOk;
+
+  form.sButton5Click();
+  const double emptyRate = EmptyStepRate(size);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+
+  std::printf("pipeline: %zu bytes from the simulated board through the window\n", size);
+  std::printf("  whole flood        %9.0f B/s  = %5.2f x line rate, %4.2f x empty-step hand-off\n",
+              rates.whole, rates.whole / kLineRate, rates.whole / emptyRate);
+  std::printf("  empty-step hand-off %8.0f B/s  = %5.2f x line rate\n", emptyRate,
+              emptyRate / kLineRate);
+  std::printf("  first 100 KiB      %9.0f B/s\n  last 100 KiB       %9.0f B/s  = %4.2f x first\n",
+              rates.first, rates.last, rates.last / rates.first);
+  std::printf("  peak memory        %9.1f MiB\n", usage.ru_maxrss / 1024.0);
+  std::printf("  STATUS click to board during the flood: %.1f ms\n", check.statusLatencyMs);
+  std::printf("  every byte in order, in green: %s; lamps show the last frame: %s\n",
+              check.everyByteInOrderInGreen ? "yes" : "NO", check.lampsShowLastFrame ? "yes" : "NO");
+  fs::remove_all(root);
+  return check.everyByteInOrderInGreen && check.lampsShowLastFrame ? 0 : 1;
+}
