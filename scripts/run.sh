@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
 
-build/sim/relay-board-sim --publish relay-board-sim --status-every 0 >/dev/null &
+build/sim/relay-board-sim --publish relay-board-sim >/dev/null &
 sim=$!
 trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null || true' EXIT INT TERM
 
