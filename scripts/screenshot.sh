@@ -15,6 +15,8 @@ trap cleanup EXIT
 
 Xvfb "$DISPLAY" -screen 0 800x420x24 >/dev/null 2>&1 & pids+=($!)
 sleep 1
+openbox >/dev/null 2>&1 & pids+=($!)  # draws the title bar
+sleep 0.5
 build/sim/relay-board-sim --publish relay-board-sim --state 5 >/dev/null & pids+=($!)
 build/app/relay-panel & pids+=($!)
 
@@ -31,7 +33,5 @@ click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep "${3:-0.
 click 313 188 1.5   # Procurar Portas
 click 416 188 1.0   # Abrir Porta
 click 312 96 1.0    # relay 0
-import -window root -crop "$(xdotool getwindowgeometry --shell "$window" |
-  awk -F= '/WIDTH/{w=$2}/HEIGHT/{h=$2}/^X/{x=$2}/^Y/{y=$2}END{printf "%dx%d+%d+%d", w, h+30, x, y-30}')" \
-  docs/screenshot.png
+import -frame -window "$window" docs/screenshot.png
 echo "docs/screenshot.png written"
