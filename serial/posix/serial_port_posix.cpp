@@ -40,11 +40,15 @@ bool IsCharacterDevice(const std::string& device) {
   return ::stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-// Held until ClosePort. flock() first: it is the hold that also binds root.
-bool TakeExclusiveHold(int fd) {
-  if (RetryOnInterrupt([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) return false;
-  return ::ioctl(fd, TIOCEXCL) == 0;
+// Another program's hold: its TIOCEXCL (which root's open walks past) or its flock.
+bool HeldElsewhere(int fd) {
+  int exclusive = 0;
+  if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) return true;
+  return RetryOnInterrupt([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0;
 }
+
+// Held until ClosePort: the flock taken by HeldElsewhere, and TIOCEXCL.
+bool TakeExclusiveHold(int fd) { return ::ioctl(fd, TIOCEXCL) == 0; }
 
 // Opened non-blocking so that a port waiting for carrier does not hang the
 // open; reads must block again (up to the read time-out) afterwards.
@@ -63,14 +67,26 @@ void Release(int fd) {
   CloseDescriptor(fd);
 }
 
-int OpenTerminal(const std::string& device) {
+// A terminal that nobody else holds, opened and locked but not yet marked
+// exclusive; -1 when there is none by that name.
+int OpenFreeTerminal(const std::string& device) {
   // Checked before opening so that no other kind of file is even opened.
   if (!IsCharacterDevice(device)) return -1;
   const int fd = RetryOnInterrupt(
       [&] { return ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); });
   if (fd < 0) return -1;
-  // On failure the flag is not ours to clear: it may be the holder's.
-  if (!::isatty(fd) || !MakeBlocking(fd) || !TakeExclusiveHold(fd)) {
+  if (!::isatty(fd) || HeldElsewhere(fd)) {
+    CloseDescriptor(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int OpenTerminal(const std::string& device) {
+  const int fd = OpenFreeTerminal(device);
+  if (fd < 0) return -1;
+  // On failure the exclusive flag was never set, so there is nothing to clear.
+  if (!MakeBlocking(fd) || !TakeExclusiveHold(fd)) {
     CloseDescriptor(fd);
     return -1;
   }
@@ -162,10 +178,12 @@ PortHandle OpenExclusive(const std::string& device) {
   return fd < 0 ? kNoPort : fd;
 }
 
+// The probe never sets the exclusive flag, so it cannot disturb a port that a
+// program without locks has open (a login on a console port, say).
 bool CanOpenExclusive(const std::string& device) {
-  const int fd = OpenTerminal(device);
+  const int fd = OpenFreeTerminal(device);
   if (fd < 0) return false;
-  Release(fd);
+  CloseDescriptor(fd);
   return true;
 }
 

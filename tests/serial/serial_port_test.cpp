@@ -164,6 +164,23 @@ TEST_F(PortOnPty, PortHeldByAnotherProgramDoesNotOpen) {
   EXPECT_FALSE(CanOpenExclusive(pty_.SlavePath()));
 }
 
+TEST_F(PortOnPty, PortMarkedExclusiveByAnotherProgramDoesNotOpenEvenForRoot) {
+  UniqueFd other(::open(pty_.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  ASSERT_GE(other.Get(), 0);
+  ASSERT_EQ(::ioctl(other.Get(), TIOCEXCL), 0);
+  EXPECT_EQ(OpenExclusive(pty_.SlavePath()), kNoPort);
+  EXPECT_FALSE(CanOpenExclusive(pty_.SlavePath()));
+  EXPECT_EQ(ExclusiveFlag(pty_.Slave()), 1) << "the other program's hold is left alone";
+}
+
+TEST_F(PortOnPty, ProbingAPortOpenWithoutLocksLeavesItAsItWas) {
+  // A program that holds the port without any lock (a login on a console port).
+  UniqueFd other(::open(pty_.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  ASSERT_GE(other.Get(), 0);
+  EXPECT_TRUE(CanOpenExclusive(pty_.SlavePath()));
+  EXPECT_EQ(ExclusiveFlag(pty_.Slave()), 0);
+}
+
 TEST_F(PortOnPty, ProbeReadsAndChangesNothing) {
   termios raw = Line().settings;
   ::cfmakeraw(&raw);
