@@ -74,8 +74,11 @@ void TForm1::ConnectHandlers() {
   connect(sComboBox2->lineEdit(), &QLineEdit::textEdited, this, &TForm1::sComboBox2Change);
 }
 
+// Centred when first shown only: a restore from the taskbar must leave the
+// window where the operator put it.
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (std::exchange(centred_, true)) return;
   if (QScreen* screen = this->screen()) {
     const QRect area = screen->availableGeometry();
     move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));

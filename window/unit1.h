@@ -66,6 +66,7 @@ class TForm1 : public QWidget, public Ui_TForm1 {
   int ListPresentPorts();
   void PreselectFirstPort();
 
+  bool centred_ = false;
   // Members below bind to the controls, so the form is built first.
   bool formBuilt_ = BuildForm();
   serial::PortSelection selection_;

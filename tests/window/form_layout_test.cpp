@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QDir>
 #include <QFile>
@@ -148,6 +149,24 @@ TEST_F(FormLayout, FocusStartsOnTheSearchButton) {
   form.activateWindow();
   QApplication::processEvents();
   EXPECT_EQ(QApplication::focusWidget(), form.sButton3);
+}
+
+TEST_F(FormLayout, TabVisitsTheControlsInTheirTabOrder) {
+  form.activateWindow();
+  QApplication::processEvents();
+  // Hidden, disabled and frame-only controls are passed over.
+  const std::vector<QWidget*> expected = {form.Button1,  form.br4,        form.br3,
+                                          form.br2,      form.br1,        form.Button17,
+                                          form.Button18, form.sButton1,   form.sComboBox1,
+                                          form.sComboBox2, form.RichEdit1, form.sButton3};
+  for (QWidget* next : expected) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* focused = QApplication::focusWidget();
+    while (focused && focused->focusProxy() == nullptr && focused->parentWidget() != &form)
+      focused = focused->parentWidget();  // the line edit inside a list
+    EXPECT_EQ(focused, next) << next->objectName().toStdString() << " expected, got "
+                             << (focused ? focused->objectName().toStdString() : "none");
+  }
 }
 
 TEST(ErrorBox, FullStopRule) {
