@@ -10,34 +10,33 @@ using Clock = std::chrono::steady_clock;
 
 const QEvent::Type kWake = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-// A byte takes 87 us on the line at 115200 baud. The reader's next step comes
-// within a few microseconds when bytes are queued, so a short spin catches it;
-// a longer gap means the flood is over and the event loop takes back.
-constexpr auto kReaderSpin = std::chrono::microseconds(50);
-constexpr auto kWindowSpin = std::chrono::microseconds(100);
+// A byte takes 87 us on the line at 115200 baud. When bytes are queued the
+// reader hands over its next step within a few microseconds and the window's
+// thread runs one just as fast, so short spins catch both; after a longer gap
+// the flood is over and the event loop takes back.
+constexpr auto kReaderSpin = std::chrono::microseconds(10);
+constexpr auto kWindowSpin = std::chrono::microseconds(20);
+constexpr auto kWindowWait = std::chrono::microseconds(200);
 // The longest the window's thread keeps to display steps before it serves
 // its other events again.
 constexpr auto kBatchLimit = std::chrono::milliseconds(8);
 
-// Spins until `ready` holds or `limit` passes; true when it holds.
-template <typename Ready>
-bool SpinUntil(Ready ready, Clock::duration limit) {
-  const auto deadline = Clock::now() + limit;
-  for (unsigned i = 0;; ++i) {
-    if (ready()) return true;
-    if (i % 64 == 63 && Clock::now() >= deadline) return false;
-  }
-}
-
 }  // namespace
 
-QtHandOff::QtHandOff(QObject* parent) : QObject(parent) {}
+QtHandOff::QtHandOff(QObject* parent)
+    : QObject(parent), readerSpin_(kReaderSpin), windowSpin_(kWindowSpin) {}
 
 void QtHandOff::Synchronize(const std::function<void()>& step) {
   done_.store(false);
   pending_.store(&step);
+  {
+    // Taken so the window's thread cannot miss the notification between
+    // checking for a step and going to sleep.
+    std::lock_guard lock(mutex_);
+  }
+  stepWaiting_.notify_one();
   Wake();
-  if (!SpinUntil([this] { return done_.load(std::memory_order_acquire); }, kReaderSpin))
+  if (!readerSpin_.Spin([this] { return done_.load(std::memory_order_acquire); }))
     done_.wait(false);
   if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
 }
@@ -70,7 +69,10 @@ bool QtHandOff::RunOneStep() {
 void QtHandOff::RunBatch() {
   const auto deadline = Clock::now() + kBatchLimit;
   while (RunOneStep() && Clock::now() < deadline) {
-    if (!SpinUntil([this] { return pending_.load() != nullptr; }, kWindowSpin)) return;
+    if (windowSpin_.Spin([this] { return pending_.load() != nullptr; })) continue;
+    std::unique_lock lock(mutex_);
+    if (!stepWaiting_.wait_for(lock, kWindowWait, [this] { return pending_.load() != nullptr; }))
+      return;
   }
 }
 

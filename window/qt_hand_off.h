@@ -2,8 +2,11 @@
 
 #include <QObject>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 
+#include "adaptive_spin.h"
 #include "hand_off.h"
 
 // Runs the reader's display steps on the window's thread, one at a time and in
@@ -11,11 +14,11 @@
 //
 // Principles of operation. A step is handed over through one slot; the
 // window's thread is woken by a posted event. Under a flood, waking the event
-// loop and putting both threads to sleep once per byte is what would limit
-// throughput, so both sides first spin briefly: the reader for its step to be
-// done, the window's thread, once woken, for the reader's next step. The
-// window's batch is bounded in time so clicks and repaints still get their
-// turn, and nothing spins while no bytes arrive.
+// loop once per byte is what would limit throughput, so once woken the
+// window's thread waits briefly for the reader's next step before going back
+// to its loop, and both sides spin a little before they sleep (see
+// AdaptiveSpin). The window's batch is bounded in time so clicks and repaints
+// still get their turn, and nothing spins or waits while no bytes arrive.
 class QtHandOff : public QObject, public serial::HandOff {
   Q_OBJECT
  public:
@@ -40,4 +43,8 @@ class QtHandOff : public QObject, public serial::HandOff {
   std::exception_ptr error_;  // written before done_ is set, read after it is seen
   // A wake event is posted, or the window's thread is running a batch.
   std::atomic<bool> awake_{false};
+  std::mutex mutex_;
+  std::condition_variable stepWaiting_;
+  AdaptiveSpin readerSpin_;  // the reader's only
+  AdaptiveSpin windowSpin_;  // the window's thread's only
 };

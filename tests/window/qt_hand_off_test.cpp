@@ -1,0 +1,84 @@
+#include "qt_hand_off.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Runs the window's events until `done` holds or five seconds pass.
+bool PumpUntil(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return done();
+}
+
+TEST(QtHandOff, RunsEveryStepOnTheWindowThreadInOrderWhileTheReaderWaits) {
+  QtHandOff handOff;
+  constexpr int kSteps = 20000;
+  const std::thread::id window = std::this_thread::get_id();
+  std::vector<int> ran;
+  ran.reserve(kSteps);
+  std::atomic<int> returned{0};
+  std::atomic<bool> allOnWindow{true}, oneAtATime{true};
+
+  std::thread reader([&] {
+    for (int i = 0; i < kSteps; ++i) {
+      handOff.Synchronize([&, i] {
+        if (std::this_thread::get_id() != window) allOnWindow = false;
+        // The reader is still inside this Synchronize, and out of the last.
+        if (returned.load() != i) oneAtATime = false;
+        ran.push_back(i);
+      });
+      returned.fetch_add(1);
+    }
+  });
+  EXPECT_TRUE(PumpUntil([&] { return returned.load() == kSteps; }));
+  reader.join();
+
+  ASSERT_EQ(ran.size(), static_cast<std::size_t>(kSteps));
+  for (int i = 0; i < kSteps; ++i) ASSERT_EQ(ran[i], i);
+  EXPECT_TRUE(allOnWindow);
+  EXPECT_TRUE(oneAtATime);
+}
+
+TEST(QtHandOff, AStepsExceptionReachesTheReader) {
+  QtHandOff handOff;
+  std::atomic<bool> caught{false}, finished{false};
+  std::thread reader([&] {
+    try {
+      handOff.Synchronize([] { throw std::runtime_error("display failed"); });
+    } catch (const std::runtime_error&) {
+      caught = true;
+    }
+    handOff.Synchronize([] {});  // and the next step still runs
+    finished = true;
+  });
+  EXPECT_TRUE(PumpUntil([&] { return finished.load(); }));
+  reader.join();
+  EXPECT_TRUE(caught);
+}
+
+TEST(QtHandOff, PendingStepsRunWithoutTheEventLoop) {
+  QtHandOff handOff;
+  std::atomic<bool> finished{false};
+  int value = 0;
+  std::thread reader([&] {
+    handOff.Synchronize([&] { value = 7; });
+    finished = true;
+  });
+  // Only the waiting step runs here, as a closing connection needs.
+  QElapsedTimer timer;
+  timer.start();
+  while (!finished && timer.elapsed() < 5000) handOff.RunPendingSteps();
+  reader.join();
+  EXPECT_EQ(value, 7);
+}
+
+}  // namespace
