@@ -23,7 +23,7 @@ if command -v clang++ >/dev/null \
   cmake --build build-fuzz --target reply_recognizer_fuzz -j"$(nproc)"
   mkdir -p build-fuzz/corpus
   build-fuzz/tests/protocol/reply_recognizer_fuzz -max_total_time="${FUZZ_SECONDS:-30}" \
-    -dict=tests/protocol/reply_frames.dict -print_final_stats=1 build-fuzz/corpus 2>&1 | tail -4
+    -dict=tests/protocol/reply_frames.dict -print_final_stats=1 build-fuzz/corpus 2>&1 | tail -8
 else
   echo "== Fuzzing skipped: clang's libFuzzer runtime is not installed"
 fi
