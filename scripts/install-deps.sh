@@ -8,7 +8,7 @@ packages=(
   libgtest-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
   libgl-dev
-  fonts-liberation fonts-dejavu-core
+  fonts-liberation fonts-dejavu-core fonts-symbola
   xvfb xauth imagemagick xdotool openbox
 )
 # Fuzzing needs clang and its sanitizer runtime; nice to have, not required.

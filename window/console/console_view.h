@@ -108,6 +108,7 @@ class ConsoleView : public QAbstractScrollArea, public relay::ConsoleSink {
   void PaintLine(QPainter& painter, std::int64_t line, int top) const;
   void PaintCaret(QPainter& painter) const;
   bool InPrimaryFont(char32_t ch) const;
+  void PaintInCell(QPainter& painter, const QString& glyph, qreal x, int top) const;
   qreal CellX(std::int64_t column) const {
     return kMargin + static_cast<qreal>(column) * cell_width_;
   }

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRawFont>
 #include <algorithm>
 
 #include "console_view.h"
@@ -36,8 +37,9 @@ void ConsoleView::paintEvent(QPaintEvent*) {
   if (hasFocus()) PaintCaret(painter);
 }
 
-// A glyph from a fallback font may be wider than a cell, so such characters
-// are drawn one by one at their own cell rather than inside a run.
+// A glyph from a fallback font has an advance of its own, so such characters
+// are drawn one by one, each squeezed into its own cell, rather than inside a
+// run whose later characters it would push off the grid.
 void ConsoleView::PaintLine(QPainter& painter, std::int64_t line, int top) const {
   const std::int64_t start = layout_.LineStart(line);
   const relay::console::VisualLine info = layout_.Line(line);
@@ -53,10 +55,14 @@ void ConsoleView::PaintLine(QPainter& painter, std::int64_t line, int top) const
   QString run;
   std::int64_t run_column = 0;
   QRgb run_rgb = 0;
+  bool run_alone = false;
   auto flush = [&] {
     if (run.isEmpty()) return;
     painter.setPen(QColor::fromRgb(run_rgb));
-    painter.drawText(QPointF(CellX(run_column), top + ascent_), run);
+    if (run_alone)
+      PaintInCell(painter, run, CellX(run_column), top);
+    else
+      painter.drawText(QPointF(CellX(run_column), top + ascent_), run);
     run.clear();
   };
   for (std::int64_t column = 0; column < shown; ++column) {
@@ -68,6 +74,7 @@ void ConsoleView::PaintLine(QPainter& painter, std::int64_t line, int top) const
     if (run.isEmpty()) {
       run_column = column;
       run_rgb = rgb;
+      run_alone = alone;
     }
     AppendChar(run, cell.ch);
     if (alone) flush();
@@ -84,12 +91,24 @@ void ConsoleView::PaintCaret(QPainter& painter) const {
       palette().color(QPalette::Text));
 }
 
+void ConsoleView::PaintInCell(QPainter& painter, const QString& glyph, qreal x, int top) const {
+  const qreal advance = QFontMetricsF(font()).horizontalAdvance(glyph);
+  const qreal cell = CellX(1) - CellX(0);
+  painter.save();
+  painter.translate(x, top + ascent_);
+  if (advance > cell) painter.scale(cell / advance, 1.0);
+  painter.drawText(QPointF(0, 0), glyph);
+  painter.restore();
+}
+
+// Asked of the resolved font itself: QFontMetrics would also say yes for a
+// character that only a fallback font can draw.
 bool ConsoleView::InPrimaryFont(char32_t ch) const {
   if (ch >= 0x20 && ch < 0x7F) return true;
   if (ch == U'\t' || ch == U'\n') return true;
   if (ch > 0xFFFF) return false;
   if (in_font_cache_.empty()) in_font_cache_.assign(0x10000, -1);
   std::int8_t& known = in_font_cache_[ch];
-  if (known < 0) known = QFontMetrics(font()).inFontUcs4(ch) ? 1 : 0;
+  if (known < 0) known = QRawFont::fromFont(font()).supportsCharacter(ch) ? 1 : 0;
   return known == 1;
 }
