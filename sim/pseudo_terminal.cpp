@@ -8,7 +8,7 @@
 #include <array>
 #include <system_error>
 
-#include "retry.h"
+#include "retry_on_interrupt.h"
 
 namespace sim {
 namespace {
@@ -31,7 +31,7 @@ void MakeRaw(int fd) {
   termios settings{};
   if (tcgetattr(fd, &settings) != 0) ThrowErrno("tcgetattr");
   cfmakeraw(&settings);
-  if (RetryOnEintr([&] { return tcsetattr(fd, TCSANOW, &settings); }) != 0) ThrowErrno("tcsetattr");
+  if (serial::RetryOnInterrupt([&] { return tcsetattr(fd, TCSANOW, &settings); }) != 0) ThrowErrno("tcsetattr");
 }
 
 std::string SlaveName(int master) {

@@ -19,21 +19,13 @@
 
 #include "line_record_linux.h"
 #include "mode_text.h"
+#include "retry_on_interrupt.h"
 #include "serial_port.h"
 
 namespace serial {
 namespace {
 
 int Fd(PortHandle port) { return static_cast<int>(port); }
-
-template <class Call>
-auto RetryOnInterrupt(Call call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result == -1 && errno == EINTR);
-  return result;
-}
 
 bool IsCharacterDevice(const std::string& device) {
   struct stat st {};

@@ -9,20 +9,13 @@
 #include <cerrno>
 #include <system_error>
 
+#include "retry_on_interrupt.h"
+
 namespace serial::test_support {
 namespace {
 
 [[noreturn]] void Fail(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
-}
-
-template <class Call>
-auto RetryOnInterrupt(Call call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result == -1 && errno == EINTR);
-  return result;
 }
 
 bool WaitReadable(int fd, std::chrono::milliseconds limit) {

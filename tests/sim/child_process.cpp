@@ -10,7 +10,7 @@
 #include <array>
 #include <thread>
 
-#include "retry.h"
+#include "retry_on_interrupt.h"
 
 extern char** environ;
 
@@ -44,11 +44,11 @@ bool ReadSome(int fd, std::string& into, Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
   pollfd ready{fd, POLLIN, 0};
   if (left.count() <= 0 ||
-      RetryOnEintr([&] { return poll(&ready, 1, static_cast<int>(left.count())); }) <= 0) {
+      serial::RetryOnInterrupt([&] { return poll(&ready, 1, static_cast<int>(left.count())); }) <= 0) {
     return false;
   }
   std::array<char, 4096> buffer{};
-  const ssize_t n = RetryOnEintr([&] { return read(fd, buffer.data(), buffer.size()); });
+  const ssize_t n = serial::RetryOnInterrupt([&] { return read(fd, buffer.data(), buffer.size()); });
   if (n <= 0) return false;
   into.append(buffer.data(), static_cast<std::size_t>(n));
   return true;
@@ -92,7 +92,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 ChildProcess::~ChildProcess() {
   if (pid_ <= 0 || reaped_) return;
   kill(pid_, SIGKILL);
-  RetryOnEintr([&] { return waitpid(pid_, nullptr, 0); });
+  serial::RetryOnInterrupt([&] { return waitpid(pid_, nullptr, 0); });
 }
 
 std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds timeout) {
@@ -125,7 +125,7 @@ std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) 
   int status = 0;
   // Polling keeps this free of SIGCHLD handling; the period is far below
   // any wait a test makes.
-  while (RetryOnEintr([&] { return waitpid(pid_, &status, WNOHANG); }) == 0) {
+  while (serial::RetryOnInterrupt([&] { return waitpid(pid_, &status, WNOHANG); }) == 0) {
     if (Clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

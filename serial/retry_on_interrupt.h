@@ -2,11 +2,11 @@
 
 #include <cerrno>
 
-namespace sim {
+namespace serial {
 
 // Runs a system call again for as long as a signal interrupts it.
 template <typename Call>
-auto RetryOnEintr(Call call) {
+auto RetryOnInterrupt(Call call) {
   decltype(call()) result;
   do {
     result = call();
@@ -14,4 +14,4 @@ auto RetryOnEintr(Call call) {
   return result;
 }
 
-}  // namespace sim
+}  // namespace serial
