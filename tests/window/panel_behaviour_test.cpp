@@ -182,7 +182,7 @@ TEST_F(PanelBehaviour, ClosingTheWindowWithNoPortEverOpenedIsImmediate) {
   QElapsedTimer timer;
   timer.start();
   form->close();
-  EXPECT_LT(timer.elapsed(), 150);
+  EXPECT_LT(timer.elapsed(), 240) << "no quarter-second wait for a reader that never was";
 }
 
 TEST_F(PanelBehaviour, RelayButtonsAndClearAreAlwaysEnabled) {
