@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "port_connection.h"
+#include "post_click.h"
 #include "qt_hand_off.h"
 #include "received_text.h"
 #include "simulated_board.h"
@@ -41,15 +42,6 @@ void RunUntil(const std::function<bool()>& done) {
   });
   poll.start(1);
   loop.exec();
-}
-
-void PostClick(QWidget* button) {
-  const QPointF centre = QRectF(button->rect()).center();
-  const QPointF global = button->mapToGlobal(centre);
-  QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, centre, global,
-                                                      Qt::LeftButton, Qt::LeftButton, {}));
-  QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, centre, global,
-                                                      Qt::LeftButton, Qt::NoButton, {}));
 }
 
 struct Rates {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "panel_fixture.h"
+#include "post_click.h"
 
 namespace {
 
@@ -199,16 +200,6 @@ TEST_F(PanelBehaviour, RelayButtonsAndClearAreAlwaysEnabled) {
   EXPECT_TRUE(allEnabled());
   QTest::mouseClick(form->Button1, Qt::LeftButton);
   EXPECT_TRUE(allEnabled());
-}
-
-// Posts a click on `button` as the window system would queue one.
-void PostClick(QWidget* button) {
-  const QPointF centre = QRectF(button->rect()).center();
-  const QPointF global = button->mapToGlobal(centre);
-  QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, centre, global,
-                                                      Qt::LeftButton, Qt::LeftButton, {}));
-  QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, centre, global,
-                                                      Qt::LeftButton, Qt::NoButton, {}));
 }
 
 class NestedClicks : public PanelFixture {
