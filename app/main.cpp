@@ -1,10 +1,10 @@
 #include <QFont>
 #include <cstdlib>
 
-#include "error_box.h"
-#include "relay_application.h"
-#include "skin.h"
-#include "unit1.h"
+#include "app/relay_application.h"
+#include "window/error_box.h"
+#include "window/skin.h"
+#include "window/unit1.h"
 
 namespace {
 

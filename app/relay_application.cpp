@@ -1,6 +1,6 @@
-#include "relay_application.h"
+#include "app/relay_application.h"
 
-#include "error_box.h"
+#include "window/error_box.h"
 
 RelayApplication::RelayApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 

@@ -1,4 +1,4 @@
-#include "command_set.h"
+#include "protocol/command_set.h"
 
 #include <array>
 #include <stdexcept>

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "console_sink.h"
-#include "relay_panel.h"
+#include "protocol/console_sink.h"
+#include "protocol/relay_panel.h"
 
 namespace relay {
 

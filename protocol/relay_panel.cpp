@@ -1,4 +1,4 @@
-#include "relay_panel.h"
+#include "protocol/relay_panel.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "reply_recognizer.h"
+#include "protocol/reply_recognizer.h"
 
 namespace relay {
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "console_sink.h"
-#include "received_text.h"
-#include "relay_panel.h"
+#include "protocol/console_sink.h"
+#include "protocol/received_text.h"
+#include "protocol/relay_panel.h"
 
 namespace relay {
 

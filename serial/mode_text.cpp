@@ -1,4 +1,4 @@
-#include "mode_text.h"
+#include "serial/mode_text.h"
 
 #include <charconv>
 #include <vector>

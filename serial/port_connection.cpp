@@ -1,4 +1,4 @@
-#include "port_connection.h"
+#include "serial/port_connection.h"
 
 #include <exception>
 #include <utility>

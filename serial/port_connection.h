@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "console_sink.h"
-#include "hand_off.h"
-#include "port_selection.h"
-#include "reader.h"
-#include "serial_port.h"
+#include "protocol/console_sink.h"
+#include "serial/hand_off.h"
+#include "serial/port_selection.h"
+#include "serial/reader.h"
+#include "serial/serial_port.h"
 
 namespace serial {
 

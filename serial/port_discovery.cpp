@@ -1,4 +1,4 @@
-#include "port_discovery.h"
+#include "serial/port_discovery.h"
 
 #include <algorithm>
 

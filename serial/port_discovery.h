@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "port_selection.h"
+#include "serial/port_selection.h"
 
 namespace serial {
 

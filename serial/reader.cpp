@@ -1,4 +1,4 @@
-#include "reader.h"
+#include "serial/reader.h"
 
 #include <utility>
 

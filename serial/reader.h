@@ -8,8 +8,8 @@
 #include <mutex>
 #include <thread>
 
-#include "hand_off.h"
-#include "serial_port.h"
+#include "serial/hand_off.h"
+#include "serial/serial_port.h"
 
 namespace serial {
 

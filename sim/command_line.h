@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "simulated_board.h"
+#include "sim/simulated_board.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "flood.h"
+#include "sim/flood.h"
 
 #include <string_view>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "board_logic.h"
+#include "sim/board_logic.h"
 
 namespace sim {
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "command_line.h"
-#include "published_link.h"
-#include "published_ports.h"
-#include "simulated_board.h"
+#include "serial/published_ports.h"
+#include "sim/command_line.h"
+#include "sim/published_link.h"
+#include "sim/simulated_board.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pseudo_terminal.h"
+#include "sim/pseudo_terminal.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -8,7 +8,7 @@
 #include <array>
 #include <system_error>
 
-#include "retry_on_interrupt.h"
+#include "serial/retry_on_interrupt.h"
 
 namespace sim {
 namespace {
@@ -31,7 +31,8 @@ void MakeRaw(int fd) {
   termios settings{};
   if (tcgetattr(fd, &settings) != 0) ThrowErrno("tcgetattr");
   cfmakeraw(&settings);
-  if (serial::RetryOnInterrupt([&] { return tcsetattr(fd, TCSANOW, &settings); }) != 0) ThrowErrno("tcsetattr");
+  if (serial::RetryOnInterrupt([&] { return tcsetattr(fd, TCSANOW, &settings); }) != 0)
+    ThrowErrno("tcsetattr");
 }
 
 std::string SlaveName(int master) {

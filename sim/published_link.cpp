@@ -1,4 +1,4 @@
-#include "published_link.h"
+#include "sim/published_link.h"
 
 #include <stdexcept>
 #include <system_error>

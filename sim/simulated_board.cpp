@@ -1,4 +1,4 @@
-#include "simulated_board.h"
+#include "sim/simulated_board.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-#include "retry_on_interrupt.h"
+#include "serial/retry_on_interrupt.h"
 
 namespace sim {
 namespace {
@@ -104,7 +104,8 @@ void SimulatedBoard::Serve() {
     std::array<pollfd, 2> fds{{{pty_.MasterFd(), POLLIN, 0}, {wake_read_.Get(), POLLIN, 0}}};
     if (!outbox_.empty()) fds[0].events |= POLLOUT;
     const int timeout = PollTimeoutMs(now);
-    if (serial::RetryOnInterrupt([&] { return poll(fds.data(), fds.size(), timeout); }) < 0) ThrowErrno("poll");
+    if (serial::RetryOnInterrupt([&] { return poll(fds.data(), fds.size(), timeout); }) < 0)
+      ThrowErrno("poll");
     if (fds[1].revents != 0) DrainWakeUps();
     if ((fds[0].revents & POLLNVAL) != 0) throw std::runtime_error("pseudo-terminal closed");
     // Our own slave descriptor rules out hang-ups; should one come anyway,
@@ -145,7 +146,8 @@ void SimulatedBoard::WriteQueued() {
     const std::string& chunk = outbox_.front();
     const char* data = chunk.data() + outbox_front_sent_;
     const std::size_t left = chunk.size() - outbox_front_sent_;
-    const ssize_t put = serial::RetryOnInterrupt([&] { return write(pty_.MasterFd(), data, left); });
+    const ssize_t put =
+        serial::RetryOnInterrupt([&] { return write(pty_.MasterFd(), data, left); });
     if (put < 0 && errno == EAGAIN) return;  // full: poll() says when there is room
     if (put < 0) ThrowErrno("write to pseudo-terminal");
     written += static_cast<std::size_t>(put);
@@ -195,7 +197,8 @@ void SimulatedBoard::Wake() {
 
 void SimulatedBoard::DrainWakeUps() {
   std::array<char, 64> buffer{};
-  while (serial::RetryOnInterrupt([&] { return read(wake_read_.Get(), buffer.data(), buffer.size()); }) > 0) {
+  while (serial::RetryOnInterrupt(
+             [&] { return read(wake_read_.Get(), buffer.data(), buffer.size()); }) > 0) {
   }
 }
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "board_logic.h"
-#include "flood.h"
-#include "pseudo_terminal.h"
-#include "unique_fd.h"
+#include "sim/board_logic.h"
+#include "sim/flood.h"
+#include "sim/pseudo_terminal.h"
+#include "sim/unique_fd.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "error_box.h"
+#include "window/error_box.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -17,8 +17,7 @@ QString ApplicationTitle(const QString& executablePath) {
 }
 
 void ShowErrorBox(const QString& message, QWidget* parent) {
-  QMessageBox box(QMessageBox::Critical,
-                  ApplicationTitle(QCoreApplication::applicationFilePath()),
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(QCoreApplication::applicationFilePath()),
                   ErrorBoxText(message), QMessageBox::Ok, parent);
   box.exec();
 }

@@ -1,4 +1,4 @@
-#include "qt_hand_off.h"
+#include "window/qt_hand_off.h"
 
 #include <QCoreApplication>
 #include <QEvent>

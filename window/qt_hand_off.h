@@ -6,8 +6,8 @@
 #include <exception>
 #include <mutex>
 
-#include "adaptive_spin.h"
-#include "hand_off.h"
+#include "serial/hand_off.h"
+#include "window/adaptive_spin.h"
 
 // Runs the reader's display steps on the window's thread, one at a time and in
 // order, while the reader waits for each.

@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "relay_panel.h"
+#include "protocol/relay_panel.h"
 
 // One relay as the window draws it: the button's caption and the lamp pair.
 class RelaySlotWidgets : public relay::RelaySlot {

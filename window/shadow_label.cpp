@@ -1,4 +1,4 @@
-#include "shadow_label.h"
+#include "window/shadow_label.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "skin.h"
+#include "window/skin.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "unit1.h"
+#include "window/unit1.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -13,8 +13,8 @@ TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Pro
                   std::make_unique<RelaySlotWidgets>(br2, P3, P4),
                   std::make_unique<RelaySlotWidgets>(br3, P5, P6),
                   std::make_unique<RelaySlotWidgets>(br4, P7, P8)},
-      panel_({relaySlots_[0].get(), relaySlots_[1].get(), relaySlots_[2].get(),
-              relaySlots_[3].get()}),
+      panel_(
+          {relaySlots_[0].get(), relaySlots_[1].get(), relaySlots_[2].get(), relaySlots_[3].get()}),
       recognizer_(panel_, *RichEdit1),
       connection_(selection_, handOff_, [this](std::uint8_t byte) { recognizer_.Feed(byte); }),
       commands_(panel_, *RichEdit1, connection_),
@@ -38,10 +38,10 @@ void TForm1::SetUpWindow() {
   setWindowIcon(QIcon(":/icons/usb-trident.svg"));
   // The lamps that start hidden; a form description cannot say "hidden" for
   // a child widget, since every child is shown with its parent.
-  for (QWidget* hidden : {static_cast<QWidget*>(botao1), static_cast<QWidget*>(botao2),
-                          static_cast<QWidget*>(sButton2), static_cast<QWidget*>(P1),
-                          static_cast<QWidget*>(P3), static_cast<QWidget*>(P5),
-                          static_cast<QWidget*>(P7)})
+  for (QWidget* hidden :
+       {static_cast<QWidget*>(botao1), static_cast<QWidget*>(botao2),
+        static_cast<QWidget*>(sButton2), static_cast<QWidget*>(P1), static_cast<QWidget*>(P3),
+        static_cast<QWidget*>(P5), static_cast<QWidget*>(P7)})
     hidden->setVisible(false);
   // Both lists start with no item selected and show their prompt instead.
   sComboBox1->setCurrentIndex(-1);

@@ -4,15 +4,15 @@
 #include <array>
 #include <memory>
 
-#include "command_set.h"
-#include "port_connection.h"
-#include "port_discovery.h"
-#include "port_selection.h"
-#include "qt_hand_off.h"
-#include "relay_panel.h"
-#include "relay_slot_widgets.h"
-#include "reply_recognizer.h"
+#include "protocol/command_set.h"
+#include "protocol/relay_panel.h"
+#include "protocol/reply_recognizer.h"
+#include "serial/port_connection.h"
+#include "serial/port_discovery.h"
+#include "serial/port_selection.h"
 #include "ui_unit1.h"
+#include "window/qt_hand_off.h"
+#include "window/relay_slot_widgets.h"
 
 // The panel's one window. Its controls come from the form description and
 // keep their names as members; the handlers are named after control and event.

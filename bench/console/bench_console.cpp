@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console_font.h"
-#include "console_view.h"
-#include "received_text.h"
+#include "protocol/received_text.h"
+#include "window/console/console_font.h"
+#include "window/console/console_view.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include <filesystem>
 #include <thread>
 
-#include "port_connection.h"
-#include "post_click.h"
-#include "qt_hand_off.h"
-#include "received_text.h"
-#include "simulated_board.h"
-#include "unit1.h"
+#include "protocol/received_text.h"
+#include "serial/port_connection.h"
+#include "sim/simulated_board.h"
+#include "tests/window/post_click.h"
+#include "window/qt_hand_off.h"
+#include "window/unit1.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -147,9 +147,9 @@ int main(int argc, char** argv) {
   QString green, purple;
   for (const auto& [run, colour] : form.RichEdit1->Runs())
     (colour == relay::ConsoleReceived.rgb ? green : purple) += run;
-  check.everyByteInOrderInGreen =
-      green.startsWith(QString::fromStdString(expectedGreen)) && purple == "#TST" &&
-      green.size() == static_cast<qsizetype>(expectedGreen.size()) + 4;
+  check.everyByteInOrderInGreen = green.startsWith(QString::fromStdString(expectedGreen)) &&
+                                  purple == "#TST" &&
+                                  green.size() == static_cast<qsizetype>(expectedGreen.size()) + 4;
   bool lampsOk = true;
   for (int r = 0; r < relay::kRelayCount; ++r)
     lampsOk &= form.Panel().IsShownOff(r) == !(flood.final_mask & sim::RelayBit(r));
@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
   std::printf("  peak memory        %9.1f MiB\n", usage.ru_maxrss / 1024.0);
   std::printf("  STATUS click to board during the flood: %.1f ms\n", check.statusLatencyMs);
   std::printf("  every byte in order, in green: %s; lamps show the last frame: %s\n",
-              check.everyByteInOrderInGreen ? "yes" : "NO", check.lampsShowLastFrame ? "yes" : "NO");
+              check.everyByteInOrderInGreen ? "yes" : "NO",
+              check.lampsShowLastFrame ? "yes" : "NO");
   fs::remove_all(root);
   return check.everyByteInOrderInGreen && check.lampsShowLastFrame ? 0 : 1;
 }

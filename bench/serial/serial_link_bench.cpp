@@ -19,10 +19,10 @@
 #include <string>
 #include <thread>
 
-#include "port_connection.h"
-#include "pseudo_terminal.h"
-#include "queued_hand_off.h"
-#include "serial_port.h"
+#include "serial/port_connection.h"
+#include "serial/serial_port.h"
+#include "serial/testing/pseudo_terminal.h"
+#include "serial/testing/queued_hand_off.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The only file that sees the kernel's termios2 (see line_record_linux.h).
-#include "line_record_linux.h"
+#include "serial/posix/line_record_linux.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "serial_port.h"
+#include "serial/serial_port.h"
 
 namespace serial::linux_tty {
 

@@ -7,8 +7,8 @@
 #include <system_error>
 #include <tuple>
 
-#include "port_discovery.h"
-#include "published_ports.h"
+#include "serial/port_discovery.h"
+#include "serial/published_ports.h"
 
 namespace serial {
 
@@ -46,7 +46,8 @@ std::pair<int, unsigned long> Classify(std::string_view name) {
     return {rank, number};
   };
   for (std::size_t i = 0; i < kAdapterFamilies.size(); ++i)
-    if (auto found = match(kAdapterFamilies[i], static_cast<int>(i)); found.first >= 0) return found;
+    if (auto found = match(kAdapterFamilies[i], static_cast<int>(i)); found.first >= 0)
+      return found;
   for (std::size_t i = 0; i < kBuiltInFamilies.size(); ++i)
     if (auto found = match(kBuiltInFamilies[i], kSimulatedRank + 1 + static_cast<int>(i));
         found.first >= 0)

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "published_ports.h"
+#include "serial/published_ports.h"
 
 namespace serial {
 

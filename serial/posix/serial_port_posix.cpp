@@ -17,10 +17,10 @@
 #include <cerrno>
 #include <thread>
 
-#include "line_record_linux.h"
-#include "mode_text.h"
-#include "retry_on_interrupt.h"
-#include "serial_port.h"
+#include "serial/mode_text.h"
+#include "serial/posix/line_record_linux.h"
+#include "serial/retry_on_interrupt.h"
+#include "serial/serial_port.h"
 
 namespace serial {
 namespace {

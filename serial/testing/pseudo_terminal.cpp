@@ -1,4 +1,4 @@
-#include "pseudo_terminal.h"
+#include "serial/testing/pseudo_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "retry_on_interrupt.h"
+#include "serial/retry_on_interrupt.h"
 
 namespace serial::test_support {
 namespace {

@@ -1,4 +1,4 @@
-#include "queued_hand_off.h"
+#include "serial/testing/queued_hand_off.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "hand_off.h"
+#include "serial/hand_off.h"
 
 namespace serial::test_support {
 

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "relay_application.h"
+#include "app/relay_application.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ void CloseNextBox(SeenBox& seen) {
   QTimer::singleShot(50, [&seen] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
-    seen = {box->windowTitle(), box->text(), box->icon(),
-            static_cast<int>(box->buttons().size())};
+    seen = {box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size())};
     box->accept();
   });
 }

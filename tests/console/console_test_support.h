@@ -5,8 +5,8 @@
 #include <QString>
 #include <string_view>
 
-#include "console_sink.h"
-#include "console_view.h"
+#include "protocol/console_sink.h"
+#include "window/console/console_view.h"
 
 namespace console_test {
 

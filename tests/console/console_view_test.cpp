@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "console_test_support.h"
-#include "received_text.h"
+#include "protocol/received_text.h"
+#include "tests/console/console_test_support.h"
 
 namespace {
 

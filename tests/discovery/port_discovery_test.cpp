@@ -1,4 +1,4 @@
-#include "port_discovery.h"
+#include "serial/port_discovery.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -40,22 +40,22 @@ class PlacesFixture : public ::testing::Test {
 };
 
 TEST_F(PlacesFixture, CandidatesComeInFamilyThenNumberOrder) {
-  for (const char* name : {"ttyS10", "ttyS2", "ttyACM0", "ttyUSB10", "ttyUSB2", "rfcomm0",
-                           "ttyAMA1", "ttyS0"})
+  for (const char* name :
+       {"ttyS10", "ttyS2", "ttyACM0", "ttyUSB10", "ttyUSB2", "rfcomm0", "ttyAMA1", "ttyS0"})
     Link(places.deviceDir, name);
   Link(places.publishedDir, "zeta-board");
   Link(places.publishedDir, "alpha-board");
 
-  EXPECT_EQ(CandidatePorts(places),
-            (std::vector<std::string>{Dev("ttyUSB2"), Dev("ttyUSB10"), Dev("ttyACM0"),
-                                      Pub("alpha-board"), Pub("zeta-board"), Dev("ttyS0"),
-                                      Dev("ttyS2"), Dev("ttyS10"), Dev("ttyAMA1"),
-                                      Dev("rfcomm0")}));
+  EXPECT_EQ(
+      CandidatePorts(places),
+      (std::vector<std::string>{Dev("ttyUSB2"), Dev("ttyUSB10"), Dev("ttyACM0"), Pub("alpha-board"),
+                                Pub("zeta-board"), Dev("ttyS0"), Dev("ttyS2"), Dev("ttyS10"),
+                                Dev("ttyAMA1"), Dev("rfcomm0")}));
 }
 
 TEST_F(PlacesFixture, OtherNamesAndPlainFilesAreNoCandidates) {
-  for (const char* name : {"tty0", "ttyUSB", "ttyUSBx", "ttyS-1", "ttyS1a", "console", "ptmx",
-                           "ttyprintk"})
+  for (const char* name :
+       {"tty0", "ttyUSB", "ttyUSBx", "ttyS-1", "ttyS1a", "console", "ptmx", "ttyprintk"})
     Link(places.deviceDir, name);
   std::ofstream(places.deviceDir / "ttyS3") << "a regular file, not a device";
   std::ofstream(places.publishedDir / "not-a-link") << "x";

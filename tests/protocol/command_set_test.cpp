@@ -1,8 +1,8 @@
-#include "command_set.h"
+#include "protocol/command_set.h"
 
 #include <gtest/gtest.h>
 
-#include "fakes.h"
+#include "tests/protocol/fakes.h"
 
 namespace relay {
 namespace {

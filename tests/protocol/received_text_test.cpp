@@ -1,4 +1,4 @@
-#include "received_text.h"
+#include "protocol/received_text.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +21,8 @@ struct Case {
 
 TEST(ReceivedText, ShowsWindows1252AsUtf8) {
   const Case cases[] = {
-      {"@R01", "@R01"},
-      {"\xE9", "é"},
-      {"Rel\xE9", "Relé"},
-      {"\x80", "€"},
-      {"\x9F", "Ÿ"},
-      {"\xA0", "\u00A0"},
-      {"\xFF", "ÿ"},
-      {std::string("a\0b", 3), "ab"},
+      {"@R01", "@R01"}, {"\xE9", "é"},      {"Rel\xE9", "Relé"}, {"\x80", "€"},
+      {"\x9F", "Ÿ"},    {"\xA0", "\u00A0"}, {"\xFF", "ÿ"},       {std::string("a\0b", 3), "ab"},
       {"\t", "\t"},
   };
   for (const Case& c : cases) EXPECT_EQ(TextOf(c.bytes), c.text) << c.bytes;
@@ -36,13 +30,8 @@ TEST(ReceivedText, ShowsWindows1252AsUtf8) {
 
 TEST(ReceivedText, EachLineEndGivesExactlyOneBreak) {
   const Case cases[] = {
-      {"a\r\nb", "a\nb"},
-      {"a\rb", "a\nb"},
-      {"a\nb", "a\nb"},
-      {"a\n\rb", "a\n\nb"},
-      {"a\r\rb", "a\n\nb"},
-      {"a\r\n\r\nb", "a\n\nb"},
-      {"a\r\n\nb", "a\n\nb"},
+      {"a\r\nb", "a\nb"},   {"a\rb", "a\nb"},         {"a\nb", "a\nb"},       {"a\n\rb", "a\n\nb"},
+      {"a\r\rb", "a\n\nb"}, {"a\r\n\r\nb", "a\n\nb"}, {"a\r\n\nb", "a\n\nb"},
   };
   for (const Case& c : cases) EXPECT_EQ(TextOf(c.bytes), c.text) << c.text;
 }

@@ -1,8 +1,8 @@
-#include "relay_panel.h"
+#include "protocol/relay_panel.h"
 
 #include <gtest/gtest.h>
 
-#include "fakes.h"
+#include "tests/protocol/fakes.h"
 
 namespace relay {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "fakes.h"
-#include "reply_recognizer.h"
+#include "protocol/reply_recognizer.h"
+#include "tests/protocol/fakes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   relay::testing::PlainPanel p;

@@ -1,10 +1,10 @@
-#include "reply_recognizer.h"
+#include "protocol/reply_recognizer.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 
-#include "fakes.h"
+#include "tests/protocol/fakes.h"
 
 namespace relay {
 namespace {
@@ -55,7 +55,10 @@ const Case kCases[] = {
     {"status inside a longer stream", "0000", "@TX1@TSB@R30", "0010"},
     {"status B: relay 2 only", "1111", "@TSB", "0010"},
     {"high bytes are signed, never frame letters", "0000", "\xC0R01\xC0TX1", "0000"},
-    {"zero bytes break a frame", "0000", "@R0\0" "1", "0000"},
+    {"zero bytes break a frame", "0000",
+     "@R0\0"
+     "1",
+     "0000"},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }

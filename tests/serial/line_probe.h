@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "posix/line_record_linux.h"
+#include "serial/posix/line_record_linux.h"
 
 namespace serial::test_support {
 

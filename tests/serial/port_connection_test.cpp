@@ -1,4 +1,4 @@
-#include "port_connection.h"
+#include "serial/port_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "line_probe.h"
-#include "pseudo_terminal.h"
-#include "queued_hand_off.h"
+#include "serial/testing/pseudo_terminal.h"
+#include "serial/testing/queued_hand_off.h"
+#include "tests/serial/line_probe.h"
 
 namespace serial {
 namespace {

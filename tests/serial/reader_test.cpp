@@ -1,4 +1,4 @@
-#include "reader.h"
+#include "serial/reader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "line_probe.h"
-#include "pseudo_terminal.h"
-#include "queued_hand_off.h"
+#include "serial/testing/pseudo_terminal.h"
+#include "serial/testing/queued_hand_off.h"
+#include "tests/serial/line_probe.h"
 
 namespace serial {
 namespace {

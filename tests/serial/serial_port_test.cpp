@@ -1,4 +1,4 @@
-#include "serial_port.h"
+#include "serial/serial_port.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "line_probe.h"
-#include "pseudo_terminal.h"
+#include "serial/testing/pseudo_terminal.h"
+#include "tests/serial/line_probe.h"
 
 namespace serial {
 namespace {

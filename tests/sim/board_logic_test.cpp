@@ -1,4 +1,4 @@
-#include "board_logic.h"
+#include "sim/board_logic.h"
 
 #include <gtest/gtest.h>
 

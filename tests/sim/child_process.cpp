@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "tests/sim/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <array>
 #include <thread>
 
-#include "retry_on_interrupt.h"
+#include "serial/retry_on_interrupt.h"
 
 extern char** environ;
 
@@ -43,12 +43,14 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 bool ReadSome(int fd, std::string& into, Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
   pollfd ready{fd, POLLIN, 0};
-  if (left.count() <= 0 ||
-      serial::RetryOnInterrupt([&] { return poll(&ready, 1, static_cast<int>(left.count())); }) <= 0) {
+  if (left.count() <= 0 || serial::RetryOnInterrupt([&] {
+                             return poll(&ready, 1, static_cast<int>(left.count()));
+                           }) <= 0) {
     return false;
   }
   std::array<char, 4096> buffer{};
-  const ssize_t n = serial::RetryOnInterrupt([&] { return read(fd, buffer.data(), buffer.size()); });
+  const ssize_t n =
+      serial::RetryOnInterrupt([&] { return read(fd, buffer.data(), buffer.size()); });
   if (n <= 0) return false;
   into.append(buffer.data(), static_cast<std::size_t>(n));
   return true;

@@ -1,13 +1,13 @@
-#include "flood.h"
+#include "sim/flood.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "console_sink.h"
-#include "relay_panel.h"
-#include "reply_recognizer.h"
+#include "protocol/console_sink.h"
+#include "protocol/relay_panel.h"
+#include "protocol/reply_recognizer.h"
 
 namespace sim {
 namespace {

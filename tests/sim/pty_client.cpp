@@ -1,4 +1,4 @@
-#include "pty_client.h"
+#include "tests/sim/pty_client.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,14 +8,15 @@
 #include <array>
 #include <cerrno>
 
-#include "retry_on_interrupt.h"
+#include "serial/retry_on_interrupt.h"
 
 namespace sim::testing {
 
 using Clock = std::chrono::steady_clock;
 
 UniqueFd OpenClient(const std::string& path) {
-  UniqueFd fd(serial::RetryOnInterrupt([&] { return open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); }));
+  UniqueFd fd(
+      serial::RetryOnInterrupt([&] { return open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); }));
   if (!fd.Valid()) return fd;
   termios settings{};
   if (tcgetattr(fd.Get(), &settings) != 0) return UniqueFd();
@@ -26,7 +27,8 @@ UniqueFd OpenClient(const std::string& path) {
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t put = serial::RetryOnInterrupt([&] { return write(fd, bytes.data(), bytes.size()); });
+    const ssize_t put =
+        serial::RetryOnInterrupt([&] { return write(fd, bytes.data(), bytes.size()); });
     if (put <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(put));
   }
@@ -41,7 +43,9 @@ std::string ReadUpTo(int fd, std::size_t count, std::chrono::milliseconds timeou
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
     pollfd ready{fd, POLLIN, 0};
-    if (serial::RetryOnInterrupt([&] { return poll(&ready, 1, static_cast<int>(left.count())); }) <= 0) break;
+    if (serial::RetryOnInterrupt([&] { return poll(&ready, 1, static_cast<int>(left.count())); }) <=
+        0)
+      break;
     const std::size_t want = std::min(buffer.size(), count - got.size());
     const ssize_t n = serial::RetryOnInterrupt([&] { return read(fd, buffer.data(), want); });
     if (n <= 0) break;
@@ -52,7 +56,8 @@ std::string ReadUpTo(int fd, std::size_t count, std::chrono::milliseconds timeou
 
 bool StaysQuiet(int fd, std::chrono::milliseconds quiet) {
   pollfd ready{fd, POLLIN, 0};
-  return serial::RetryOnInterrupt([&] { return poll(&ready, 1, static_cast<int>(quiet.count())); }) == 0;
+  return serial::RetryOnInterrupt(
+             [&] { return poll(&ready, 1, static_cast<int>(quiet.count())); }) == 0;
 }
 
 }  // namespace sim::testing

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "child_process.h"
-#include "flood.h"
-#include "pty_client.h"
+#include "sim/flood.h"
+#include "tests/sim/child_process.h"
+#include "tests/sim/pty_client.h"
 
 namespace sim {
 namespace {

@@ -1,4 +1,4 @@
-#include "simulated_board.h"
+#include "sim/simulated_board.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "pty_client.h"
+#include "tests/sim/pty_client.h"
 
 namespace sim {
 namespace {

@@ -2,18 +2,18 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTemporaryDir>
-#include <QDir>
-#include <QFile>
+#include <QTest>
 
-#include "error_box.h"
-#include "skin.h"
-#include "unit1.h"
+#include "window/error_box.h"
+#include "window/skin.h"
+#include "window/unit1.h"
 
 namespace {
 
@@ -87,7 +87,8 @@ class FormLayout : public ::testing::Test {
 TEST_F(FormLayout, EveryControlInPlaceAndInItsInitialState) {
   std::vector<QWidget*> children;
   for (QObject* child : form.children())
-    if (auto* w = qobject_cast<QWidget*>(child); w && !w->objectName().isEmpty()) children.push_back(w);
+    if (auto* w = qobject_cast<QWidget*>(child); w && !w->objectName().isEmpty())
+      children.push_back(w);
 
   ASSERT_EQ(children.size(), std::size(kControls)) << "one widget per control, and no more";
   for (std::size_t i = 0; i < std::size(kControls); ++i) {
@@ -127,14 +128,15 @@ TEST_F(FormLayout, WindowIsAFixedCentredDialogWithoutMaximise) {
 
 TEST_F(FormLayout, HintsAndListItems) {
   const std::pair<QWidget*, const char*> hints[] = {
-      {form.br1, "Liga / Desliga o Relé 1"}, {form.br2, "Liga / Desliga o Relé 2"},
-      {form.br3, "Liga / Desliga o Relé 3"}, {form.br4, "Liga / Desliga o Relé 4"},
-      {form.Button17, "Liga todos os Relés "},  {form.Button18, "Desliga todos os Relés"}};
+      {form.br1, "Liga / Desliga o Relé 1"},   {form.br2, "Liga / Desliga o Relé 2"},
+      {form.br3, "Liga / Desliga o Relé 3"},   {form.br4, "Liga / Desliga o Relé 4"},
+      {form.Button17, "Liga todos os Relés "}, {form.Button18, "Desliga todos os Relés"}};
   for (const auto& [widget, hint] : hints) EXPECT_EQ(widget->toolTip(), QString::fromUtf8(hint));
 
   QStringList bauds;
   for (int i = 0; i < form.sComboBox2->count(); ++i) bauds << form.sComboBox2->itemText(i);
-  EXPECT_EQ(bauds, QStringList({"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
+  EXPECT_EQ(bauds,
+            QStringList({"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
   EXPECT_EQ(form.sComboBox1->count(), 1);
   EXPECT_EQ(form.sComboBox1->currentIndex(), -1);
   EXPECT_EQ(form.sComboBox2->currentIndex(), -1);
@@ -155,9 +157,9 @@ TEST_F(FormLayout, TabVisitsTheControlsInTheirTabOrder) {
   form.activateWindow();
   QApplication::processEvents();
   // Hidden, disabled and frame-only controls are passed over.
-  const std::vector<QWidget*> expected = {form.Button1,  form.br4,        form.br3,
-                                          form.br2,      form.br1,        form.Button17,
-                                          form.Button18, form.sButton1,   form.sComboBox1,
+  const std::vector<QWidget*> expected = {form.Button1,    form.br4,       form.br3,
+                                          form.br2,        form.br1,       form.Button17,
+                                          form.Button18,   form.sButton1,  form.sComboBox1,
                                           form.sComboBox2, form.RichEdit1, form.sButton3};
   for (QWidget* next : expected) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -176,8 +178,8 @@ TEST(ErrorBox, FullStopRule) {
       {"Port busy.", "Port busy."},
       {"Port busy!", "Port busy!"},  // '!' sorts below '.'
       {"Port busy -", "Port busy -"},
-      {"Erro 5", "Erro 5."},         // '5' sorts above '.'
-      {"Porta /", "Porta /."},       // '/' is the first character above '.'
+      {"Erro 5", "Erro 5."},    // '5' sorts above '.'
+      {"Porta /", "Porta /."},  // '/' is the first character above '.'
       {"Relé", "Relé."},
   };
   for (const auto& [message, text] : cases)

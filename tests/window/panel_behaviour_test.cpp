@@ -5,8 +5,8 @@
 #include <QTest>
 #include <fstream>
 
-#include "panel_fixture.h"
-#include "post_click.h"
+#include "tests/window/panel_fixture.h"
+#include "tests/window/post_click.h"
 
 namespace {
 
@@ -131,8 +131,8 @@ TEST_F(PanelBehaviour, ATypedPathThatWasNotListedOpens) {
 
 TEST_F(PanelBehaviour, AMissingOrNonTerminalPathOpensNothingAndChangesNothing) {
   std::ofstream(Root() / "plain-file") << "x";
-  const std::string paths[] = {(Root() / "no-such-device").string(), (Root() / "plain-file").string(),
-                               "/dev/null", "Portas COM:", ""};
+  const std::string paths[] = {(Root() / "no-such-device").string(),
+                               (Root() / "plain-file").string(), "/dev/null", "Portas COM:", ""};
   form->sButton4->setEnabled(true);
   for (const std::string& path : paths) {
     form->Selection().PortName = path;
@@ -149,7 +149,8 @@ TEST_F(PanelBehaviour, SearchWhileOpenClosesThePortAndListsItAgain) {
   SearchAndOpen();
   QTest::mouseClick(form->sButton3, Qt::LeftButton);
   EXPECT_FALSE(form->Connection().PortOpen());
-  EXPECT_EQ(PortListItems(), QStringList({"Portas COM:", QString::fromStdString(DevicePath("ttyUSB0"))}));
+  EXPECT_EQ(PortListItems(),
+            QStringList({"Portas COM:", QString::fromStdString(DevicePath("ttyUSB0"))}));
   EXPECT_TRUE(form->sButton4->isEnabled());
   EXPECT_FALSE(form->sButton5->isEnabled());
 }
@@ -188,8 +189,8 @@ TEST_F(PanelBehaviour, ClosingTheWindowWithNoPortEverOpenedIsImmediate) {
 
 TEST_F(PanelBehaviour, RelayButtonsAndClearAreAlwaysEnabled) {
   AddBoard("ttyUSB0");
-  QWidget* always[] = {form->br1, form->br2, form->br3, form->br4, form->Button17,
-                       form->Button18, form->sButton1, form->Button1};
+  QWidget* always[] = {form->br1,      form->br2,      form->br3,      form->br4,
+                       form->Button17, form->Button18, form->sButton1, form->Button1};
   auto allEnabled = [&] {
     for (QWidget* w : always)
       if (!w->isEnabled()) return false;
@@ -207,11 +208,10 @@ class NestedClicks : public PanelFixture {
   void SetUp() override {
     PanelFixture::SetUp();
     // A form whose probes let the test queue a click while the search probes.
-    form = std::make_unique<TForm1>(
-        PlacesForTest(), [this](const std::string& device) {
-          if (onProbe) std::exchange(onProbe, nullptr)();
-          return serial::CanOpenExclusive(device);
-        });
+    form = std::make_unique<TForm1>(PlacesForTest(), [this](const std::string& device) {
+      if (onProbe) std::exchange(onProbe, nullptr)();
+      return serial::CanOpenExclusive(device);
+    });
     form->show();
     QApplication::processEvents();
   }
@@ -232,8 +232,9 @@ TEST_F(NestedClicks, AnOpenClickQueuedDuringTheSearchRunsAfterTheProbing) {
   ASSERT_TRUE(Board(1).WaitForReceived(4, 2s));
   EXPECT_EQ(Board(1).Received(), "#TST");
   EXPECT_EQ(Board(0).Received(), "");
-  EXPECT_EQ(PortListItems(), QStringList({"Portas COM:", QString::fromStdString(DevicePath("ttyUSB0")),
-                                          QString::fromStdString(DevicePath("ttyUSB1"))}));
+  EXPECT_EQ(PortListItems(),
+            QStringList({"Portas COM:", QString::fromStdString(DevicePath("ttyUSB0")),
+                         QString::fromStdString(DevicePath("ttyUSB1"))}));
   // ... and the search, ending after it, enabled "Abrir Porta" again.
   EXPECT_TRUE(form->sButton4->isEnabled());
   EXPECT_TRUE(form->sButton5->isEnabled());

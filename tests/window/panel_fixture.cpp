@@ -1,4 +1,4 @@
-#include "panel_fixture.h"
+#include "tests/window/panel_fixture.h"
 
 #include <fcntl.h>
 #include <unistd.h>

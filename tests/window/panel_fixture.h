@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "simulated_board.h"
-#include "unit1.h"
+#include "sim/simulated_board.h"
+#include "window/unit1.h"
 
 // The panel's window with simulated boards linked into a test device folder
 // (never the machine's real /dev) and an empty published-ports folder.

@@ -1,4 +1,4 @@
-#include "cell_text.h"
+#include "window/console/cell_text.h"
 
 #include <algorithm>
 

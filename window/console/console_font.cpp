@@ -1,4 +1,4 @@
-#include "console_font.h"
+#include "window/console/console_font.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

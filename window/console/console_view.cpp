@@ -1,4 +1,4 @@
-#include "console_view.h"
+#include "window/console/console_view.h"
 
 #include <QFontMetricsF>
 #include <QResizeEvent>
@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "console_font.h"
-#include "utf8_cells.h"
+#include "window/console/console_font.h"
+#include "window/console/utf8_cells.h"
 
 using relay::console::Cell;
 using relay::console::LineEnd;

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "cell_text.h"
-#include "console_sink.h"
-#include "wrap_layout.h"
+#include "protocol/console_sink.h"
+#include "window/console/cell_text.h"
+#include "window/console/wrap_layout.h"
 
 // The log pane: an editable, word-wrapped console of coloured monospaced text.
 //

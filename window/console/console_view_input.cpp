@@ -8,7 +8,7 @@
 #include <QScrollBar>
 #include <limits>
 
-#include "console_view.h"
+#include "window/console/console_view.h"
 
 using relay::console::Cell;
 

@@ -5,7 +5,7 @@
 #include <QRawFont>
 #include <algorithm>
 
-#include "console_view.h"
+#include "window/console/console_view.h"
 
 using relay::console::LineEnd;
 

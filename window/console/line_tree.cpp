@@ -1,4 +1,4 @@
-#include "line_tree.h"
+#include "window/console/line_tree.h"
 
 namespace relay::console {
 

@@ -1,4 +1,4 @@
-#include "utf8_cells.h"
+#include "window/console/utf8_cells.h"
 
 namespace relay::console {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cell_text.h"
+#include "window/console/cell_text.h"
 
 namespace relay::console {
 

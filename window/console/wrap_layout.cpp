@@ -1,4 +1,4 @@
-#include "wrap_layout.h"
+#include "window/console/wrap_layout.h"
 
 #include <algorithm>
 

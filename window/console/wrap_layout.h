@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "cell_text.h"
-#include "line_tree.h"
+#include "window/console/cell_text.h"
+#include "window/console/line_tree.h"
 
 namespace relay::console {
 
