@@ -22,14 +22,14 @@ void SubstituteFonts() {
 serial::DiscoveryPlaces SearchPlaces() {
   serial::DiscoveryPlaces places = serial::SystemDiscoveryPlaces();
   if (const char* dir = std::getenv("RELAY_PANEL_DEVICE_DIR"); dir != nullptr && *dir != '\0')
-    places.deviceDir = dir;
+    places.device_dir = dir;
   return places;
 }
 
 int Run(RelayApplication& app) {
   SubstituteFonts();
   const Skin skin = LoadSkin(DefaultSkinDir());
-  app.setStyleSheet(skin.styleSheet);
+  app.setStyleSheet(skin.style_sheet);
   TForm1 form(SearchPlaces());
   form.show();
   return app.exec();

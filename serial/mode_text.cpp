@@ -68,11 +68,12 @@ std::optional<LineMode> ParseModeText(std::string_view text) {
   if (fields.size() != 4) return std::nullopt;
   const auto baud = ParseNumber(fields[0]);
   const auto parity = ParseParity(fields[1]);
-  const auto dataBits = ParseNumber(fields[2]);
-  const auto stopBits = ParseStopBits(fields[3]);
-  if (!baud || *baud == 0 || !parity || !dataBits || *dataBits < 5 || *dataBits > 8 || !stopBits)
+  const auto data_bits = ParseNumber(fields[2]);
+  const auto stop_bits = ParseStopBits(fields[3]);
+  if (!baud || *baud == 0 || !parity || !data_bits || *data_bits < 5 || *data_bits > 8 ||
+      !stop_bits)
     return std::nullopt;
-  return LineMode{*baud, *parity, static_cast<int>(*dataBits), *stopBits};
+  return LineMode{*baud, *parity, static_cast<int>(*data_bits), *stop_bits};
 }
 
 }  // namespace serial

@@ -13,8 +13,8 @@ enum class StopBits { One, OneAndHalf, Two };
 struct LineMode {
   std::uint32_t baud = 0;
   Parity parity = Parity::None;
-  int dataBits = 8;
-  StopBits stopBits = StopBits::One;
+  int data_bits = 8;
+  StopBits stop_bits = StopBits::One;
   friend bool operator==(const LineMode&, const LineMode&) = default;
 };
 

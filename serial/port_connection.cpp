@@ -24,68 +24,68 @@ class ScopedFlag {
 
 }  // namespace
 
-PortConnection::PortConnection(const PortSelection& selection, HandOff& handOff,
-                               std::function<void(std::uint8_t)> showReceived)
-    : selection_(selection), handOff_(handOff), showReceived_(std::move(showReceived)) {}
+PortConnection::PortConnection(const PortSelection& selection, HandOff& hand_off,
+                               std::function<void(std::uint8_t)> show_received)
+    : selection_(selection), hand_off_(hand_off), show_received_(std::move(show_received)) {}
 
 PortConnection::~PortConnection() {
   // A joinable reader thread must not reach std::thread's destructor.
-  if (portOpen_ || reader_) ReleaseOnExit();
+  if (port_open_ || reader_) ReleaseOnExit();
 }
 
 bool PortConnection::Connect() {
-  if (portOpen_) return false;  // a handler nested in Disconnect, or a port left open
+  if (port_open_) return false;  // a handler nested in Disconnect, or a port left open
   const PortHandle port = OpenExclusive(selection_.PortName);
   if (port == kNoPort) return false;
-  portHandle_.store(port);
-  portOpen_ = true;
+  port_handle_.store(port);
+  port_open_ = true;
   Configure(port);
   // If the thread cannot start, the exception leaves here with the port open
   // and no reader; Disconnect still closes it.
-  reader_ = std::make_unique<TRead>(portHandle_, handOff_, showReceived_);
-  readerRunning_ = true;
+  reader_ = std::make_unique<TRead>(port_handle_, hand_off_, show_received_);
+  reader_running_ = true;
   return true;
 }
 
 // Each result is ignored: a port that refuses a setting stays open with what it has.
 void PortConnection::Configure(PortHandle port) {
-  SaveSettings(port, savedSettings_);
+  SaveSettings(port, saved_settings_);
   ApplyReadTimeout(port);
-  modeString_ = selection_.BaudText + ",N,8,1";
-  ApplyMode(port, modeString_);
+  mode_string_ = selection_.BaudText + ",N,8,1";
+  ApplyMode(port, mode_string_);
   HoldControlLinesInactive(port);
   // No input and output queue sizes: the kernel sizes a tty's queues itself.
 }
 
 bool PortConnection::Disconnect() {
-  if (!portOpen_ || closing_) return false;
+  if (!port_open_ || closing_) return false;
   ScopedFlag closing(closing_);
   if (reader_) reader_->RequestStop();
   SleepFor(kCloseGrace);
   // Handlers queued meanwhile run nested, here. Should one throw, the port is
   // closed all the same before the exception goes on to the window.
-  std::exception_ptr nestedFailure;
+  std::exception_ptr nested_failure;
   try {
-    handOff_.ProcessMessages();
+    hand_off_.ProcessMessages();
   } catch (...) {
-    nestedFailure = std::current_exception();
+    nested_failure = std::current_exception();
   }
   StopReaderAndWait();
   RestoreAndClose();
-  if (nestedFailure) std::rethrow_exception(nestedFailure);
+  if (nested_failure) std::rethrow_exception(nested_failure);
   return true;
 }
 
 void PortConnection::ReleaseOnExit() {
   if (reader_) reader_->RequestStop();
-  if (!portOpen_ && !reader_) return;
+  if (!port_open_ && !reader_) return;
   SleepFor(kExitGrace);
   StopReaderAndWait();
   RestoreAndClose();
 }
 
 void PortConnection::Send(std::string_view bytes) {
-  if (portOpen_) WritePort(portHandle_.load(), bytes);
+  if (port_open_) WritePort(port_handle_.load(), bytes);
 }
 
 // The descriptor is closed only once the reader has ended: a closed number is
@@ -96,7 +96,7 @@ void PortConnection::Send(std::string_view bytes) {
 void PortConnection::StopReaderAndWait() {
   if (!reader_) return;
   reader_->RequestStop();
-  while (!reader_->WaitFinished(kJoinSlice)) handOff_.RunPendingSteps();
+  while (!reader_->WaitFinished(kJoinSlice)) hand_off_.RunPendingSteps();
   reader_.reset();
 }
 
@@ -104,13 +104,13 @@ void PortConnection::StopReaderAndWait() {
 // changed under a read in progress. The flags clear here too, on exit as well:
 // a Send or Disconnect after the release must not touch a closed descriptor.
 void PortConnection::RestoreAndClose() {
-  const PortHandle port = portHandle_.exchange(kNoPort);
+  const PortHandle port = port_handle_.exchange(kNoPort);
   if (port != kNoPort) {
-    RestoreSettings(port, savedSettings_);
+    RestoreSettings(port, saved_settings_);
     ClosePort(port);
   }
-  portOpen_ = false;
-  readerRunning_ = false;
+  port_open_ = false;
+  reader_running_ = false;
 }
 
 }  // namespace serial

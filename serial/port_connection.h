@@ -23,8 +23,8 @@ namespace serial {
 // ReleaseOnExit ends the connection's life with the program's.
 class PortConnection : public relay::Sender {
  public:
-  PortConnection(const PortSelection& selection, HandOff& handOff,
-                 std::function<void(std::uint8_t)> showReceived);
+  PortConnection(const PortSelection& selection, HandOff& hand_off,
+                 std::function<void(std::uint8_t)> show_received);
   // Releases the port as ReleaseOnExit does if it is still open.
   ~PortConnection() override;
   PortConnection(const PortConnection&) = delete;
@@ -43,10 +43,10 @@ class PortConnection : public relay::Sender {
   // One write of the whole command to the open port; nothing when closed.
   void Send(std::string_view bytes) override;
 
-  bool PortOpen() const { return portOpen_; }
-  bool ReaderRunning() const { return readerRunning_; }
+  bool PortOpen() const { return port_open_; }
+  bool ReaderRunning() const { return reader_running_; }
   // The mode text of the latest Connect, such as "115200,N,8,1".
-  const std::string& ModeString() const { return modeString_; }
+  const std::string& ModeString() const { return mode_string_; }
 
  private:
   void Configure(PortHandle port);
@@ -54,15 +54,15 @@ class PortConnection : public relay::Sender {
   void RestoreAndClose();
 
   const PortSelection& selection_;
-  HandOff& handOff_;
-  const std::function<void(std::uint8_t)> showReceived_;
+  HandOff& hand_off_;
+  const std::function<void(std::uint8_t)> show_received_;
 
-  std::atomic<PortHandle> portHandle_{kNoPort};  // read by the reader before every read
-  bool portOpen_ = false;
-  bool readerRunning_ = false;
+  std::atomic<PortHandle> port_handle_{kNoPort};  // read by the reader before every read
+  bool port_open_ = false;
+  bool reader_running_ = false;
   bool closing_ = false;
-  SavedPortSettings savedSettings_;
-  std::string modeString_;
+  SavedPortSettings saved_settings_;
+  std::string mode_string_;
   std::unique_ptr<TRead> reader_;
 };
 

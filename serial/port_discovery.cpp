@@ -4,8 +4,8 @@
 
 namespace serial {
 
-PortDiscovery::PortDiscovery(PortSelection& selection, DiscoveryPlaces places, Prober canOpen)
-    : selection_(selection), places_(std::move(places)), canOpen_(std::move(canOpen)) {}
+PortDiscovery::PortDiscovery(PortSelection& selection, DiscoveryPlaces places, Prober can_open)
+    : selection_(selection), places_(std::move(places)), can_open_(std::move(can_open)) {}
 
 void PortDiscovery::Reset() {
   candidates_ = CandidatePorts(places_);
@@ -14,7 +14,7 @@ void PortDiscovery::Reset() {
 
 void PortDiscovery::Probe() {
   const std::string device = selection_.PortName;
-  if (!canOpen_(device)) return;
+  if (!can_open_(device)) return;
   const auto it = std::find(candidates_.begin(), candidates_.end(), device);
   if (it != candidates_.end()) present_[static_cast<std::size_t>(it - candidates_.begin())] = true;
 }

@@ -12,8 +12,8 @@ namespace serial {
 // Where the search looks for ports: the device folder, and the folder where
 // simulated boards publish theirs. Tests point both at folders of their own.
 struct DiscoveryPlaces {
-  std::filesystem::path deviceDir;
-  std::filesystem::path publishedDir;
+  std::filesystem::path device_dir;
+  std::filesystem::path published_dir;
 };
 
 // /dev and the published-ports folder of this user.
@@ -31,7 +31,7 @@ class PortDiscovery {
  public:
   using Prober = std::function<bool(const std::string& device)>;
 
-  PortDiscovery(PortSelection& selection, DiscoveryPlaces places, Prober canOpen);
+  PortDiscovery(PortSelection& selection, DiscoveryPlaces places, Prober can_open);
 
   // Forgets what the last search found and lists the candidates anew.
   void Reset();
@@ -47,7 +47,7 @@ class PortDiscovery {
  private:
   PortSelection& selection_;
   DiscoveryPlaces places_;
-  Prober canOpen_;
+  Prober can_open_;
   std::vector<std::string> candidates_;
   std::vector<bool> present_;  // parallel to candidates_
 };

@@ -4,10 +4,10 @@
 
 namespace serial {
 
-TRead::TRead(const std::atomic<PortHandle>& port, HandOff& handOff, ShowReceived showReceived)
+TRead::TRead(const std::atomic<PortHandle>& port, HandOff& hand_off, ShowReceived show_received)
     : port_(port),
-      handOff_(handOff),
-      showReceived_(std::move(showReceived)),
+      hand_off_(hand_off),
+      show_received_(std::move(show_received)),
       thread_([this] { Execute(); }) {}
 
 TRead::~TRead() {
@@ -15,16 +15,16 @@ TRead::~TRead() {
   if (thread_.joinable()) thread_.join();
 }
 
-void TRead::RequestStop() noexcept { stopRequested_.store(true); }
+void TRead::RequestStop() noexcept { stop_requested_.store(true); }
 
 bool TRead::WaitFinished(std::chrono::milliseconds limit) {
-  std::unique_lock lock(finishedMutex_);
-  return finishedChanged_.wait_for(lock, limit, [this] { return finished_; });
+  std::unique_lock lock(finished_mutex_);
+  return finished_changed_.wait_for(lock, limit, [this] { return finished_; });
 }
 
 void TRead::Execute() {
   SleepFor(std::chrono::milliseconds(0));
-  while (!stopRequested_.load()) {
+  while (!stop_requested_.load()) {
     ReadOnce();
     SleepFor(std::chrono::milliseconds(0));
   }
@@ -37,7 +37,7 @@ void TRead::ReadOnce() {
   if (ReadPort(port_.load(), &byte, 1) == 1) {
     // A byte read after the stop request belongs to nobody: the connection is
     // closing and no longer expects display steps.
-    if (!stopRequested_.load()) ShowOnWindow(byte);
+    if (!stop_requested_.load()) ShowOnWindow(byte);
     return;
   }
   // A read that ends early without a byte failed at once (hang-up, unplugged
@@ -51,7 +51,7 @@ void TRead::ReadOnce() {
 
 void TRead::ShowOnWindow(std::uint8_t byte) {
   try {
-    handOff_.Synchronize([this, byte] { showReceived_(byte); });
+    hand_off_.Synchronize([this, byte] { show_received_(byte); });
   } catch (...) {
     // The display step failed for this byte. Ending the reader would leave
     // the port open with nobody reading it until it is closed and opened
@@ -61,10 +61,10 @@ void TRead::ShowOnWindow(std::uint8_t byte) {
 
 void TRead::MarkFinished() {
   {
-    std::lock_guard lock(finishedMutex_);
+    std::lock_guard lock(finished_mutex_);
     finished_ = true;
   }
-  finishedChanged_.notify_all();
+  finished_changed_.notify_all();
 }
 
 }  // namespace serial

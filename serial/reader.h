@@ -22,7 +22,7 @@ class TRead {
   using ShowReceived = std::function<void(std::uint8_t)>;
 
   // Starts reading at once. `port` and `handOff` must outlive the reader.
-  TRead(const std::atomic<PortHandle>& port, HandOff& handOff, ShowReceived showReceived);
+  TRead(const std::atomic<PortHandle>& port, HandOff& hand_off, ShowReceived show_received);
   // Asks the reader to stop and joins it. The owner first lets it finish
   // (WaitFinished while running pending steps): a reader blocked in a hand-off
   // that nobody runs would never end.
@@ -43,11 +43,11 @@ class TRead {
   void MarkFinished();
 
   const std::atomic<PortHandle>& port_;
-  HandOff& handOff_;
-  const ShowReceived showReceived_;
-  std::atomic<bool> stopRequested_{false};
-  std::mutex finishedMutex_;
-  std::condition_variable finishedChanged_;
+  HandOff& hand_off_;
+  const ShowReceived show_received_;
+  std::atomic<bool> stop_requested_{false};
+  std::mutex finished_mutex_;
+  std::condition_variable finished_changed_;
   bool finished_ = false;
   std::thread thread_;  // last: starts once every member above is ready
 };

@@ -64,7 +64,7 @@ bool ApplyReadTimeout(PortHandle port);
 // Applies a mode text such as "115200,N,8,1" on a raw line: no translation of
 // any byte, receiver on, modem lines ignored, no flow control. A mode text that
 // does not parse leaves the speed and framing as they were.
-bool ApplyMode(PortHandle port, std::string_view modeText);
+bool ApplyMode(PortHandle port, std::string_view mode_text);
 
 // Clears DTR and RTS and keeps them inactive. Ports without modem lines (such
 // as pseudo-terminals) refuse this; that is not an error worth reporting.

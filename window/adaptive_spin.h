@@ -18,8 +18,8 @@ class AdaptiveSpin {
   // the spin is cooling down), and the caller should block instead.
   template <typename Ready>
   bool Spin(Ready ready) {
-    if (coolDown_ > 0) {
-      --coolDown_;
+    if (cool_down_ > 0) {
+      --cool_down_;
       return ready();
     }
     const auto deadline = Clock::now() + limit_;
@@ -27,12 +27,12 @@ class AdaptiveSpin {
       if (ready()) return true;
       if (i % 64 == 63 && Clock::now() >= deadline) break;
     }
-    coolDown_ = kCoolDownWaits;
+    cool_down_ = kCoolDownWaits;
     return false;
   }
 
  private:
   static constexpr int kCoolDownWaits = 32;
   const Clock::duration limit_;
-  int coolDown_ = 0;
+  int cool_down_ = 0;
 };

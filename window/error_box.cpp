@@ -10,8 +10,8 @@ QString ErrorBoxText(const QString& message) {
   return message;
 }
 
-QString ApplicationTitle(const QString& executablePath) {
-  const QString base = QFileInfo(executablePath).completeBaseName();
+QString ApplicationTitle(const QString& executable_path) {
+  const QString base = QFileInfo(executable_path).completeBaseName();
   if (base.isEmpty()) return base;
   return base.left(1) + base.mid(1).toLower();
 }

@@ -12,7 +12,7 @@ QString ErrorBoxText(const QString& message);
 // The application's title: the executable's file name without folder and
 // extension, every letter but the first in lower case ("RELAY-PANEL" gives
 // "Relay-panel"; "relay-panel" stays as it is).
-QString ApplicationTitle(const QString& executablePath);
+QString ApplicationTitle(const QString& executable_path);
 
 // Shows the standard error box: error icon, one OK button, the application's
 // title as caption. Blocks until the operator closes it.

@@ -24,7 +24,7 @@ constexpr auto kBatchLimit = std::chrono::milliseconds(8);
 }  // namespace
 
 QtHandOff::QtHandOff(QObject* parent)
-    : QObject(parent), readerSpin_(kReaderSpin), windowSpin_(kWindowSpin) {}
+    : QObject(parent), reader_spin_(kReaderSpin), window_spin_(kWindowSpin) {}
 
 void QtHandOff::Synchronize(const std::function<void()>& step) {
   done_.store(false);
@@ -34,9 +34,9 @@ void QtHandOff::Synchronize(const std::function<void()>& step) {
     // checking for a step and going to sleep.
     std::lock_guard lock(mutex_);
   }
-  stepWaiting_.notify_one();
+  step_waiting_.notify_one();
   Wake();
-  if (!readerSpin_.Spin([this] { return done_.load(std::memory_order_acquire); }))
+  if (!reader_spin_.Spin([this] { return done_.load(std::memory_order_acquire); }))
     done_.wait(false);
   if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
 }
@@ -69,9 +69,9 @@ bool QtHandOff::RunOneStep() {
 void QtHandOff::RunBatch() {
   const auto deadline = Clock::now() + kBatchLimit;
   while (RunOneStep() && Clock::now() < deadline) {
-    if (windowSpin_.Spin([this] { return pending_.load() != nullptr; })) continue;
+    if (window_spin_.Spin([this] { return pending_.load() != nullptr; })) continue;
     std::unique_lock lock(mutex_);
-    if (!stepWaiting_.wait_for(lock, kWindowWait, [this] { return pending_.load() != nullptr; }))
+    if (!step_waiting_.wait_for(lock, kWindowWait, [this] { return pending_.load() != nullptr; }))
       return;
   }
 }

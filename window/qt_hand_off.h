@@ -44,7 +44,7 @@ class QtHandOff : public QObject, public serial::HandOff {
   // A wake event is posted, or the window's thread is running a batch.
   std::atomic<bool> awake_{false};
   std::mutex mutex_;
-  std::condition_variable stepWaiting_;
-  AdaptiveSpin readerSpin_;  // the reader's only
-  AdaptiveSpin windowSpin_;  // the window's thread's only
+  std::condition_variable step_waiting_;
+  AdaptiveSpin reader_spin_;  // the reader's only
+  AdaptiveSpin window_spin_;  // the window's thread's only
 };

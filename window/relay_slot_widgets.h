@@ -8,18 +8,18 @@
 // One relay as the window draws it: the button's caption and the lamp pair.
 class RelaySlotWidgets : public relay::RelaySlot {
  public:
-  RelaySlotWidgets(QPushButton* button, QWidget* onLamp, QWidget* offLamp)
-      : button_(button), onLamp_(onLamp), offLamp_(offLamp) {}
+  RelaySlotWidgets(QPushButton* button, QWidget* on_lamp, QWidget* off_lamp)
+      : button_(button), on_lamp_(on_lamp), off_lamp_(off_lamp) {}
 
   std::string Caption() const override { return button_->text().toStdString(); }
   void SetCaption(std::string_view caption) override {
     button_->setText(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
   }
-  void SetOnLampVisible(bool visible) override { onLamp_->setVisible(visible); }
-  void SetOffLampVisible(bool visible) override { offLamp_->setVisible(visible); }
+  void SetOnLampVisible(bool visible) override { on_lamp_->setVisible(visible); }
+  void SetOffLampVisible(bool visible) override { off_lamp_->setVisible(visible); }
 
  private:
   QPushButton* button_;
-  QWidget* onLamp_;
-  QWidget* offLamp_;
+  QWidget* on_lamp_;
+  QWidget* off_lamp_;
 };

@@ -15,15 +15,15 @@ bool ReadText(const QString& path, QString& text) {
 
 }  // namespace
 
-Skin LoadSkin(const QString& skinDir, const QString& name) {
-  const QDir dir(skinDir);
+Skin LoadSkin(const QString& skin_dir, const QString& name) {
+  const QDir dir(skin_dir);
   Skin skin{name, {}};
-  if (!skinDir.isEmpty()) {
-    if (ReadText(dir.filePath(name + ".qss"), skin.styleSheet)) return skin;
-    if (ReadText(dir.filePath(name + "/style.qss"), skin.styleSheet)) return skin;
+  if (!skin_dir.isEmpty()) {
+    if (ReadText(dir.filePath(name + ".qss"), skin.style_sheet)) return skin;
+    if (ReadText(dir.filePath(name + "/style.qss"), skin.style_sheet)) return skin;
   }
   skin.name = kInternalSkinName;
-  ReadText(":/skins/office2010-blue.qss", skin.styleSheet);
+  ReadText(":/skins/office2010-blue.qss", skin.style_sheet);
   return skin;
 }
 

@@ -4,7 +4,7 @@
 
 struct Skin {
   QString name;
-  QString styleSheet;
+  QString style_sheet;
 };
 
 inline constexpr char kSkinName[] = "Office2010 Blue";
@@ -13,7 +13,7 @@ inline constexpr char kInternalSkinName[] = "Office2010 Blue (internal)";
 // The skin the window is drawn in. An external skin in `skinDir` wins: first
 // the file "<name>.qss", then the folder "<name>" holding "style.qss"; without
 // either, the one skin built into the program.
-Skin LoadSkin(const QString& skinDir, const QString& name = kSkinName);
+Skin LoadSkin(const QString& skin_dir, const QString& name = kSkinName);
 
 // Where external skins are looked for: ~/.local/share/relay-panel/skins.
 QString DefaultSkinDir();

@@ -9,14 +9,14 @@
 TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Prober prober,
                QWidget* parent)
     : QWidget(parent),
-      relaySlots_{std::make_unique<RelaySlotWidgets>(br1, P1, P2),
-                  std::make_unique<RelaySlotWidgets>(br2, P3, P4),
-                  std::make_unique<RelaySlotWidgets>(br3, P5, P6),
-                  std::make_unique<RelaySlotWidgets>(br4, P7, P8)},
-      panel_(
-          {relaySlots_[0].get(), relaySlots_[1].get(), relaySlots_[2].get(), relaySlots_[3].get()}),
+      relay_slots_{std::make_unique<RelaySlotWidgets>(br1, P1, P2),
+                   std::make_unique<RelaySlotWidgets>(br2, P3, P4),
+                   std::make_unique<RelaySlotWidgets>(br3, P5, P6),
+                   std::make_unique<RelaySlotWidgets>(br4, P7, P8)},
+      panel_({relay_slots_[0].get(), relay_slots_[1].get(), relay_slots_[2].get(),
+              relay_slots_[3].get()}),
       recognizer_(panel_, *RichEdit1),
-      connection_(selection_, handOff_, [this](std::uint8_t byte) { recognizer_.Feed(byte); }),
+      connection_(selection_, hand_off_, [this](std::uint8_t byte) { recognizer_.Feed(byte); }),
       commands_(panel_, *RichEdit1, connection_),
       discovery_(selection_, places, std::move(prober)) {
   SetUpWindow();
@@ -111,7 +111,7 @@ void TForm1::sButton2Click() { discovery_.Probe(); }
 void TForm1::Search() {
   if (connection_.PortOpen()) sButton5Click();
   sButton3->setEnabled(false);
-  handOff_.ProcessMessages();
+  hand_off_.ProcessMessages();
   sComboBox1->clear();
   sComboBox1->addItem("Portas COM:");
   sComboBox1->setEnabled(true);
@@ -122,7 +122,7 @@ void TForm1::Search() {
     sButton2Click();
   }
   const int found = ListPresentPorts();
-  handOff_.ProcessMessages();
+  hand_off_.ProcessMessages();
   sButton3->setEnabled(true);
   PreselectFirstPort();
   if (found > 0) sButton4->setEnabled(true);

@@ -68,10 +68,10 @@ class TForm1 : public QWidget, public Ui_TForm1 {
 
   bool centred_ = false;
   // Members below bind to the controls, so the form is built first.
-  bool formBuilt_ = BuildForm();
+  bool form_built_ = BuildForm();
   serial::PortSelection selection_;
-  QtHandOff handOff_;
-  std::array<std::unique_ptr<RelaySlotWidgets>, relay::kRelayCount> relaySlots_;
+  QtHandOff hand_off_;
+  std::array<std::unique_ptr<RelaySlotWidgets>, relay::kRelayCount> relay_slots_;
   relay::RelayPanel panel_;
   relay::ReplyRecognizer recognizer_;
   // Declared after everything its reader's display step uses, so it is

@@ -52,17 +52,17 @@ struct Rates {
 // tells how many have been shown so far.
 struct FloodTimer {
   std::size_t size;
-  Clock::time_point start = Clock::now(), firstDone{}, lastStart{}, end{};
+  Clock::time_point start = Clock::now(), first_done{}, last_start{}, end{};
 
   void Observe(std::size_t shown) {
     const auto now = Clock::now();
-    if (firstDone == Clock::time_point{} && shown >= kWindowBytes) firstDone = now;
-    if (lastStart == Clock::time_point{} && shown >= size - kWindowBytes) lastStart = now;
+    if (first_done == Clock::time_point{} && shown >= kWindowBytes) first_done = now;
+    if (last_start == Clock::time_point{} && shown >= size - kWindowBytes) last_start = now;
     if (end == Clock::time_point{} && shown >= size) end = now;
   }
   Rates Result() const {
-    return {size / Seconds(end - start), kWindowBytes / Seconds(firstDone - start),
-            kWindowBytes / Seconds(end - lastStart)};
+    return {size / Seconds(end - start), kWindowBytes / Seconds(first_done - start),
+            kWindowBytes / Seconds(end - last_start)};
   }
 };
 
@@ -70,9 +70,9 @@ struct FloodTimer {
 double EmptyStepRate(std::size_t size) {
   sim::SimulatedBoard board;
   serial::PortSelection selection{board.SlavePath(), "115200"};
-  QtHandOff handOff;
+  QtHandOff hand_off;
   std::size_t shown = 0;
-  serial::PortConnection connection(selection, handOff, [&](std::uint8_t) { ++shown; });
+  serial::PortConnection connection(selection, hand_off, [&](std::uint8_t) { ++shown; });
   if (!connection.Connect()) return 0;
   FloodTimer timer{size};
   board.StartFlood(size);
@@ -85,9 +85,9 @@ double EmptyStepRate(std::size_t size) {
 }
 
 struct Check {
-  bool everyByteInOrderInGreen = false;
-  bool lampsShowLastFrame = false;
-  double statusLatencyMs = -1;
+  bool every_byte_in_order_in_green = false;
+  bool lamps_show_last_frame = false;
+  double status_latency_ms = -1;
 };
 
 }  // namespace
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   const sim::Flood flood = board.StartFlood(size);
   FloodTimer timer{size};
   Check check;
-  std::atomic<Clock::time_point::rep> statusSent{0};
+  std::atomic<Clock::time_point::rep> status_sent{0};
   Clock::time_point clickAt{};
   std::thread statusWatch;
   RunUntil([&] {
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
       PostClick(form.sButton1);
       statusWatch = std::thread([&] {
         if (board.WaitForReceived(8, std::chrono::seconds(10)))
-          statusSent = Clock::now().time_since_epoch().count();
+          status_sent = Clock::now().time_since_epoch().count();
       });
     }
     // The flood, the "#TST" echoed amid it, and the board's "@TS?" or "@TX0" answer.
@@ -136,42 +136,42 @@ int main(int argc, char** argv) {
   });
   statusWatch.join();
   const Rates rates = timer.Result();
-  if (statusSent != 0)
-    check.statusLatencyMs =
-        Seconds(Clock::time_point(Clock::duration(statusSent.load())) - clickAt) * 1000;
+  if (status_sent != 0)
+    check.status_latency_ms =
+        Seconds(Clock::time_point(Clock::duration(status_sent.load())) - clickAt) * 1000;
 
   // Every received byte in green, in order; the click's "#TST" in purple.
-  std::string expectedGreen;
+  std::string expected_green;
   relay::ReceivedTextStream text;
-  for (char c : flood.bytes) expectedGreen += text.Next(static_cast<std::uint8_t>(c));
+  for (char c : flood.bytes) expected_green += text.Next(static_cast<std::uint8_t>(c));
   QString green, purple;
   for (const auto& [run, colour] : form.RichEdit1->Runs())
     (colour == relay::ConsoleReceived.rgb ? green : purple) += run;
-  check.everyByteInOrderInGreen = green.startsWith(QString::fromStdString(expectedGreen)) &&
-                                  purple == "#TST" &&
-                                  green.size() == static_cast<qsizetype>(expectedGreen.size()) + 4;
-  bool lampsOk = true;
+  check.every_byte_in_order_in_green =
+      green.startsWith(QString::fromStdString(expected_green)) && purple == "#TST" &&
+      green.size() == static_cast<qsizetype>(expected_green.size()) + 4;
+  bool lamps_ok = true;
   for (int r = 0; r < relay::kRelayCount; ++r)
-    lampsOk &= form.Panel().IsShownOff(r) == !(flood.final_mask & sim::RelayBit(r));
-  check.lampsShowLastFrame = lampsOk;
+    lamps_ok &= form.Panel().IsShownOff(r) == !(flood.final_mask & sim::RelayBit(r));
+  check.lamps_show_last_frame = lamps_ok;
 
   form.sButton5Click();
-  const double emptyRate = EmptyStepRate(size);
+  const double empty_rate = EmptyStepRate(size);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
 
   std::printf("pipeline: %zu bytes from the simulated board through the window\n", size);
   std::printf("  whole flood        %9.0f B/s  = %5.2f x line rate, %4.2f x empty-step hand-off\n",
-              rates.whole, rates.whole / kLineRate, rates.whole / emptyRate);
-  std::printf("  empty-step hand-off %8.0f B/s  = %5.2f x line rate\n", emptyRate,
-              emptyRate / kLineRate);
+              rates.whole, rates.whole / kLineRate, rates.whole / empty_rate);
+  std::printf("  empty-step hand-off %8.0f B/s  = %5.2f x line rate\n", empty_rate,
+              empty_rate / kLineRate);
   std::printf("  first 100 KiB      %9.0f B/s\n  last 100 KiB       %9.0f B/s  = %4.2f x first\n",
               rates.first, rates.last, rates.last / rates.first);
   std::printf("  peak memory        %9.1f MiB\n", usage.ru_maxrss / 1024.0);
-  std::printf("  STATUS click to board during the flood: %.1f ms\n", check.statusLatencyMs);
+  std::printf("  STATUS click to board during the flood: %.1f ms\n", check.status_latency_ms);
   std::printf("  every byte in order, in green: %s; lamps show the last frame: %s\n",
-              check.everyByteInOrderInGreen ? "yes" : "NO",
-              check.lampsShowLastFrame ? "yes" : "NO");
+              check.every_byte_in_order_in_green ? "yes" : "NO",
+              check.lamps_show_last_frame ? "yes" : "NO");
   fs::remove_all(root);
-  return check.everyByteInOrderInGreen && check.lampsShowLastFrame ? 0 : 1;
+  return check.every_byte_in_order_in_green && check.lamps_show_last_frame ? 0 : 1;
 }

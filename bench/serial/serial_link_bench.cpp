@@ -63,30 +63,30 @@ double TimeFlood(const PseudoTerminal& pty, const std::string& flood,
 
 double ThroughTheReader(const PseudoTerminal& pty, const std::string& flood) {
   serial::PortSelection selection{pty.SlavePath(), "115200"};
-  serial::test_support::QueuedHandOff handOff;
-  serial::test_support::WindowThread window(handOff);
+  serial::test_support::QueuedHandOff hand_off;
+  serial::test_support::WindowThread window(hand_off);
   std::size_t shown = 0;  // touched only on the window's thread
-  std::promise<void> allShown;
-  serial::PortConnection connection(selection, handOff, [&](std::uint8_t) {
-    if (++shown == flood.size()) allShown.set_value();
+  std::promise<void> all_shown;
+  serial::PortConnection connection(selection, hand_off, [&](std::uint8_t) {
+    if (++shown == flood.size()) all_shown.set_value();
   });
   if (!connection.Connect()) throw std::runtime_error("cannot open " + pty.SlavePath());
-  const double took = TimeFlood(pty, flood, [&] { allShown.get_future().wait(); });
+  const double took = TimeFlood(pty, flood, [&] { all_shown.get_future().wait(); });
   connection.Disconnect();
   return took;
 }
 
-double Drain(const PseudoTerminal& pty, const std::string& flood, std::size_t readSize) {
+double Drain(const PseudoTerminal& pty, const std::string& flood, std::size_t read_size) {
   const serial::PortHandle port = serial::OpenExclusive(pty.SlavePath());
   if (port == serial::kNoPort) throw std::runtime_error("cannot open " + pty.SlavePath());
   serial::SavedPortSettings saved;
   serial::SaveSettings(port, saved);
   serial::ApplyReadTimeout(port);
   serial::ApplyMode(port, "115200,N,8,1");
-  std::string buffer(readSize, '\0');
+  std::string buffer(read_size, '\0');
   const double took = TimeFlood(pty, flood, [&] {
     for (std::size_t got = 0; got < flood.size();) {
-      const ssize_t n = ::read(static_cast<int>(port), buffer.data(), readSize);
+      const ssize_t n = ::read(static_cast<int>(port), buffer.data(), read_size);
       if (n > 0) got += static_cast<std::size_t>(n);
     }
   });
@@ -103,8 +103,8 @@ std::set<std::string> ThreadIds() {
 }
 
 struct ThreadUsage {
-  double cpuSeconds = 0;
-  long wakeUps = 0;  // voluntary context switches: each sleep that ended
+  double cpu_seconds = 0;
+  long wake_ups = 0;  // voluntary context switches: each sleep that ended
 };
 
 ThreadUsage ReadThreadUsage(const std::string& tid) {
@@ -112,19 +112,19 @@ ThreadUsage ReadThreadUsage(const std::string& tid) {
   ThreadUsage usage;
   std::ifstream schedstat(dir + "schedstat");  // CPU time in ns, first field
   double nanoseconds = 0;
-  if (schedstat >> nanoseconds) usage.cpuSeconds = nanoseconds / 1e9;
+  if (schedstat >> nanoseconds) usage.cpu_seconds = nanoseconds / 1e9;
   std::ifstream status(dir + "status");
   for (std::string line; std::getline(status, line);)
     if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-      usage.wakeUps = std::atol(line.c_str() + 24);
+      usage.wake_ups = std::atol(line.c_str() + 24);
   return usage;
 }
 
 // The reader's own CPU time over `span` on an open port with nothing arriving.
 void ReportIdleReader(const PseudoTerminal& pty, std::chrono::milliseconds span) {
   serial::PortSelection selection{pty.SlavePath(), "115200"};
-  serial::test_support::QueuedHandOff handOff;
-  serial::PortConnection connection(selection, handOff, [](std::uint8_t) {});
+  serial::test_support::QueuedHandOff hand_off;
+  serial::PortConnection connection(selection, hand_off, [](std::uint8_t) {});
   const std::set<std::string> before = ThreadIds();
   if (!connection.Connect()) throw std::runtime_error("cannot open " + pty.SlavePath());
   std::string reader;
@@ -137,8 +137,8 @@ void ReportIdleReader(const PseudoTerminal& pty, std::chrono::milliseconds span)
   connection.Disconnect();
   const double seconds = Seconds(span).count();
   std::printf("idle reader over %.1f s: %.4f %% of a core, %.1f wake-ups/s\n", seconds,
-              100.0 * (end.cpuSeconds - start.cpuSeconds) / seconds,
-              static_cast<double>(end.wakeUps - start.wakeUps) / seconds);
+              100.0 * (end.cpu_seconds - start.cpu_seconds) / seconds,
+              static_cast<double>(end.wake_ups - start.wake_ups) / seconds);
 }
 
 void ReportRate(const char* what, std::size_t bytes, double seconds, double reference) {
@@ -159,13 +159,13 @@ int main(int argc, char** argv) {
     PseudoTerminal pty;
     const std::string flood = MakeFlood(size);
     const double reader = ThroughTheReader(pty, flood);
-    const double oneByte = Drain(pty, flood, 1);
+    const double one_byte = Drain(pty, flood, 1);
     const double large = Drain(pty, flood, 65536);
-    const double readerRate = static_cast<double>(size) / reader;
+    const double reader_rate = static_cast<double>(size) / reader;
     ReportRate("reader + hand-off (empty step)", size, reader, 0);
-    ReportRate("plain drain, 1-byte reads", size, oneByte, readerRate);
-    ReportRate("plain drain, 64 KiB reads", size, large, readerRate);
-    std::printf("reader / 1-byte drain: %.3g   reader / 64 KiB drain: %.3g\n", oneByte / reader,
+    ReportRate("plain drain, 1-byte reads", size, one_byte, reader_rate);
+    ReportRate("plain drain, 64 KiB reads", size, large, reader_rate);
+    std::printf("reader / 1-byte drain: %.3g   reader / 64 KiB drain: %.3g\n", one_byte / reader,
                 large / reader);
     ReportIdleReader(pty, 2s);
   } catch (const std::exception& failure) {

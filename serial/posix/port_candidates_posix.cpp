@@ -87,8 +87,8 @@ DiscoveryPlaces SystemDiscoveryPlaces() { return {"/dev", PublishedPortsDir()}; 
 
 std::vector<std::string> CandidatePorts(const DiscoveryPlaces& places) {
   std::vector<Candidate> found;
-  AddDevices(places.deviceDir, found);
-  AddPublished(places.publishedDir, found);
+  AddDevices(places.device_dir, found);
+  AddPublished(places.published_dir, found);
   std::sort(found.begin(), found.end());
   std::vector<std::string> names;
   names.reserve(found.size());

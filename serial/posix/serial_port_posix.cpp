@@ -104,8 +104,8 @@ void MakeRaw(termios& settings) {
   settings.c_cflag |= CLOCAL | CREAD;
 }
 
-tcflag_t CharacterSize(int dataBits) {
-  switch (dataBits) {
+tcflag_t CharacterSize(int data_bits) {
+  switch (data_bits) {
     case 5:
       return CS5;
     case 6:
@@ -134,9 +134,9 @@ tcflag_t ParityFlags(Parity parity) {
 
 void SetFraming(termios& settings, const LineMode& mode) {
   settings.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
-  settings.c_cflag |= CharacterSize(mode.dataBits) | ParityFlags(mode.parity);
+  settings.c_cflag |= CharacterSize(mode.data_bits) | ParityFlags(mode.parity);
   // With 5 data bits the UART sends 1.5 stop bits for CSTOPB.
-  if (mode.stopBits != StopBits::One) settings.c_cflag |= CSTOPB;
+  if (mode.stop_bits != StopBits::One) settings.c_cflag |= CSTOPB;
 }
 
 // The B-constant for the rates termios names; 0 for any other rate.
@@ -159,8 +159,8 @@ speed_t StandardSpeed(std::uint32_t baud) {
 
 bool WaitReadable(int fd) {
   pollfd watched{fd, POLLIN, 0};
-  const int waitMs = static_cast<int>(kReadTotalTimeout.count());
-  return RetryOnInterrupt([&] { return ::poll(&watched, 1, waitMs); }) > 0;
+  const int wait_ms = static_cast<int>(kReadTotalTimeout.count());
+  return RetryOnInterrupt([&] { return ::poll(&watched, 1, wait_ms); }) > 0;
 }
 
 }  // namespace
@@ -200,11 +200,11 @@ bool ApplyReadTimeout(PortHandle port) {
   return WriteTerminal(Fd(port), settings);
 }
 
-bool ApplyMode(PortHandle port, std::string_view modeText) {
+bool ApplyMode(PortHandle port, std::string_view mode_text) {
   termios settings{};
   if (!ReadTerminal(Fd(port), settings)) return false;
   MakeRaw(settings);
-  const std::optional<LineMode> mode = ParseModeText(modeText);
+  const std::optional<LineMode> mode = ParseModeText(mode_text);
   if (!mode) {
     WriteTerminal(Fd(port), settings);  // raw still, at the speed it had
     return false;

@@ -20,8 +20,8 @@ namespace {
 
 bool WaitReadable(int fd, std::chrono::milliseconds limit) {
   pollfd watched{fd, POLLIN, 0};
-  const int waitMs = static_cast<int>(limit.count());
-  return RetryOnInterrupt([&] { return ::poll(&watched, 1, waitMs); }) > 0 &&
+  const int wait_ms = static_cast<int>(limit.count());
+  return RetryOnInterrupt([&] { return ::poll(&watched, 1, wait_ms); }) > 0 &&
          (watched.revents & POLLIN) != 0;
 }
 
@@ -52,7 +52,7 @@ PseudoTerminal::PseudoTerminal() {
   if (::grantpt(master_.Get()) != 0 || ::unlockpt(master_.Get()) != 0) Fail("unlockpt");
   char path[128];
   if (::ptsname_r(master_.Get(), path, sizeof path) != 0) Fail("ptsname_r");
-  slavePath_ = path;
+  slave_path_ = path;
   slave_ = UniqueFd(RetryOnInterrupt([&] { return ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC); }));
   if (slave_.Get() < 0) Fail("open slave");
 }

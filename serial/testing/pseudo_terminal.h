@@ -31,7 +31,7 @@ class PseudoTerminal {
  public:
   PseudoTerminal();  // throws std::system_error when no pair can be made
 
-  const std::string& SlavePath() const { return slavePath_; }
+  const std::string& SlavePath() const { return slave_path_; }
   int Master() const { return master_.Get(); }
   int Slave() const { return slave_.Get(); }
 
@@ -46,7 +46,7 @@ class PseudoTerminal {
  private:
   UniqueFd master_;
   UniqueFd slave_;
-  std::string slavePath_;
+  std::string slave_path_;
 };
 
 }  // namespace serial::test_support

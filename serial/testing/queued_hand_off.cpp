@@ -17,7 +17,7 @@ void QueuedHandOff::ProcessMessages() {
   std::deque<std::function<void()>> events;
   {
     std::lock_guard lock(mutex_);
-    ++processMessagesCalls_;
+    ++process_messages_calls_;
     events.swap(events_);
   }
   for (auto& event : events) event();
@@ -39,7 +39,7 @@ void QueuedHandOff::RunPendingSteps() {
     lock.lock();
     waiting->failure = failure;
     waiting->done = true;
-    ++stepsRun_;
+    ++steps_run_;
     changed_.notify_all();
   }
 }
@@ -69,19 +69,19 @@ bool QueuedHandOff::WaitForStep(std::chrono::milliseconds limit) {
 
 int QueuedHandOff::ProcessMessagesCalls() const {
   std::lock_guard lock(mutex_);
-  return processMessagesCalls_;
+  return process_messages_calls_;
 }
 
 int QueuedHandOff::StepsRun() const {
   std::lock_guard lock(mutex_);
-  return stepsRun_;
+  return steps_run_;
 }
 
-WindowThread::WindowThread(QueuedHandOff& handOff)
-    : handOff_(handOff), thread_([this] {
+WindowThread::WindowThread(QueuedHandOff& hand_off)
+    : hand_off_(hand_off), thread_([this] {
         while (!stop_.load()) {
-          handOff_.WaitForStep(std::chrono::milliseconds(10));
-          handOff_.RunPendingSteps();
+          hand_off_.WaitForStep(std::chrono::milliseconds(10));
+          hand_off_.RunPendingSteps();
         }
       }) {}
 

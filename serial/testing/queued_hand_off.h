@@ -42,21 +42,21 @@ class QueuedHandOff : public HandOff {
   std::condition_variable changed_;
   std::deque<Waiting*> steps_;
   std::deque<std::function<void()>> events_;
-  int processMessagesCalls_ = 0;
-  int stepsRun_ = 0;
+  int process_messages_calls_ = 0;
+  int steps_run_ = 0;
 };
 
 // Runs a hand-off's steps on a thread of its own as they arrive, like a
 // window's message loop, until it is destroyed.
 class WindowThread {
  public:
-  explicit WindowThread(QueuedHandOff& handOff);
+  explicit WindowThread(QueuedHandOff& hand_off);
   ~WindowThread();
   WindowThread(const WindowThread&) = delete;
   WindowThread& operator=(const WindowThread&) = delete;
 
  private:
-  QueuedHandOff& handOff_;
+  QueuedHandOff& hand_off_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

@@ -22,14 +22,14 @@ using Runs = std::vector<std::pair<QString, QRgb>>;
 class ConsoleEditingTest : public ::testing::Test {
  protected:
   ConsoleEditingTest() {
-    view.resize(209, 193);
-    view.show();
-    view.setFocus();
+    view_.resize(209, 193);
+    view_.show();
+    view_.setFocus();
   }
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(&view, key, modifiers);
+    QTest::keyClick(&view_, key, modifiers);
   }
-  ConsoleView view;
+  ConsoleView view_;
 };
 
 void Press(ConsoleView& view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -97,83 +97,83 @@ TEST_F(ConsoleEditingTest, KeysEditAtTheCaret) {
        [](ConsoleView& v) { Press(v, Qt::Key_End); }, "abc\ndef", 3},
   };
   for (const KeyCase& c : cases) {
-    view.Clear();
-    Echo(view, relay::ConsoleReceived, c.text);
-    view.SetCaretPosition(c.caret);
-    c.keys(view);
-    EXPECT_EQ(view.PlainText(), c.result) << c.name;
-    EXPECT_EQ(view.CaretPosition(), c.caret_after) << c.name;
+    view_.Clear();
+    Echo(view_, relay::ConsoleReceived, c.text);
+    view_.SetCaretPosition(c.caret);
+    c.keys(view_);
+    EXPECT_EQ(view_.PlainText(), c.result) << c.name;
+    EXPECT_EQ(view_.CaretPosition(), c.caret_after) << c.name;
   }
 }
 
 // The operator moves the caret with the keys; the next received byte lands there.
 TEST_F(ConsoleEditingTest, ByteLandsWhereTheKeysLeftTheCaret) {
-  Echo(view, relay::ConsoleSent, "#R01");
-  Press(view, Qt::Key_Home);
-  Press(view, Qt::Key_Right);
-  Echo(view, relay::ConsoleReceived, "@");
-  EXPECT_EQ(view.PlainText(), "#@R01");
-  EXPECT_EQ(view.Runs(),
+  Echo(view_, relay::ConsoleSent, "#R01");
+  Press(view_, Qt::Key_Home);
+  Press(view_, Qt::Key_Right);
+  Echo(view_, relay::ConsoleReceived, "@");
+  EXPECT_EQ(view_.PlainText(), "#@R01");
+  EXPECT_EQ(view_.Runs(),
             (Runs{{"#", console_test::kPurple}, {"@", kGreen}, {"R01", console_test::kPurple}}));
 }
 
 TEST_F(ConsoleEditingTest, TypedTextTakesTheInsertionColour) {
-  Echo(view, relay::ConsoleSent, "#TST");
-  view.SetInsertColour(relay::ConsoleReceived);
-  QTest::keyClicks(&view, "ok");
-  EXPECT_EQ(view.Runs(), (Runs{{"#TST", console_test::kPurple}, {"ok", kGreen}}));
+  Echo(view_, relay::ConsoleSent, "#TST");
+  view_.SetInsertColour(relay::ConsoleReceived);
+  QTest::keyClicks(&view_, "ok");
+  EXPECT_EQ(view_.Runs(), (Runs{{"#TST", console_test::kPurple}, {"ok", kGreen}}));
 }
 
 // On a wrapped line End stays on that line: typing then lands before the wrap.
 TEST_F(ConsoleEditingTest, EndOfAWrappedLineStaysOnIt) {
-  const int columns = view.Columns();
-  Echo(view, relay::ConsoleReceived, std::string(static_cast<std::size_t>(2 * columns), 'x'));
-  view.SetCaretPosition(0);
-  Press(view, Qt::Key_End);
-  EXPECT_EQ(view.CaretPosition(), columns);
-  Press(view, Qt::Key_Home);
-  EXPECT_EQ(view.CaretPosition(), 0) << "Home from the end of line 0 goes to its start";
-  Press(view, Qt::Key_Down);
-  Press(view, Qt::Key_End);
-  EXPECT_EQ(view.CaretPosition(), 2 * columns);
+  const int columns = view_.Columns();
+  Echo(view_, relay::ConsoleReceived, std::string(static_cast<std::size_t>(2 * columns), 'x'));
+  view_.SetCaretPosition(0);
+  Press(view_, Qt::Key_End);
+  EXPECT_EQ(view_.CaretPosition(), columns);
+  Press(view_, Qt::Key_Home);
+  EXPECT_EQ(view_.CaretPosition(), 0) << "Home from the end of line 0 goes to its start";
+  Press(view_, Qt::Key_Down);
+  Press(view_, Qt::Key_End);
+  EXPECT_EQ(view_.CaretPosition(), 2 * columns);
 }
 
 TEST_F(ConsoleEditingTest, ClipboardCopiesCutsAndPastesPlainText) {
-  Echo(view, relay::ConsoleReceived, "abcdef");
-  view.SetSelection(1, 4);
+  Echo(view_, relay::ConsoleReceived, "abcdef");
+  view_.SetSelection(1, 4);
   Key(Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "bcd");
   Key(Qt::Key_X, Qt::ControlModifier);
-  EXPECT_EQ(view.PlainText(), "aef");
+  EXPECT_EQ(view_.PlainText(), "aef");
   QGuiApplication::clipboard()->setText("x\r\ny");
   Key(Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(view.PlainText(), "ax\nyef");
-  EXPECT_EQ(view.CaretPosition(), 4);
+  EXPECT_EQ(view_.PlainText(), "ax\nyef");
+  EXPECT_EQ(view_.CaretPosition(), 4);
 }
 
 TEST_F(ConsoleEditingTest, MouseClickPlacesTheCaretAndDragSelects) {
-  Echo(view, relay::ConsoleReceived, "abcdefgh");
-  const QFontMetricsF metrics(view.font());
+  Echo(view_, relay::ConsoleReceived, "abcdefgh");
+  const QFontMetricsF metrics(view_.font());
   auto at = [&](int column) {
     return QPoint(qRound(2 + column * metrics.horizontalAdvance('M')),
                   qRound(metrics.lineSpacing() / 2));
   };
-  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at(2));
-  EXPECT_EQ(view.CaretPosition(), 2);
-  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, at(1));
-  QTest::mouseMove(view.viewport(), at(5));
-  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, at(5));
-  EXPECT_EQ(view.SelectedText(), "bcde");
+  QTest::mouseClick(view_.viewport(), Qt::LeftButton, {}, at(2));
+  EXPECT_EQ(view_.CaretPosition(), 2);
+  QTest::mousePress(view_.viewport(), Qt::LeftButton, {}, at(1));
+  QTest::mouseMove(view_.viewport(), at(5));
+  QTest::mouseRelease(view_.viewport(), Qt::LeftButton, {}, at(5));
+  EXPECT_EQ(view_.SelectedText(), "bcde");
 }
 
 TEST_F(ConsoleEditingTest, PageDownScrollsALongLog) {
-  Echo(view, relay::ConsoleReceived, std::string(3000, 'x'));
+  Echo(view_, relay::ConsoleReceived, std::string(3000, 'x'));
   Key(Qt::Key_Home, Qt::ControlModifier);
-  const int top = view.verticalScrollBar()->value();
+  const int top = view_.verticalScrollBar()->value();
   Key(Qt::Key_PageDown);
   Key(Qt::Key_PageDown);
-  EXPECT_GT(view.verticalScrollBar()->value(), top);
-  EXPECT_GT(view.CaretPosition(), 0);
+  EXPECT_GT(view_.verticalScrollBar()->value(), top);
+  EXPECT_GT(view_.CaretPosition(), 0);
 }
 
 }  // namespace

@@ -23,59 +23,59 @@ using Runs = std::vector<std::pair<QString, QRgb>>;
 class ConsoleViewTest : public ::testing::Test {
  protected:
   ConsoleViewTest() {
-    view.resize(209, 193);
-    view.show();
+    view_.resize(209, 193);
+    view_.show();
   }
-  ConsoleView view;
+  ConsoleView view_;
 };
 
 TEST_F(ConsoleViewTest, StartsEmptyWithTheConsoleFontAndAScrollBar) {
-  EXPECT_EQ(view.PlainText(), QString());
-  EXPECT_EQ(view.VisualLineCount(), 1);
-  const QFontInfo font(view.font());
+  EXPECT_EQ(view_.PlainText(), QString());
+  EXPECT_EQ(view_.VisualLineCount(), 1);
+  const QFontInfo font(view_.font());
   EXPECT_TRUE(font.fixedPitch()) << font.family().toStdString();
   EXPECT_TRUE(font.bold());
   EXPECT_EQ(font.pixelSize(), 19);
-  EXPECT_TRUE(view.verticalScrollBar()->isVisible());
-  EXPECT_GT(view.Columns(), 10);
+  EXPECT_TRUE(view_.verticalScrollBar()->isVisible());
+  EXPECT_GT(view_.Columns(), 10);
 }
 
 TEST_F(ConsoleViewTest, CommandThenReplyAreBackToBackRuns) {
-  Echo(view, relay::ConsoleSent, "#R01");
-  EchoEach(view, relay::ConsoleReceived, "@R01");
-  Echo(view, relay::ConsoleSent, "#TST");
-  EXPECT_EQ(view.PlainText(), "#R01@R01#TST");
-  EXPECT_EQ(view.Runs(), (Runs{{"#R01", kPurple}, {"@R01", kGreen}, {"#TST", kPurple}}));
+  Echo(view_, relay::ConsoleSent, "#R01");
+  EchoEach(view_, relay::ConsoleReceived, "@R01");
+  Echo(view_, relay::ConsoleSent, "#TST");
+  EXPECT_EQ(view_.PlainText(), "#R01@R01#TST");
+  EXPECT_EQ(view_.Runs(), (Runs{{"#R01", kPurple}, {"@R01", kGreen}, {"#TST", kPurple}}));
 }
 
 TEST_F(ConsoleViewTest, EchoReplacesTheSelection) {
-  Echo(view, relay::ConsoleSent, "#TST");
-  view.SetSelection(3, 1);
-  Echo(view, relay::ConsoleReceived, "x");
-  EXPECT_EQ(view.PlainText(), "#xT");
-  EXPECT_EQ(view.Runs(), (Runs{{"#", kPurple}, {"x", kGreen}, {"T", kPurple}}));
-  EXPECT_EQ(view.CaretPosition(), 2);
+  Echo(view_, relay::ConsoleSent, "#TST");
+  view_.SetSelection(3, 1);
+  Echo(view_, relay::ConsoleReceived, "x");
+  EXPECT_EQ(view_.PlainText(), "#xT");
+  EXPECT_EQ(view_.Runs(), (Runs{{"#", kPurple}, {"x", kGreen}, {"T", kPurple}}));
+  EXPECT_EQ(view_.CaretPosition(), 2);
 }
 
 TEST_F(ConsoleViewTest, BytesLandWhereTheOperatorLeftTheCaret) {
-  Echo(view, relay::ConsoleSent, "abcdef");
-  view.SetCaretPosition(2);
-  EchoEach(view, relay::ConsoleReceived, "XY");
-  EXPECT_EQ(view.PlainText(), "abXYcdef");
-  EXPECT_EQ(view.CaretPosition(), 4);
-  EXPECT_EQ(view.Runs(), (Runs{{"ab", kPurple}, {"XY", kGreen}, {"cdef", kPurple}}));
+  Echo(view_, relay::ConsoleSent, "abcdef");
+  view_.SetCaretPosition(2);
+  EchoEach(view_, relay::ConsoleReceived, "XY");
+  EXPECT_EQ(view_.PlainText(), "abXYcdef");
+  EXPECT_EQ(view_.CaretPosition(), 4);
+  EXPECT_EQ(view_.Runs(), (Runs{{"ab", kPurple}, {"XY", kGreen}, {"cdef", kPurple}}));
 }
 
 TEST_F(ConsoleViewTest, ClearEmptiesEverythingAndEchoGoesOn) {
-  Echo(view, relay::ConsoleSent, "#TX1");
-  EchoEach(view, relay::ConsoleReceived, std::string(500, 'z'));
-  view.Clear();
-  EXPECT_EQ(view.PlainText(), QString());
-  EXPECT_TRUE(view.Runs().empty());
-  EXPECT_EQ(view.CaretPosition(), 0);
-  EXPECT_EQ(view.VisualLineCount(), 1);
-  Echo(view, relay::ConsoleReceived, "@");
-  EXPECT_EQ(view.Runs(), (Runs{{"@", kGreen}}));
+  Echo(view_, relay::ConsoleSent, "#TX1");
+  EchoEach(view_, relay::ConsoleReceived, std::string(500, 'z'));
+  view_.Clear();
+  EXPECT_EQ(view_.PlainText(), QString());
+  EXPECT_TRUE(view_.Runs().empty());
+  EXPECT_EQ(view_.CaretPosition(), 0);
+  EXPECT_EQ(view_.VisualLineCount(), 1);
+  Echo(view_, relay::ConsoleReceived, "@");
+  EXPECT_EQ(view_.Runs(), (Runs{{"@", kGreen}}));
 }
 
 struct MappingCase {
@@ -95,12 +95,12 @@ TEST_F(ConsoleViewTest, ReceivedBytesShowAsTheirText) {
       {"control byte shows a placeholder", {0x01}, QStringLiteral("\u2401"), 1},
   };
   for (const MappingCase& c : cases) {
-    view.Clear();
+    view_.Clear();
     relay::ReceivedTextStream stream;
-    for (std::uint8_t byte : c.bytes) Echo(view, relay::ConsoleReceived, stream.Next(byte));
-    EXPECT_EQ(view.PlainText(), c.shown) << c.name;
-    EXPECT_EQ(view.Runs(), (Runs{{c.shown, kGreen}})) << c.name;
-    EXPECT_EQ(view.VisualLineCount(), c.visual_lines) << c.name;
+    for (std::uint8_t byte : c.bytes) Echo(view_, relay::ConsoleReceived, stream.Next(byte));
+    EXPECT_EQ(view_.PlainText(), c.shown) << c.name;
+    EXPECT_EQ(view_.Runs(), (Runs{{c.shown, kGreen}})) << c.name;
+    EXPECT_EQ(view_.VisualLineCount(), c.visual_lines) << c.name;
   }
 }
 
@@ -119,43 +119,43 @@ TEST_F(ConsoleViewTest, LongUnbrokenRunComesOutExact) {
   };
   for (int i = 0; i < 200 * 1024; ++i) {
     if (i % 4096 == 0) {
-      Echo(view, relay::ConsoleSent, "#TST");
+      Echo(view_, relay::ConsoleSent, "#TST");
       expect("#TST", kPurple);
     }
     std::uint8_t byte = static_cast<std::uint8_t>(random());
     if (byte == 0x0D || byte == 0x0A) byte = '@';
     const std::string_view text = stream.Next(byte);
-    Echo(view, relay::ConsoleReceived, text);
+    Echo(view_, relay::ConsoleReceived, text);
     expect(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), kGreen);
   }
-  EXPECT_EQ(view.PlainText(), expected_text);
-  EXPECT_EQ(view.Runs(), expected_runs);
-  EXPECT_EQ(view.CaretPosition(), expected_text.size());
+  EXPECT_EQ(view_.PlainText(), expected_text);
+  EXPECT_EQ(view_.Runs(), expected_runs);
+  EXPECT_EQ(view_.CaretPosition(), expected_text.size());
 }
 
 TEST_F(ConsoleViewTest, UnbrokenRunWrapsEveryFullLine) {
-  const int columns = view.Columns();
+  const int columns = view_.Columns();
   for (int length : {1, columns, columns + 1, 100}) {
-    view.Clear();
-    EchoEach(view, relay::ConsoleReceived, std::string(static_cast<std::size_t>(length), 'x'));
-    EXPECT_EQ(view.VisualLineCount(), (length + columns - 1) / columns) << length;
+    view_.Clear();
+    EchoEach(view_, relay::ConsoleReceived, std::string(static_cast<std::size_t>(length), 'x'));
+    EXPECT_EQ(view_.VisualLineCount(), (length + columns - 1) / columns) << length;
   }
 }
 
 TEST_F(ConsoleViewTest, WordThatDoesNotFitMovesToTheNextLine) {
-  const std::string first(static_cast<std::size_t>(view.Columns() - 3), 'a');
-  EchoEach(view, relay::ConsoleReceived, first + " bbbbb");
-  ASSERT_EQ(view.VisualLineCount(), 2);
-  EXPECT_EQ(view.VisualLineText(0), QString::fromStdString(first + " "));
-  EXPECT_EQ(view.VisualLineText(1), "bbbbb");
+  const std::string first(static_cast<std::size_t>(view_.Columns() - 3), 'a');
+  EchoEach(view_, relay::ConsoleReceived, first + " bbbbb");
+  ASSERT_EQ(view_.VisualLineCount(), 2);
+  EXPECT_EQ(view_.VisualLineText(0), QString::fromStdString(first + " "));
+  EXPECT_EQ(view_.VisualLineText(1), "bbbbb");
 }
 
 TEST_F(ConsoleViewTest, ViewFollowsTheCaretAtTheEnd) {
-  EchoEach(view, relay::ConsoleReceived, std::string(5000, 'x'));
-  QScrollBar* bar = view.verticalScrollBar();
+  EchoEach(view_, relay::ConsoleReceived, std::string(5000, 'x'));
+  QScrollBar* bar = view_.verticalScrollBar();
   ASSERT_TRUE(
       console_test::WaitFor([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
-  EXPECT_EQ(bar->maximum(), view.VisualLineCount() - bar->pageStep());
+  EXPECT_EQ(bar->maximum(), view_.VisualLineCount() - bar->pageStep());
 }
 
 }  // namespace

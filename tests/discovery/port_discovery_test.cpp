@@ -20,34 +20,34 @@ class PlacesFixture : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/relay-discovery-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    places.deviceDir = root / "dev";
-    places.publishedDir = root / "ports";
-    fs::create_directory(places.deviceDir);
-    fs::create_directory(places.publishedDir);
-    fs::permissions(places.publishedDir, fs::perms::owner_all, fs::perm_options::replace);
+    root_ = tmpl;
+    places_.device_dir = root_ / "dev";
+    places_.published_dir = root_ / "ports";
+    fs::create_directory(places_.device_dir);
+    fs::create_directory(places_.published_dir);
+    fs::permissions(places_.published_dir, fs::perms::owner_all, fs::perm_options::replace);
   }
-  void TearDown() override { fs::remove_all(root); }
+  void TearDown() override { fs::remove_all(root_); }
 
   void Link(const fs::path& dir, const std::string& name) {
     fs::create_symlink("/nonexistent-target", dir / name);
   }
-  std::string Dev(const std::string& name) const { return (places.deviceDir / name).string(); }
-  std::string Pub(const std::string& name) const { return (places.publishedDir / name).string(); }
+  std::string Dev(const std::string& name) const { return (places_.device_dir / name).string(); }
+  std::string Pub(const std::string& name) const { return (places_.published_dir / name).string(); }
 
-  fs::path root;
-  DiscoveryPlaces places;
+  fs::path root_;
+  DiscoveryPlaces places_;
 };
 
 TEST_F(PlacesFixture, CandidatesComeInFamilyThenNumberOrder) {
   for (const char* name :
        {"ttyS10", "ttyS2", "ttyACM0", "ttyUSB10", "ttyUSB2", "rfcomm0", "ttyAMA1", "ttyS0"})
-    Link(places.deviceDir, name);
-  Link(places.publishedDir, "zeta-board");
-  Link(places.publishedDir, "alpha-board");
+    Link(places_.device_dir, name);
+  Link(places_.published_dir, "zeta-board");
+  Link(places_.published_dir, "alpha-board");
 
   EXPECT_EQ(
-      CandidatePorts(places),
+      CandidatePorts(places_),
       (std::vector<std::string>{Dev("ttyUSB2"), Dev("ttyUSB10"), Dev("ttyACM0"), Pub("alpha-board"),
                                 Pub("zeta-board"), Dev("ttyS0"), Dev("ttyS2"), Dev("ttyS10"),
                                 Dev("ttyAMA1"), Dev("rfcomm0")}));
@@ -56,30 +56,30 @@ TEST_F(PlacesFixture, CandidatesComeInFamilyThenNumberOrder) {
 TEST_F(PlacesFixture, OtherNamesAndPlainFilesAreNoCandidates) {
   for (const char* name :
        {"tty0", "ttyUSB", "ttyUSBx", "ttyS-1", "ttyS1a", "console", "ptmx", "ttyprintk"})
-    Link(places.deviceDir, name);
-  std::ofstream(places.deviceDir / "ttyS3") << "a regular file, not a device";
-  std::ofstream(places.publishedDir / "not-a-link") << "x";
-  EXPECT_TRUE(CandidatePorts(places).empty());
+    Link(places_.device_dir, name);
+  std::ofstream(places_.device_dir / "ttyS3") << "a regular file, not a device";
+  std::ofstream(places_.published_dir / "not-a-link") << "x";
+  EXPECT_TRUE(CandidatePorts(places_).empty());
 }
 
 TEST_F(PlacesFixture, PublishedPortsInAFolderOthersCanWriteAreIgnored) {
-  Link(places.publishedDir, "board");
-  fs::permissions(places.publishedDir, fs::perms::others_write, fs::perm_options::add);
-  EXPECT_TRUE(CandidatePorts(places).empty());
+  Link(places_.published_dir, "board");
+  fs::permissions(places_.published_dir, fs::perms::others_write, fs::perm_options::add);
+  EXPECT_TRUE(CandidatePorts(places_).empty());
 }
 
 TEST_F(PlacesFixture, MissingFoldersGiveNoCandidates) {
-  places.deviceDir = root / "absent";
-  places.publishedDir = root / "absent-too";
-  EXPECT_TRUE(CandidatePorts(places).empty());
+  places_.device_dir = root_ / "absent";
+  places_.published_dir = root_ / "absent-too";
+  EXPECT_TRUE(CandidatePorts(places_).empty());
 }
 
 TEST_F(PlacesFixture, ProbesEveryCandidateAndKeepsOnlyThePresentInOrder) {
-  for (const char* name : {"ttyUSB0", "ttyUSB1", "ttyS0", "ttyS1"}) Link(places.deviceDir, name);
+  for (const char* name : {"ttyUSB0", "ttyUSB1", "ttyS0", "ttyS1"}) Link(places_.device_dir, name);
   const std::set<std::string> openable = {Dev("ttyS1"), Dev("ttyUSB1")};
   std::vector<std::string> probed;
   PortSelection selection;
-  PortDiscovery discovery(selection, places, [&](const std::string& device) {
+  PortDiscovery discovery(selection, places_, [&](const std::string& device) {
     probed.push_back(device);
     return openable.count(device) > 0;
   });
@@ -99,10 +99,10 @@ TEST_F(PlacesFixture, ProbesEveryCandidateAndKeepsOnlyThePresentInOrder) {
 }
 
 TEST_F(PlacesFixture, ASecondSearchForgetsTheFirst) {
-  Link(places.deviceDir, "ttyUSB0");
+  Link(places_.device_dir, "ttyUSB0");
   bool open = true;
   PortSelection selection;
-  PortDiscovery discovery(selection, places, [&](const std::string&) { return open; });
+  PortDiscovery discovery(selection, places_, [&](const std::string&) { return open; });
   auto search = [&] {
     discovery.Reset();
     for (const std::string& c : discovery.Candidates()) {

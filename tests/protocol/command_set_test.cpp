@@ -19,11 +19,11 @@ struct CommandSetTest : ::testing::Test {
 };
 
 TEST_F(CommandSetTest, RelayCommandFollowsTheCaption) {
-  const char* whenOff[] = {"#R01", "#R11", "#R21", "#R31"};
-  const char* whenOn[] = {"#R00", "#R10", "#R20", "#R30"};
-  for (int r = 0; r < kRelayCount; ++r) EXPECT_EQ(commands.RelayCommand(r), whenOff[r]);
+  const char* when_off[] = {"#R01", "#R11", "#R21", "#R31"};
+  const char* when_on[] = {"#R00", "#R10", "#R20", "#R30"};
+  for (int r = 0; r < kRelayCount; ++r) EXPECT_EQ(commands.RelayCommand(r), when_off[r]);
   p.panel.ShowAll(RelayState::On);
-  for (int r = 0; r < kRelayCount; ++r) EXPECT_EQ(commands.RelayCommand(r), whenOn[r]);
+  for (int r = 0; r < kRelayCount; ++r) EXPECT_EQ(commands.RelayCommand(r), when_on[r]);
 }
 
 TEST_F(CommandSetTest, PressingTwiceBeforeAReplySendsTheSameCommandAgain) {

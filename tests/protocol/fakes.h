@@ -12,8 +12,8 @@ namespace relay::testing {
 // A relay slot held as plain values, as the window's button and lamps would be.
 struct PlainSlot : RelaySlot {
   std::string caption{kCaptionWhenOff};
-  bool onLamp = false;
-  bool offLamp = true;
+  bool on_lamp = false;
+  bool off_lamp = true;
   std::vector<std::string> writes;  // in order, to check the repaint order
 
   std::string Caption() const override { return caption; }
@@ -22,11 +22,11 @@ struct PlainSlot : RelaySlot {
     writes.push_back("caption=" + caption);
   }
   void SetOnLampVisible(bool v) override {
-    onLamp = v;
+    on_lamp = v;
     writes.push_back(v ? "on-lamp shown" : "on-lamp hidden");
   }
   void SetOffLampVisible(bool v) override {
-    offLamp = v;
+    off_lamp = v;
     writes.push_back(v ? "off-lamp shown" : "off-lamp hidden");
   }
 };
@@ -40,9 +40,9 @@ struct PlainPanel {
   std::string Shown() const {
     std::string s;
     for (const PlainSlot& slot : slots) {
-      if (slot.caption == "OFF" && slot.onLamp && !slot.offLamp)
+      if (slot.caption == "OFF" && slot.on_lamp && !slot.off_lamp)
         s += '1';
-      else if (slot.caption == "ON" && !slot.onLamp && slot.offLamp)
+      else if (slot.caption == "ON" && !slot.on_lamp && slot.off_lamp)
         s += '0';
       else
         s += '?';

@@ -116,9 +116,9 @@ TEST(ReplyRecognizer, AFrameSplitAcrossFeedsStillCounts) {
 // Records the panel as it was when each byte reached the console.
 struct PanelAtEcho : RecordingConsole {
   const PlainPanel* panel = nullptr;
-  std::vector<std::string> shownAtInsert;
+  std::vector<std::string> shown_at_insert;
   void InsertAtCaret(std::string_view text) override {
-    shownAtInsert.push_back(panel->Shown());
+    shown_at_insert.push_back(panel->Shown());
     RecordingConsole::InsertAtCaret(text);
   }
 };
@@ -129,7 +129,7 @@ TEST(ReplyRecognizer, EchoesEachByteInGreenBeforeInterpretingIt) {
   console.panel = &p;
   ReplyRecognizer recognizer(p.panel, console);
   Feed(recognizer, "@TX1");
-  EXPECT_EQ(console.shownAtInsert, (std::vector<std::string>{"0000", "0000", "0000", "0000"}));
+  EXPECT_EQ(console.shown_at_insert, (std::vector<std::string>{"0000", "0000", "0000", "0000"}));
   EXPECT_EQ(p.Shown(), "1111");
   ASSERT_EQ(console.runs.size(), 1u);
   EXPECT_EQ(console.runs[0].colour, ConsoleReceived);

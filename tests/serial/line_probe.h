@@ -36,10 +36,10 @@ struct LineSnapshot {
 };
 
 // A pseudo-terminal's master reads and reports the settings of its slave.
-inline LineSnapshot ReadLine(int masterFd) {
+inline LineSnapshot ReadLine(int master_fd) {
   LineSnapshot line;
-  if (::tcgetattr(masterFd, &line.settings) != 0) throw std::runtime_error("tcgetattr");
-  const auto speeds = linux_tty::ReadSpeeds(masterFd);
+  if (::tcgetattr(master_fd, &line.settings) != 0) throw std::runtime_error("tcgetattr");
+  const auto speeds = linux_tty::ReadSpeeds(master_fd);
   if (!speeds) throw std::runtime_error("TCGETS2");
   line.speeds = *speeds;
   return line;
@@ -56,20 +56,20 @@ inline std::size_t RunningThreads() { return CountEntries("/proc/self/task"); }
 inline std::chrono::microseconds ProcessCpuTime() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
-  const auto toMicros = [](const timeval& t) {
+  const auto to_micros = [](const timeval& t) {
     return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
   };
-  return toMicros(usage.ru_utime) + toMicros(usage.ru_stime);
+  return to_micros(usage.ru_utime) + to_micros(usage.ru_stime);
 }
 
 // The share of one core the process used over `span` while the caller slept:
 // with the caller asleep, that is the other threads' (the reader's) share.
 inline double CpuShareWhileSleeping(std::chrono::milliseconds span) {
-  const auto cpuBefore = ProcessCpuTime();
-  const auto wallBefore = std::chrono::steady_clock::now();
+  const auto cpu_before = ProcessCpuTime();
+  const auto wall_before = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(span);
-  const auto cpu = ProcessCpuTime() - cpuBefore;
-  const auto wall = std::chrono::steady_clock::now() - wallBefore;
+  const auto cpu = ProcessCpuTime() - cpu_before;
+  const auto wall = std::chrono::steady_clock::now() - wall_before;
   return std::chrono::duration<double>(cpu).count() / std::chrono::duration<double>(wall).count();
 }
 

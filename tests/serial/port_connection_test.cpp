@@ -26,17 +26,17 @@ constexpr auto kPatience = 5s;  // bounds every wait; never reached when all is 
 class ConnectionOnPty : public ::testing::Test {
  protected:
   bool ShowUntil(std::size_t count) {
-    return handOff_.RunStepsUntil([&] { return shown_.size() >= count; }, kPatience);
+    return hand_off_.RunStepsUntil([&] { return shown_.size() >= count; }, kPatience);
   }
   LineSnapshot Line() const { return ReadLine(pty_.Master()); }
 
   PseudoTerminal pty_;
   PortSelection selection_{pty_.SlavePath(), "115200"};
-  QueuedHandOff handOff_;
+  QueuedHandOff hand_off_;
   std::string shown_;
-  PortConnection connection_{selection_, handOff_,
+  PortConnection connection_{selection_, hand_off_,
                              [this](std::uint8_t byte) { shown_ += static_cast<char>(byte); }};
-  const std::size_t threadsBefore_ = test_support::RunningThreads();
+  const std::size_t threads_before_ = test_support::RunningThreads();
 };
 
 TEST_F(ConnectionOnPty, ConnectSetsLineAndTimeoutsAndStartsTheReader) {
@@ -44,7 +44,7 @@ TEST_F(ConnectionOnPty, ConnectSetsLineAndTimeoutsAndStartsTheReader) {
   EXPECT_TRUE(connection_.PortOpen());
   EXPECT_TRUE(connection_.ReaderRunning());
   EXPECT_EQ(connection_.ModeString(), "115200,N,8,1");
-  EXPECT_EQ(test_support::RunningThreads(), threadsBefore_ + 1);
+  EXPECT_EQ(test_support::RunningThreads(), threads_before_ + 1);
 
   const LineSnapshot line = Line();
   EXPECT_EQ(line.speeds.output, 115200u);
@@ -68,7 +68,7 @@ TEST_F(ConnectionOnPty, DisconnectPutsThePortBackAsItWas) {
     EXPECT_FALSE(connection_.ReaderRunning());
     EXPECT_TRUE(Line() == before);
     EXPECT_TRUE(CanOpenExclusive(pty_.SlavePath()));
-    EXPECT_EQ(test_support::RunningThreads(), threadsBefore_);
+    EXPECT_EQ(test_support::RunningThreads(), threads_before_);
   }
 }
 
@@ -94,71 +94,71 @@ TEST_F(ConnectionOnPty, MissingDeviceFailsWithoutAReader) {
   EXPECT_FALSE(connection_.Connect());
   EXPECT_FALSE(connection_.PortOpen());
   EXPECT_FALSE(connection_.ReaderRunning());
-  EXPECT_EQ(test_support::RunningThreads(), threadsBefore_);
+  EXPECT_EQ(test_support::RunningThreads(), threads_before_);
 }
 
 TEST_F(ConnectionOnPty, DisconnectWhenClosedDoesNothing) {
   EXPECT_FALSE(connection_.Disconnect());
-  EXPECT_EQ(handOff_.ProcessMessagesCalls(), 0);
+  EXPECT_EQ(hand_off_.ProcessMessagesCalls(), 0);
   ASSERT_TRUE(connection_.Connect());
   EXPECT_TRUE(connection_.Disconnect());
-  EXPECT_EQ(handOff_.ProcessMessagesCalls(), 1);
+  EXPECT_EQ(hand_off_.ProcessMessagesCalls(), 1);
   EXPECT_FALSE(connection_.Disconnect());
-  EXPECT_EQ(handOff_.ProcessMessagesCalls(), 1);
+  EXPECT_EQ(hand_off_.ProcessMessagesCalls(), 1);
 }
 
 TEST_F(ConnectionOnPty, ConnectWhileOpenKeepsThePortItHas) {
   ASSERT_TRUE(connection_.Connect());
   EXPECT_FALSE(connection_.Connect());
-  EXPECT_EQ(test_support::RunningThreads(), threadsBefore_ + 1);
+  EXPECT_EQ(test_support::RunningThreads(), threads_before_ + 1);
   pty_.WriteToPort("k");
   ASSERT_TRUE(ShowUntil(1));
 }
 
 TEST_F(ConnectionOnPty, ReopeningKeepsTheModeStringAndLeaksNothing) {
-  const std::size_t descriptorsBefore = test_support::OpenDescriptors();
+  const std::size_t descriptors_before = test_support::OpenDescriptors();
   for (int cycle = 0; cycle < 12; ++cycle) {
     SCOPED_TRACE(cycle);
     ASSERT_TRUE(connection_.Connect());
     EXPECT_EQ(connection_.ModeString(), "115200,N,8,1");
     ASSERT_TRUE(connection_.Disconnect());
   }
-  EXPECT_EQ(test_support::OpenDescriptors(), descriptorsBefore);
-  EXPECT_EQ(test_support::RunningThreads(), threadsBefore_);
+  EXPECT_EQ(test_support::OpenDescriptors(), descriptors_before);
+  EXPECT_EQ(test_support::RunningThreads(), threads_before_);
 }
 
 // The window lets its messages run inside Disconnect; a handler run there may
 // ask to close or open again.
 TEST_F(ConnectionOnPty, HandlersNestedInDisconnectAreRefused) {
   ASSERT_TRUE(connection_.Connect());
-  std::optional<bool> nestedDisconnect, nestedConnect;
-  handOff_.PostEvent([&] {
-    nestedDisconnect = connection_.Disconnect();
+  std::optional<bool> nested_disconnect, nestedConnect;
+  hand_off_.PostEvent([&] {
+    nested_disconnect = connection_.Disconnect();
     nestedConnect = connection_.Connect();
   });
   EXPECT_TRUE(connection_.Disconnect());
-  EXPECT_EQ(nestedDisconnect, false);
+  EXPECT_EQ(nested_disconnect, false);
   EXPECT_EQ(nestedConnect, false);
   EXPECT_FALSE(connection_.PortOpen());
-  EXPECT_EQ(test_support::RunningThreads(), threadsBefore_);
+  EXPECT_EQ(test_support::RunningThreads(), threads_before_);
   EXPECT_TRUE(connection_.Connect());
 }
 
 TEST_F(ConnectionOnPty, WindowClosingInsideDisconnectClosesOnce) {
   ASSERT_TRUE(connection_.Connect());
-  handOff_.PostEvent([&] { connection_.ReleaseOnExit(); });
+  hand_off_.PostEvent([&] { connection_.ReleaseOnExit(); });
   EXPECT_TRUE(connection_.Disconnect());
   EXPECT_FALSE(connection_.PortOpen());
-  EXPECT_EQ(test_support::RunningThreads(), threadsBefore_);
+  EXPECT_EQ(test_support::RunningThreads(), threads_before_);
   EXPECT_TRUE(CanOpenExclusive(pty_.SlavePath()));
 }
 
 TEST_F(ConnectionOnPty, FailingNestedHandlerStillClosesThePort) {
   ASSERT_TRUE(connection_.Connect());
-  handOff_.PostEvent([] { throw std::runtime_error("handler failed"); });
+  hand_off_.PostEvent([] { throw std::runtime_error("handler failed"); });
   EXPECT_THROW(connection_.Disconnect(), std::runtime_error);
   EXPECT_FALSE(connection_.PortOpen());
-  EXPECT_EQ(test_support::RunningThreads(), threadsBefore_);
+  EXPECT_EQ(test_support::RunningThreads(), threads_before_);
   EXPECT_TRUE(CanOpenExclusive(pty_.SlavePath()));
 }
 
@@ -167,10 +167,10 @@ TEST_F(ConnectionOnPty, FailingNestedHandlerStillClosesThePort) {
 TEST_F(ConnectionOnPty, DisconnectReleasesAReaderBlockedInItsHandOff) {
   ASSERT_TRUE(connection_.Connect());
   pty_.WriteToPort("XYZ");
-  ASSERT_TRUE(handOff_.WaitForStep(kPatience));
+  ASSERT_TRUE(hand_off_.WaitForStep(kPatience));
   EXPECT_TRUE(connection_.Disconnect());
   EXPECT_EQ(shown_, "X");
-  EXPECT_EQ(test_support::RunningThreads(), threadsBefore_);
+  EXPECT_EQ(test_support::RunningThreads(), threads_before_);
   EXPECT_TRUE(CanOpenExclusive(pty_.SlavePath()));
 }
 
@@ -178,11 +178,11 @@ TEST_F(ConnectionOnPty, DisconnectReleasesAReaderBlockedInItsHandOff) {
 TEST_F(ConnectionOnPty, ReleaseOnExitEndsAReaderBlockedInItsHandOff) {
   ASSERT_TRUE(connection_.Connect());
   pty_.WriteToPort("XYZ");
-  ASSERT_TRUE(handOff_.WaitForStep(kPatience));
+  ASSERT_TRUE(hand_off_.WaitForStep(kPatience));
   const LineSnapshot opened = Line();
   connection_.ReleaseOnExit();
-  EXPECT_EQ(handOff_.ProcessMessagesCalls(), 0);
-  EXPECT_EQ(test_support::RunningThreads(), threadsBefore_);
+  EXPECT_EQ(hand_off_.ProcessMessagesCalls(), 0);
+  EXPECT_EQ(test_support::RunningThreads(), threads_before_);
   EXPECT_FALSE(Line() == opened);  // settings put back
   EXPECT_TRUE(CanOpenExclusive(pty_.SlavePath()));
   connection_.Send("#TST");  // after the release: no write to a closed descriptor
@@ -191,12 +191,12 @@ TEST_F(ConnectionOnPty, ReleaseOnExitEndsAReaderBlockedInItsHandOff) {
 
 TEST_F(ConnectionOnPty, DestroyingAnOpenConnectionReleasesIt) {
   {
-    PortConnection another(selection_, handOff_, [](std::uint8_t) {});
+    PortConnection another(selection_, hand_off_, [](std::uint8_t) {});
     ASSERT_TRUE(another.Connect());
     pty_.WriteToPort("X");
-    ASSERT_TRUE(handOff_.WaitForStep(kPatience));
+    ASSERT_TRUE(hand_off_.WaitForStep(kPatience));
   }
-  EXPECT_EQ(test_support::RunningThreads(), threadsBefore_);
+  EXPECT_EQ(test_support::RunningThreads(), threads_before_);
   EXPECT_TRUE(CanOpenExclusive(pty_.SlavePath()));
 }
 
@@ -206,7 +206,7 @@ TEST_F(ConnectionOnPty, UnpluggedWhileOpenCostsNoCpuAndStillCloses) {
   EXPECT_LT(test_support::CpuShareWhileSleeping(500ms), 0.10);
   EXPECT_TRUE(connection_.Disconnect());
   EXPECT_FALSE(connection_.PortOpen());
-  EXPECT_EQ(test_support::RunningThreads(), threadsBefore_);
+  EXPECT_EQ(test_support::RunningThreads(), threads_before_);
 }
 
 }  // namespace

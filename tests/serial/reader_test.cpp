@@ -38,12 +38,12 @@ class ReaderOnPty : public ::testing::Test {
   }
 
   void StartReader(TRead::ShowReceived show) {
-    reader_ = std::make_unique<TRead>(handle_, handOff_, std::move(show));
+    reader_ = std::make_unique<TRead>(handle_, hand_off_, std::move(show));
   }
   void StartRecordingReader() {
     StartReader([this](std::uint8_t byte) {
       shown_ += static_cast<char>(byte);
-      EXPECT_EQ(std::this_thread::get_id(), windowThread_);
+      EXPECT_EQ(std::this_thread::get_id(), window_thread_);
     });
   }
 
@@ -51,21 +51,21 @@ class ReaderOnPty : public ::testing::Test {
     if (!reader_) return true;
     reader_->RequestStop();
     const bool stopped =
-        handOff_.RunStepsUntil([&] { return reader_->WaitFinished(0ms); }, kPatience);
+        hand_off_.RunStepsUntil([&] { return reader_->WaitFinished(0ms); }, kPatience);
     reader_.reset();
     return stopped;
   }
 
   bool ShowUntil(std::size_t count) {
-    return handOff_.RunStepsUntil([&] { return shown_.size() >= count; }, kPatience);
+    return hand_off_.RunStepsUntil([&] { return shown_.size() >= count; }, kPatience);
   }
 
   PseudoTerminal pty_;
   std::atomic<PortHandle> handle_{kNoPort};
-  QueuedHandOff handOff_;
+  QueuedHandOff hand_off_;
   std::unique_ptr<TRead> reader_;
   std::string shown_;
-  const std::thread::id windowThread_ = std::this_thread::get_id();
+  const std::thread::id window_thread_ = std::this_thread::get_id();
 };
 
 TEST_F(ReaderOnPty, BurstArrivesInOrderOneByteAStepZeroIncluded) {
@@ -75,15 +75,15 @@ TEST_F(ReaderOnPty, BurstArrivesInOrderOneByteAStepZeroIncluded) {
   pty_.WriteToPort(burst);
   ASSERT_TRUE(ShowUntil(burst.size()));
   EXPECT_EQ(shown_, burst);
-  EXPECT_EQ(handOff_.StepsRun(), static_cast<int>(burst.size()));
+  EXPECT_EQ(hand_off_.StepsRun(), static_cast<int>(burst.size()));
 }
 
 TEST_F(ReaderOnPty, ReaderWaitsForItsStepBeforeReadingOn) {
   StartRecordingReader();
   pty_.WriteToPort("AB");
-  ASSERT_TRUE(handOff_.WaitForStep(kPatience));
+  ASSERT_TRUE(hand_off_.WaitForStep(kPatience));
   std::this_thread::sleep_for(50ms);  // a reader that did not wait would queue "B" meanwhile
-  handOff_.RunPendingSteps();
+  hand_off_.RunPendingSteps();
   EXPECT_EQ(shown_, "A");
   ASSERT_TRUE(ShowUntil(2));
   EXPECT_EQ(shown_, "AB");
@@ -106,7 +106,7 @@ TEST_F(ReaderOnPty, FailingDisplayStepCostsOnlyItsByte) {
 TEST_F(ReaderOnPty, StopsWithAtMostTheWaitingByteShown) {
   StartRecordingReader();
   pty_.WriteToPort("XYZ");
-  ASSERT_TRUE(handOff_.WaitForStep(kPatience));
+  ASSERT_TRUE(hand_off_.WaitForStep(kPatience));
   reader_->RequestStop();
   ASSERT_TRUE(StopReader());
   EXPECT_EQ(shown_, "X");
@@ -117,7 +117,7 @@ TEST_F(ReaderOnPty, ReadsFromTheHandleCurrentAtEachRead) {
   StartRecordingReader();
   pty_.WriteToPort("Q");
   std::this_thread::sleep_for(150ms);
-  handOff_.RunPendingSteps();
+  hand_off_.RunPendingSteps();
   EXPECT_EQ(shown_, "");
   handle_.store(port);
   ASSERT_TRUE(ShowUntil(1));

@@ -29,12 +29,12 @@ class PortOnPty : public ::testing::Test {
  protected:
   void TearDown() override { Close(); }
 
-  void OpenAndSetUp(const std::string& modeText) {
+  void OpenAndSetUp(const std::string& mode_text) {
     port_ = OpenExclusive(pty_.SlavePath());
     ASSERT_NE(port_, kNoPort);
     SaveSettings(port_, saved_);
     ApplyReadTimeout(port_);
-    ApplyMode(port_, modeText);
+    ApplyMode(port_, mode_text);
     HoldControlLinesInactive(port_);
   }
 

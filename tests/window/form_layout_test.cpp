@@ -77,16 +77,16 @@ QString TextOf(QWidget* w) {
 class FormLayout : public ::testing::Test {
  protected:
   void SetUp() override {
-    form.show();
+    form_.show();
     QApplication::processEvents();
   }
-  void TearDown() override { form.close(); }
-  TForm1 form;
+  void TearDown() override { form_.close(); }
+  TForm1 form_;
 };
 
 TEST_F(FormLayout, EveryControlInPlaceAndInItsInitialState) {
   std::vector<QWidget*> children;
-  for (QObject* child : form.children())
+  for (QObject* child : form_.children())
     if (auto* w = qobject_cast<QWidget*>(child); w && !w->objectName().isEmpty())
       children.push_back(w);
 
@@ -107,64 +107,64 @@ TEST_F(FormLayout, EveryControlInPlaceAndInItsInitialState) {
 }
 
 TEST_F(FormLayout, MembersAreTheNamedControls) {
-  EXPECT_EQ(form.br1, form.findChild<QPushButton*>("br1"));
-  EXPECT_EQ(form.P8, form.findChild<QFrame*>("P8"));
-  EXPECT_EQ(form.sComboBox2, form.findChild<QComboBox*>("sComboBox2"));
-  EXPECT_EQ(form.objectName(), "Form1");
+  EXPECT_EQ(form_.br1, form_.findChild<QPushButton*>("br1"));
+  EXPECT_EQ(form_.P8, form_.findChild<QFrame*>("P8"));
+  EXPECT_EQ(form_.sComboBox2, form_.findChild<QComboBox*>("sComboBox2"));
+  EXPECT_EQ(form_.objectName(), "Form1");
 }
 
 TEST_F(FormLayout, WindowIsAFixedCentredDialogWithoutMaximise) {
-  EXPECT_EQ(form.size(), QSize(628, 258));
-  EXPECT_EQ(form.minimumSize(), form.maximumSize());
-  EXPECT_TRUE(form.windowTitle().startsWith(
+  EXPECT_EQ(form_.size(), QSize(628, 258));
+  EXPECT_EQ(form_.minimumSize(), form_.maximumSize());
+  EXPECT_TRUE(form_.windowTitle().startsWith(
       QString::fromUtf8("Laboratório 04 - Sistemas Embarcados - QKT31 - Prof. Vantri - ")));
-  const Qt::WindowFlags flags = form.windowFlags();
+  const Qt::WindowFlags flags = form_.windowFlags();
   EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-  EXPECT_FALSE(form.windowIcon().isNull());
-  EXPECT_EQ(form.windowIcon().pixmap(64, 64).size(), QSize(64, 64));
+  EXPECT_FALSE(form_.windowIcon().isNull());
+  EXPECT_EQ(form_.windowIcon().pixmap(64, 64).size(), QSize(64, 64));
 }
 
 TEST_F(FormLayout, HintsAndListItems) {
   const std::pair<QWidget*, const char*> hints[] = {
-      {form.br1, "Liga / Desliga o Relé 1"},   {form.br2, "Liga / Desliga o Relé 2"},
-      {form.br3, "Liga / Desliga o Relé 3"},   {form.br4, "Liga / Desliga o Relé 4"},
-      {form.Button17, "Liga todos os Relés "}, {form.Button18, "Desliga todos os Relés"}};
+      {form_.br1, "Liga / Desliga o Relé 1"},   {form_.br2, "Liga / Desliga o Relé 2"},
+      {form_.br3, "Liga / Desliga o Relé 3"},   {form_.br4, "Liga / Desliga o Relé 4"},
+      {form_.Button17, "Liga todos os Relés "}, {form_.Button18, "Desliga todos os Relés"}};
   for (const auto& [widget, hint] : hints) EXPECT_EQ(widget->toolTip(), QString::fromUtf8(hint));
 
   QStringList bauds;
-  for (int i = 0; i < form.sComboBox2->count(); ++i) bauds << form.sComboBox2->itemText(i);
+  for (int i = 0; i < form_.sComboBox2->count(); ++i) bauds << form_.sComboBox2->itemText(i);
   EXPECT_EQ(bauds,
             QStringList({"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
-  EXPECT_EQ(form.sComboBox1->count(), 1);
-  EXPECT_EQ(form.sComboBox1->currentIndex(), -1);
-  EXPECT_EQ(form.sComboBox2->currentIndex(), -1);
-  EXPECT_TRUE(form.sComboBox1->isEditable());
+  EXPECT_EQ(form_.sComboBox1->count(), 1);
+  EXPECT_EQ(form_.sComboBox1->currentIndex(), -1);
+  EXPECT_EQ(form_.sComboBox2->currentIndex(), -1);
+  EXPECT_TRUE(form_.sComboBox1->isEditable());
 }
 
 TEST_F(FormLayout, RelaysStartShownOff) {
-  for (int r = 0; r < relay::kRelayCount; ++r) EXPECT_TRUE(form.Panel().IsShownOff(r)) << r;
+  for (int r = 0; r < relay::kRelayCount; ++r) EXPECT_TRUE(form_.Panel().IsShownOff(r)) << r;
 }
 
 TEST_F(FormLayout, FocusStartsOnTheSearchButton) {
-  form.activateWindow();
+  form_.activateWindow();
   QApplication::processEvents();
-  EXPECT_EQ(QApplication::focusWidget(), form.sButton3);
+  EXPECT_EQ(QApplication::focusWidget(), form_.sButton3);
 }
 
 TEST_F(FormLayout, TabVisitsTheControlsInTheirTabOrder) {
-  form.activateWindow();
+  form_.activateWindow();
   QApplication::processEvents();
   // Hidden, disabled and frame-only controls are passed over.
-  const std::vector<QWidget*> expected = {form.Button1,    form.br4,       form.br3,
-                                          form.br2,        form.br1,       form.Button17,
-                                          form.Button18,   form.sButton1,  form.sComboBox1,
-                                          form.sComboBox2, form.RichEdit1, form.sButton3};
+  const std::vector<QWidget*> expected = {form_.Button1,    form_.br4,       form_.br3,
+                                          form_.br2,        form_.br1,       form_.Button17,
+                                          form_.Button18,   form_.sButton1,  form_.sComboBox1,
+                                          form_.sComboBox2, form_.RichEdit1, form_.sButton3};
   for (QWidget* next : expected) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QWidget* focused = QApplication::focusWidget();
-    while (focused && focused->focusProxy() == nullptr && focused->parentWidget() != &form)
+    while (focused && focused->focusProxy() == nullptr && focused->parentWidget() != &form_)
       focused = focused->parentWidget();  // the line edit inside a list
     EXPECT_EQ(focused, next) << next->objectName().toStdString() << " expected, got "
                              << (focused ? focused->objectName().toStdString() : "none");
@@ -197,22 +197,22 @@ TEST(SkinChoice, ExternalFileThenFolderThenInternal) {
   ASSERT_TRUE(dir.isValid());
   Skin skin = LoadSkin(dir.path());
   EXPECT_EQ(skin.name, "Office2010 Blue (internal)");
-  EXPECT_TRUE(skin.styleSheet.contains("QPushButton"));
+  EXPECT_TRUE(skin.style_sheet.contains("QPushButton"));
 
   QDir(dir.path()).mkdir("Office2010 Blue");
-  QFile folderSkin(dir.filePath("Office2010 Blue/style.qss"));
-  ASSERT_TRUE(folderSkin.open(QIODevice::WriteOnly));
-  folderSkin.write("/* folder */");
-  folderSkin.close();
+  QFile folder_skin(dir.filePath("Office2010 Blue/style.qss"));
+  ASSERT_TRUE(folder_skin.open(QIODevice::WriteOnly));
+  folder_skin.write("/* folder */");
+  folder_skin.close();
   skin = LoadSkin(dir.path());
   EXPECT_EQ(skin.name, "Office2010 Blue");
-  EXPECT_EQ(skin.styleSheet, "/* folder */");
+  EXPECT_EQ(skin.style_sheet, "/* folder */");
 
-  QFile fileSkin(dir.filePath("Office2010 Blue.qss"));
-  ASSERT_TRUE(fileSkin.open(QIODevice::WriteOnly));
-  fileSkin.write("/* file */");
-  fileSkin.close();
-  EXPECT_EQ(LoadSkin(dir.path()).styleSheet, "/* file */");
+  QFile file_skin(dir.filePath("Office2010 Blue.qss"));
+  ASSERT_TRUE(file_skin.open(QIODevice::WriteOnly));
+  file_skin.write("/* file */");
+  file_skin.close();
+  EXPECT_EQ(LoadSkin(dir.path()).style_sheet, "/* file */");
 
   EXPECT_EQ(LoadSkin(dir.path(), "office2010 blue").name, "Office2010 Blue (internal)")
       << "names are case-sensitive";

@@ -19,12 +19,12 @@ class PanelBehaviour : public PanelFixture {
  protected:
   // Searches, and opens the first port listed.
   void SearchAndOpen() {
-    QTest::mouseClick(form->sButton3, Qt::LeftButton);
-    ASSERT_TRUE(form->sButton4->isEnabled());
-    QTest::mouseClick(form->sButton4, Qt::LeftButton);
-    ASSERT_TRUE(form->Connection().PortOpen());
+    QTest::mouseClick(form_->sButton3, Qt::LeftButton);
+    ASSERT_TRUE(form_->sButton4->isEnabled());
+    QTest::mouseClick(form_->sButton4, Qt::LeftButton);
+    ASSERT_TRUE(form_->Connection().PortOpen());
   }
-  QString Console() const { return form->RichEdit1->PlainText(); }
+  QString Console() const { return form_->RichEdit1->PlainText(); }
 };
 
 TEST_F(PanelBehaviour, SearchListsPortsInOrderAndPreselectsTheFirst) {
@@ -33,39 +33,39 @@ TEST_F(PanelBehaviour, SearchListsPortsInOrderAndPreselectsTheFirst) {
   AddBoard("ttyS12");
   std::ofstream(Root() / "dev" / "ttyUSB0") << "a file is no port";
 
-  QTest::mouseClick(form->sButton3, Qt::LeftButton);
+  QTest::mouseClick(form_->sButton3, Qt::LeftButton);
 
   EXPECT_EQ(PortListItems(),
             QStringList({"Portas COM:", QString::fromStdString(DevicePath("ttyUSB1")),
                          QString::fromStdString(DevicePath("ttyS4")),
                          QString::fromStdString(DevicePath("ttyS12"))}));
-  EXPECT_EQ(form->sComboBox1->currentIndex(), 1);
-  EXPECT_EQ(form->Selection().PortName, DevicePath("ttyUSB1"));
-  EXPECT_EQ(form->sComboBox2->currentText(), "115200");
-  EXPECT_EQ(form->Selection().BaudText, "115200");
-  EXPECT_TRUE(form->sButton3->isEnabled());
-  EXPECT_TRUE(form->sButton4->isEnabled());
-  EXPECT_FALSE(form->sButton5->isEnabled());
+  EXPECT_EQ(form_->sComboBox1->currentIndex(), 1);
+  EXPECT_EQ(form_->Selection().PortName, DevicePath("ttyUSB1"));
+  EXPECT_EQ(form_->sComboBox2->currentText(), "115200");
+  EXPECT_EQ(form_->Selection().BaudText, "115200");
+  EXPECT_TRUE(form_->sButton3->isEnabled());
+  EXPECT_TRUE(form_->sButton4->isEnabled());
+  EXPECT_FALSE(form_->sButton5->isEnabled());
 }
 
 TEST_F(PanelBehaviour, SearchWithNoPortListsOnlyThePlaceholder) {
-  QTest::mouseClick(form->sButton3, Qt::LeftButton);
+  QTest::mouseClick(form_->sButton3, Qt::LeftButton);
   EXPECT_EQ(PortListItems(), QStringList({"Portas COM:"}));
-  EXPECT_EQ(form->sComboBox1->currentText(), "");
-  EXPECT_EQ(form->Selection().PortName, "");
-  EXPECT_FALSE(form->sButton4->isEnabled());
+  EXPECT_EQ(form_->sComboBox1->currentText(), "");
+  EXPECT_EQ(form_->Selection().PortName, "");
+  EXPECT_FALSE(form_->sButton4->isEnabled());
 }
 
 TEST_F(PanelBehaviour, OpeningAsksForStatusAndTheLampsFollowTheBoard) {
   AddBoard("ttyUSB0", {.initial_mask = 0b1010});
   SearchAndOpen();
-  EXPECT_FALSE(form->sButton4->isEnabled());
-  EXPECT_TRUE(form->sButton5->isEnabled());
+  EXPECT_FALSE(form_->sButton4->isEnabled());
+  EXPECT_TRUE(form_->sButton5->isEnabled());
   ASSERT_TRUE(Board(0).WaitForReceived(4, 2s));
   EXPECT_EQ(Board(0).Received(), "#TST");
   EXPECT_TRUE(WaitUntil([&] { return Shown() == "1010"; })) << Shown();
   EXPECT_EQ(Console(), "#TST@TSJ");
-  const auto runs = form->RichEdit1->Runs();
+  const auto runs = form_->RichEdit1->Runs();
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0], std::make_pair(QString("#TST"), kPurple));
   EXPECT_EQ(runs[1], std::make_pair(QString("@TSJ"), kGreen));
@@ -75,7 +75,7 @@ TEST_F(PanelBehaviour, EachRelayButtonSwitchesItsRelayThroughTheBoard) {
   AddBoard("ttyUSB0");
   SearchAndOpen();
   ASSERT_TRUE(WaitUntil([&] { return Console().endsWith("@TX0"); }));
-  QPushButton* buttons[] = {form->br1, form->br2, form->br3, form->br4};
+  QPushButton* buttons[] = {form_->br1, form_->br2, form_->br3, form_->br4};
   const char* on[] = {"1000", "1100", "1110", "1111"};
   const char* off[] = {"0111", "0011", "0001", "0000"};
   for (int r = 0; r < 4; ++r) {
@@ -93,18 +93,18 @@ TEST_F(PanelBehaviour, EachRelayButtonSwitchesItsRelayThroughTheBoard) {
 TEST_F(PanelBehaviour, AllOnAndAllOff) {
   AddBoard("ttyUSB0");
   SearchAndOpen();
-  QTest::mouseClick(form->Button17, Qt::LeftButton);
+  QTest::mouseClick(form_->Button17, Qt::LeftButton);
   EXPECT_TRUE(WaitUntil([&] { return Shown() == "1111"; }));
-  QTest::mouseClick(form->Button18, Qt::LeftButton);
+  QTest::mouseClick(form_->Button18, Qt::LeftButton);
   EXPECT_TRUE(WaitUntil([&] { return Shown() == "0000" && Console().endsWith("@TX0"); }));
   EXPECT_EQ(Board(0).Received(), "#TST#TX1#TX0");
 }
 
 TEST_F(PanelBehaviour, StatusWithNoPortOpenIsLoggedButNotSent) {
   AddBoard("ttyUSB0");
-  QTest::mouseClick(form->sButton1, Qt::LeftButton);
+  QTest::mouseClick(form_->sButton1, Qt::LeftButton);
   EXPECT_EQ(Console(), "#TST");
-  EXPECT_EQ(form->RichEdit1->Runs().front().second, kPurple);
+  EXPECT_EQ(form_->RichEdit1->Runs().front().second, kPurple);
   Settle(200ms);
   EXPECT_EQ(Board(0).Received(), "");
 }
@@ -114,18 +114,18 @@ TEST_F(PanelBehaviour, ATypedPathThatWasNotListedOpens) {
   const std::string hidden = AddBoard("elsewhere");
   const std::string path = (Root() / "board-link").string();
   std::filesystem::rename(hidden, path);
-  form->sComboBox1->lineEdit()->clear();
-  QTest::keyClicks(form->sComboBox1->lineEdit(), QString::fromStdString(path));
-  form->sComboBox2->setEnabled(true);
-  form->sButton4->setEnabled(true);
-  form->sComboBox2->lineEdit()->clear();
-  QTest::keyClicks(form->sComboBox2->lineEdit(), "9600");
-  EXPECT_EQ(form->Selection().PortName, path);
-  EXPECT_EQ(form->Selection().BaudText, "9600");
+  form_->sComboBox1->lineEdit()->clear();
+  QTest::keyClicks(form_->sComboBox1->lineEdit(), QString::fromStdString(path));
+  form_->sComboBox2->setEnabled(true);
+  form_->sButton4->setEnabled(true);
+  form_->sComboBox2->lineEdit()->clear();
+  QTest::keyClicks(form_->sComboBox2->lineEdit(), "9600");
+  EXPECT_EQ(form_->Selection().PortName, path);
+  EXPECT_EQ(form_->Selection().BaudText, "9600");
 
-  QTest::mouseClick(form->sButton4, Qt::LeftButton);
-  EXPECT_TRUE(form->Connection().PortOpen());
-  EXPECT_EQ(form->Connection().ModeString(), "9600,N,8,1");
+  QTest::mouseClick(form_->sButton4, Qt::LeftButton);
+  EXPECT_TRUE(form_->Connection().PortOpen());
+  EXPECT_EQ(form_->Connection().ModeString(), "9600,N,8,1");
   EXPECT_TRUE(Board(0).WaitForReceived(4, 2s));
 }
 
@@ -133,13 +133,13 @@ TEST_F(PanelBehaviour, AMissingOrNonTerminalPathOpensNothingAndChangesNothing) {
   std::ofstream(Root() / "plain-file") << "x";
   const std::string paths[] = {(Root() / "no-such-device").string(),
                                (Root() / "plain-file").string(), "/dev/null", "Portas COM:", ""};
-  form->sButton4->setEnabled(true);
+  form_->sButton4->setEnabled(true);
   for (const std::string& path : paths) {
-    form->Selection().PortName = path;
-    QTest::mouseClick(form->sButton4, Qt::LeftButton);
-    EXPECT_FALSE(form->Connection().PortOpen()) << path;
-    EXPECT_TRUE(form->sButton4->isEnabled()) << path;
-    EXPECT_FALSE(form->sButton5->isEnabled()) << path;
+    form_->Selection().PortName = path;
+    QTest::mouseClick(form_->sButton4, Qt::LeftButton);
+    EXPECT_FALSE(form_->Connection().PortOpen()) << path;
+    EXPECT_TRUE(form_->sButton4->isEnabled()) << path;
+    EXPECT_FALSE(form_->sButton5->isEnabled()) << path;
   }
   EXPECT_EQ(Console(), "");
 }
@@ -147,22 +147,22 @@ TEST_F(PanelBehaviour, AMissingOrNonTerminalPathOpensNothingAndChangesNothing) {
 TEST_F(PanelBehaviour, SearchWhileOpenClosesThePortAndListsItAgain) {
   AddBoard("ttyUSB0");
   SearchAndOpen();
-  QTest::mouseClick(form->sButton3, Qt::LeftButton);
-  EXPECT_FALSE(form->Connection().PortOpen());
+  QTest::mouseClick(form_->sButton3, Qt::LeftButton);
+  EXPECT_FALSE(form_->Connection().PortOpen());
   EXPECT_EQ(PortListItems(),
             QStringList({"Portas COM:", QString::fromStdString(DevicePath("ttyUSB0"))}));
-  EXPECT_TRUE(form->sButton4->isEnabled());
-  EXPECT_FALSE(form->sButton5->isEnabled());
+  EXPECT_TRUE(form_->sButton4->isEnabled());
+  EXPECT_FALSE(form_->sButton5->isEnabled());
 }
 
 TEST_F(PanelBehaviour, CloseRestoresTheLineSettings) {
   const std::string device = AddBoard("ttyUSB0");
   const termios before = LineSettings(device);
   SearchAndOpen();
-  QTest::mouseClick(form->sButton5, Qt::LeftButton);
-  EXPECT_FALSE(form->Connection().PortOpen());
-  EXPECT_TRUE(form->sButton4->isEnabled());
-  EXPECT_FALSE(form->sButton5->isEnabled());
+  QTest::mouseClick(form_->sButton5, Qt::LeftButton);
+  EXPECT_FALSE(form_->Connection().PortOpen());
+  EXPECT_TRUE(form_->sButton4->isEnabled());
+  EXPECT_FALSE(form_->sButton5->isEnabled());
   EXPECT_TRUE(SameSettings(LineSettings(device), before));
 }
 
@@ -172,35 +172,35 @@ TEST_F(PanelBehaviour, ClosingTheWindowWithAPortOpenIsPromptAndRestoresTheLine) 
   SearchAndOpen();
   QElapsedTimer timer;
   timer.start();
-  form->close();
+  form_->close();
   const qint64 elapsed = timer.elapsed();
   EXPECT_GE(elapsed, 200) << "the reader is given its quarter second";
   EXPECT_LT(elapsed, 2000) << "and the window does not hang";
   EXPECT_TRUE(SameSettings(LineSettings(device), before));
-  form.reset();
+  form_.reset();
 }
 
 TEST_F(PanelBehaviour, ClosingTheWindowWithNoPortEverOpenedIsImmediate) {
   QElapsedTimer timer;
   timer.start();
-  form->close();
+  form_->close();
   EXPECT_LT(timer.elapsed(), 240) << "no quarter-second wait for a reader that never was";
 }
 
 TEST_F(PanelBehaviour, RelayButtonsAndClearAreAlwaysEnabled) {
   AddBoard("ttyUSB0");
-  QWidget* always[] = {form->br1,      form->br2,      form->br3,      form->br4,
-                       form->Button17, form->Button18, form->sButton1, form->Button1};
-  auto allEnabled = [&] {
+  QWidget* always[] = {form_->br1,      form_->br2,      form_->br3,      form_->br4,
+                       form_->Button17, form_->Button18, form_->sButton1, form_->Button1};
+  auto all_enabled = [&] {
     for (QWidget* w : always)
       if (!w->isEnabled()) return false;
     return true;
   };
-  EXPECT_TRUE(allEnabled());
+  EXPECT_TRUE(all_enabled());
   SearchAndOpen();
-  EXPECT_TRUE(allEnabled());
-  QTest::mouseClick(form->Button1, Qt::LeftButton);
-  EXPECT_TRUE(allEnabled());
+  EXPECT_TRUE(all_enabled());
+  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  EXPECT_TRUE(all_enabled());
 }
 
 class NestedClicks : public PanelFixture {
@@ -208,27 +208,27 @@ class NestedClicks : public PanelFixture {
   void SetUp() override {
     PanelFixture::SetUp();
     // A form whose probes let the test queue a click while the search probes.
-    form = std::make_unique<TForm1>(PlacesForTest(), [this](const std::string& device) {
-      if (onProbe) std::exchange(onProbe, nullptr)();
+    form_ = std::make_unique<TForm1>(PlacesForTest(), [this](const std::string& device) {
+      if (on_probe_) std::exchange(on_probe_, nullptr)();
       return serial::CanOpenExclusive(device);
     });
-    form->show();
+    form_->show();
     QApplication::processEvents();
   }
-  std::function<void()> onProbe;
+  std::function<void()> on_probe_;
 };
 
 TEST_F(NestedClicks, AnOpenClickQueuedDuringTheSearchRunsAfterTheProbing) {
   AddBoard("ttyUSB0");
   AddBoard("ttyUSB1");
-  QTest::mouseClick(form->sButton3, Qt::LeftButton);  // enables "Abrir Porta"
-  ASSERT_TRUE(form->sButton4->isEnabled());
+  QTest::mouseClick(form_->sButton3, Qt::LeftButton);  // enables "Abrir Porta"
+  ASSERT_TRUE(form_->sButton4->isEnabled());
 
-  onProbe = [&] { PostClick(form->sButton4); };
-  QTest::mouseClick(form->sButton3, Qt::LeftButton);
+  on_probe_ = [&] { PostClick(form_->sButton4); };
+  QTest::mouseClick(form_->sButton3, Qt::LeftButton);
 
   // The queued click opened the port last named, the last one listed ...
-  EXPECT_TRUE(form->Connection().PortOpen());
+  EXPECT_TRUE(form_->Connection().PortOpen());
   ASSERT_TRUE(Board(1).WaitForReceived(4, 2s));
   EXPECT_EQ(Board(1).Received(), "#TST");
   EXPECT_EQ(Board(0).Received(), "");
@@ -236,47 +236,47 @@ TEST_F(NestedClicks, AnOpenClickQueuedDuringTheSearchRunsAfterTheProbing) {
             QStringList({"Portas COM:", QString::fromStdString(DevicePath("ttyUSB0")),
                          QString::fromStdString(DevicePath("ttyUSB1"))}));
   // ... and the search, ending after it, enabled "Abrir Porta" again.
-  EXPECT_TRUE(form->sButton4->isEnabled());
-  EXPECT_TRUE(form->sButton5->isEnabled());
-  EXPECT_EQ(form->Selection().PortName, DevicePath("ttyUSB0"));
+  EXPECT_TRUE(form_->sButton4->isEnabled());
+  EXPECT_TRUE(form_->sButton5->isEnabled());
+  EXPECT_EQ(form_->Selection().PortName, DevicePath("ttyUSB0"));
 
   // Pressing it now closes that port and opens the selected one.
-  QTest::mouseClick(form->sButton4, Qt::LeftButton);
-  EXPECT_TRUE(form->Connection().PortOpen());
+  QTest::mouseClick(form_->sButton4, Qt::LeftButton);
+  EXPECT_TRUE(form_->Connection().PortOpen());
   ASSERT_TRUE(Board(0).WaitForReceived(4, 2s));
   EXPECT_EQ(Board(0).Received(), "#TST");
-  EXPECT_FALSE(form->sButton4->isEnabled());
-  EXPECT_TRUE(form->sButton5->isEnabled());
+  EXPECT_FALSE(form_->sButton4->isEnabled());
+  EXPECT_TRUE(form_->sButton5->isEnabled());
 }
 
 TEST_F(NestedClicks, ACloseClickQueuedDuringCloseDoesNotCloseTwice) {
   AddBoard("ttyUSB0");
-  QTest::mouseClick(form->sButton3, Qt::LeftButton);
-  QTest::mouseClick(form->sButton4, Qt::LeftButton);
-  ASSERT_TRUE(form->Connection().PortOpen());
+  QTest::mouseClick(form_->sButton3, Qt::LeftButton);
+  QTest::mouseClick(form_->sButton4, Qt::LeftButton);
+  ASSERT_TRUE(form_->Connection().PortOpen());
   // Queued now, delivered while the close below lets messages run.
-  PostClick(form->sButton5);
-  PostClick(form->sButton3);
-  form->sButton5Click();
-  EXPECT_FALSE(form->Connection().PortOpen());
-  EXPECT_TRUE(form->sButton4->isEnabled());
-  EXPECT_FALSE(form->sButton5->isEnabled());
+  PostClick(form_->sButton5);
+  PostClick(form_->sButton3);
+  form_->sButton5Click();
+  EXPECT_FALSE(form_->Connection().PortOpen());
+  EXPECT_TRUE(form_->sButton4->isEnabled());
+  EXPECT_FALSE(form_->sButton5->isEnabled());
   Settle(300ms);
-  EXPECT_FALSE(form->Connection().PortOpen());
+  EXPECT_FALSE(form_->Connection().PortOpen());
 }
 
 TEST_F(NestedClicks, OpeningAPlaceholderFailsAndLeavesTheButtonsAfterTheClose) {
   AddBoard("ttyUSB0");
-  QTest::mouseClick(form->sButton3, Qt::LeftButton);
-  QTest::mouseClick(form->sButton4, Qt::LeftButton);
-  ASSERT_TRUE(form->Connection().PortOpen());
-  form->sComboBox1->setCurrentIndex(0);
-  form->sComboBox1Change(form->sComboBox1->currentText());
-  form->sButton4->setEnabled(true);
-  QTest::mouseClick(form->sButton4, Qt::LeftButton);
-  EXPECT_FALSE(form->Connection().PortOpen());
-  EXPECT_TRUE(form->sButton4->isEnabled());
-  EXPECT_FALSE(form->sButton5->isEnabled());
+  QTest::mouseClick(form_->sButton3, Qt::LeftButton);
+  QTest::mouseClick(form_->sButton4, Qt::LeftButton);
+  ASSERT_TRUE(form_->Connection().PortOpen());
+  form_->sComboBox1->setCurrentIndex(0);
+  form_->sComboBox1Change(form_->sComboBox1->currentText());
+  form_->sButton4->setEnabled(true);
+  QTest::mouseClick(form_->sButton4, Qt::LeftButton);
+  EXPECT_FALSE(form_->Connection().PortOpen());
+  EXPECT_TRUE(form_->sButton4->isEnabled());
+  EXPECT_FALSE(form_->sButton5->isEnabled());
 }
 
 }  // namespace

@@ -15,30 +15,30 @@ void PanelFixture::SetUp() {
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   root_ = tmpl;
   places_ = {root_ / "dev", root_ / "ports"};
-  fs::create_directory(places_.deviceDir);
-  fs::create_directory(places_.publishedDir);
-  fs::permissions(places_.publishedDir, fs::perms::owner_all, fs::perm_options::replace);
-  form = std::make_unique<TForm1>(places_);
-  form->show();
+  fs::create_directory(places_.device_dir);
+  fs::create_directory(places_.published_dir);
+  fs::permissions(places_.published_dir, fs::perms::owner_all, fs::perm_options::replace);
+  form_ = std::make_unique<TForm1>(places_);
+  form_->show();
   QApplication::processEvents();
 }
 
 void PanelFixture::TearDown() {
-  if (form) form->close();
-  form.reset();
+  if (form_) form_->close();
+  form_.reset();
   boards_.clear();
   fs::remove_all(root_);
 }
 
 std::string PanelFixture::AddBoard(const std::string& name, sim::BoardOptions options) {
   boards_.push_back(std::make_unique<sim::SimulatedBoard>(options));
-  const fs::path link = places_.deviceDir / name;
+  const fs::path link = places_.device_dir / name;
   fs::create_symlink(boards_.back()->SlavePath(), link);
   return link.string();
 }
 
 std::string PanelFixture::DevicePath(const std::string& name) const {
-  return (places_.deviceDir / name).string();
+  return (places_.device_dir / name).string();
 }
 
 bool PanelFixture::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
@@ -58,10 +58,10 @@ void PanelFixture::Settle(std::chrono::milliseconds duration) {
 
 std::string PanelFixture::Shown() const {
   const std::pair<QPushButton*, std::pair<QWidget*, QWidget*>> relays[] = {
-      {form->br1, {form->P1, form->P2}},
-      {form->br2, {form->P3, form->P4}},
-      {form->br3, {form->P5, form->P6}},
-      {form->br4, {form->P7, form->P8}}};
+      {form_->br1, {form_->P1, form_->P2}},
+      {form_->br2, {form_->P3, form_->P4}},
+      {form_->br3, {form_->P5, form_->P6}},
+      {form_->br4, {form_->P7, form_->P8}}};
   std::string shown;
   for (const auto& [button, lamps] : relays) {
     const bool on = lamps.first->isVisible(), off = lamps.second->isVisible();
@@ -77,7 +77,7 @@ std::string PanelFixture::Shown() const {
 
 QStringList PanelFixture::PortListItems() const {
   QStringList items;
-  for (int i = 0; i < form->sComboBox1->count(); ++i) items << form->sComboBox1->itemText(i);
+  for (int i = 0; i < form_->sComboBox1->count(); ++i) items << form_->sComboBox1->itemText(i);
   return items;
 }
 

@@ -27,12 +27,12 @@ TEST(QtHandOff, RunsEveryStepOnTheWindowThreadInOrderWhileTheReaderWaits) {
   std::vector<int> ran;
   ran.reserve(kSteps);
   std::atomic<int> returned{0};
-  std::atomic<bool> allOnWindow{true}, oneAtATime{true};
+  std::atomic<bool> all_on_window{true}, oneAtATime{true};
 
   std::thread reader([&] {
     for (int i = 0; i < kSteps; ++i) {
       handOff.Synchronize([&, i] {
-        if (std::this_thread::get_id() != window) allOnWindow = false;
+        if (std::this_thread::get_id() != window) all_on_window = false;
         // The reader is still inside this Synchronize, and out of the last.
         if (returned.load() != i) oneAtATime = false;
         ran.push_back(i);
@@ -45,20 +45,20 @@ TEST(QtHandOff, RunsEveryStepOnTheWindowThreadInOrderWhileTheReaderWaits) {
 
   ASSERT_EQ(ran.size(), static_cast<std::size_t>(kSteps));
   for (int i = 0; i < kSteps; ++i) ASSERT_EQ(ran[i], i);
-  EXPECT_TRUE(allOnWindow);
+  EXPECT_TRUE(all_on_window);
   EXPECT_TRUE(oneAtATime);
 }
 
 TEST(QtHandOff, AStepsExceptionReachesTheReader) {
-  QtHandOff handOff;
+  QtHandOff hand_off;
   std::atomic<bool> caught{false}, finished{false};
   std::thread reader([&] {
     try {
-      handOff.Synchronize([] { throw std::runtime_error("display failed"); });
+      hand_off.Synchronize([] { throw std::runtime_error("display failed"); });
     } catch (const std::runtime_error&) {
       caught = true;
     }
-    handOff.Synchronize([] {});  // and the next step still runs
+    hand_off.Synchronize([] {});  // and the next step still runs
     finished = true;
   });
   EXPECT_TRUE(PumpUntil([&] { return finished.load(); }));
@@ -67,17 +67,17 @@ TEST(QtHandOff, AStepsExceptionReachesTheReader) {
 }
 
 TEST(QtHandOff, PendingStepsRunWithoutTheEventLoop) {
-  QtHandOff handOff;
+  QtHandOff hand_off;
   std::atomic<bool> finished{false};
   int value = 0;
   std::thread reader([&] {
-    handOff.Synchronize([&] { value = 7; });
+    hand_off.Synchronize([&] { value = 7; });
     finished = true;
   });
   // Only the waiting step runs here, as a closing connection needs.
   QElapsedTimer timer;
   timer.start();
-  while (!finished && timer.elapsed() < 5000) handOff.RunPendingSteps();
+  while (!finished && timer.elapsed() < 5000) hand_off.RunPendingSteps();
   reader.join();
   EXPECT_EQ(value, 7);
 }
