@@ -2,9 +2,11 @@
 
 #include <string>
 
-#include "sim/unique_fd.h"
+#include "serial/unique_fd.h"
 
 namespace sim {
+
+using serial::UniqueFd;
 
 // A pseudo-terminal pair standing in for a serial line. The board talks on
 // the master; clients open the slave by its path as they would a real port.

@@ -13,9 +13,11 @@
 #include "sim/board_logic.h"
 #include "sim/flood.h"
 #include "sim/pseudo_terminal.h"
-#include "sim/unique_fd.h"
+#include "serial/unique_fd.h"
 
 namespace sim {
+
+using serial::UniqueFd;
 
 struct BoardOptions {
   RelayMask initial_mask = 0;

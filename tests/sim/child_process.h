@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "sim/unique_fd.h"
+#include "serial/unique_fd.h"
 
 namespace sim::testing {
+
+using serial::UniqueFd;
 
 // A program run for a test, its output on pipes. Killed and reaped on
 // destruction if it is still running, so a failing test leaves nothing behind.

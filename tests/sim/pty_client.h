@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "sim/unique_fd.h"
+#include "serial/unique_fd.h"
 
 namespace sim::testing {
+
+using serial::UniqueFd;
 
 using namespace std::chrono_literals;
 

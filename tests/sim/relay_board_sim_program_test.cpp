@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using serial::UniqueFd;
 using testing::ChildProcess;
 using testing::OpenClient;
 using testing::ReadUpTo;

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace sim {
+namespace serial {
 
 // Owns one file descriptor; -1 means none. Move-only. The destructor does not
 // retry close: on Linux the descriptor is gone even when close reports EINTR.
@@ -32,4 +32,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace sim
+}  // namespace serial
