@@ -13,7 +13,8 @@
 // - The port's own settings are saved right after opening and put back before
 //   closing, so that closing leaves the device as it was found.
 // - Reads wait at most kReadTotalTimeout for a byte and then return with what
-//   came (possibly nothing); writes are one call each.
+//   came (possibly nothing); writes wait at most as long as the bytes need on
+//   the line plus that time-out.
 
 #include <array>
 #include <chrono>
@@ -74,7 +75,9 @@ bool HoldControlLinesInactive(PortHandle port);
 // Returns how many came; a failed read counts as none.
 std::size_t ReadPort(PortHandle port, std::uint8_t* into, std::size_t count);
 
-// One write of all the bytes; returns whether it was accepted whole.
+// Writes all the bytes; returns whether they were accepted whole. Gives up
+// once the bytes have had their time on the line plus kReadTotalTimeout, so a
+// board that stops reading cannot hold the caller.
 bool WritePort(PortHandle port, std::string_view bytes);
 
 // Sleeps the calling thread; zero gives up the rest of its time slice.

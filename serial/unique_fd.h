@@ -1,8 +1,8 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <utility>
+
+#include "serial/posix/system_calls.h"
 
 namespace serial {
 
@@ -22,9 +22,11 @@ class UniqueFd {
   ~UniqueFd() { Reset(); }
 
   int Get() const { return fd_; }
+  // Hands the descriptor over; this object then owns none.
+  int Release() noexcept { return std::exchange(fd_, -1); }
   bool Valid() const { return fd_ >= 0; }
   void Reset(int fd = -1) noexcept {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) posix::Sys().close(fd_);
     fd_ = fd;
   }
 

@@ -4,8 +4,10 @@
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
-#include <cerrno>
 #include <cstring>
+
+#include "serial/posix/device_control.h"
+#include "serial/retry_on_interrupt.h"
 
 namespace serial::linux_tty {
 namespace {
@@ -13,11 +15,7 @@ namespace {
 static_assert(sizeof(termios2) <= sizeof(SavedPortSettings::record));
 
 int Control(int fd, unsigned long request, void* argument) {
-  int result;
-  do {
-    result = ::ioctl(fd, request, argument);
-  } while (result == -1 && errno == EINTR);
-  return result;
+  return RetryOnInterrupt([&] { return posix::DeviceControl(fd, request, argument); });
 }
 
 bool Read(int fd, termios2& record) { return Control(fd, TCGETS2, &record) == 0; }

@@ -19,78 +19,70 @@
 
 #include "serial/mode_text.h"
 #include "serial/posix/line_record_linux.h"
+#include "serial/posix/system_calls.h"
 #include "serial/retry_on_interrupt.h"
 #include "serial/serial_port.h"
+#include "serial/unique_fd.h"
 
 namespace serial {
 namespace {
+
+using posix::Sys;
 
 int Fd(PortHandle port) { return static_cast<int>(port); }
 
 bool IsCharacterDevice(const std::string& device) {
   struct stat st {};
-  return ::stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+  return Sys().stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+bool IsTerminal(int fd) {
+  termios settings{};
+  return Sys().tcgetattr(fd, &settings) == 0;
 }
 
 // Another program's hold: its TIOCEXCL (which root's open walks past) or its flock.
 bool HeldElsewhere(int fd) {
   int exclusive = 0;
-  if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) return true;
-  return RetryOnInterrupt([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0;
+  if (Sys().ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) return true;
+  return RetryOnInterrupt([&] { return Sys().flock(fd, LOCK_EX | LOCK_NB); }) != 0;
 }
 
 // Held until ClosePort: the flock taken by HeldElsewhere, and TIOCEXCL.
-bool TakeExclusiveHold(int fd) { return ::ioctl(fd, TIOCEXCL) == 0; }
-
-// Opened non-blocking so that a port waiting for carrier does not hang the
-// open; reads must block again (up to the read time-out) afterwards.
-bool MakeBlocking(int fd) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  return flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-}
-
-// Not retried: Linux frees the descriptor even when close reports EINTR.
-void CloseDescriptor(int fd) { ::close(fd); }
+bool TakeExclusiveHold(int fd) { return Sys().ioctl(fd, TIOCEXCL, nullptr) == 0; }
 
 // Exclusivity is a flag of the tty, not of our descriptor: left set, it would
 // keep others out after we close while anyone else still has the device open.
-void Release(int fd) {
-  ::ioctl(fd, TIOCNXCL);
-  CloseDescriptor(fd);
-}
+// The close is not retried: Linux frees the descriptor even when close fails.
+void Release(UniqueFd fd) { Sys().ioctl(fd.Get(), TIOCNXCL, nullptr); }
 
 // A terminal that nobody else holds, opened and locked but not yet marked
-// exclusive; -1 when there is none by that name.
-int OpenFreeTerminal(const std::string& device) {
+// exclusive; none when there is none by that name.
+UniqueFd OpenFreeTerminal(const std::string& device) {
   // Checked before opening so that no other kind of file is even opened.
-  if (!IsCharacterDevice(device)) return -1;
-  const int fd = RetryOnInterrupt(
-      [&] { return ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); });
-  if (fd < 0) return -1;
-  if (!::isatty(fd) || HeldElsewhere(fd)) {
-    CloseDescriptor(fd);
-    return -1;
-  }
+  if (!IsCharacterDevice(device)) return UniqueFd();
+  // Non-blocking, and kept so: the open cannot hang on a port waiting for
+  // carrier, and a write to a board that stopped reading cannot hang the
+  // window. Reads wait in poll() instead, bounded by the read time-out.
+  UniqueFd fd(RetryOnInterrupt(
+      [&] { return Sys().open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); }));
+  if (!fd.Valid() || !IsTerminal(fd.Get()) || HeldElsewhere(fd.Get())) return UniqueFd();
   return fd;
 }
 
-int OpenTerminal(const std::string& device) {
-  const int fd = OpenFreeTerminal(device);
-  if (fd < 0) return -1;
+UniqueFd OpenTerminal(const std::string& device) {
+  UniqueFd fd = OpenFreeTerminal(device);
   // On failure the exclusive flag was never set, so there is nothing to clear.
-  if (!MakeBlocking(fd) || !TakeExclusiveHold(fd)) {
-    CloseDescriptor(fd);
-    return -1;
-  }
+  if (!fd.Valid() || !TakeExclusiveHold(fd.Get())) return UniqueFd();
   return fd;
 }
 
 bool ReadTerminal(int fd, termios& settings) {
-  return RetryOnInterrupt([&] { return ::tcgetattr(fd, &settings); }) == 0;
+  return RetryOnInterrupt([&] { return Sys().tcgetattr(fd, &settings); }) == 0;
 }
 
 bool WriteTerminal(int fd, const termios& settings) {
-  return RetryOnInterrupt([&] { return ::tcsetattr(fd, TCSANOW, &settings); }) == 0;
+  return RetryOnInterrupt([&] { return Sys().tcsetattr(fd, TCSANOW, &settings); }) == 0;
 }
 
 // Raw line: bytes pass untouched both ways; no flow control of any kind.
@@ -157,30 +149,43 @@ speed_t StandardSpeed(std::uint32_t baud) {
   return 0;
 }
 
-bool WaitReadable(int fd) {
-  pollfd watched{fd, POLLIN, 0};
-  const int wait_ms = static_cast<int>(kReadTotalTimeout.count());
-  return RetryOnInterrupt([&] { return ::poll(&watched, 1, wait_ms); }) > 0;
+bool WaitFor(int fd, short events, std::chrono::milliseconds limit) {
+  pollfd watched{fd, events, 0};
+  const int wait_ms = static_cast<int>(limit.count());
+  return RetryOnInterrupt([&] { return Sys().poll(&watched, 1, wait_ms); }) > 0;
+}
+
+int BitsPerCharacter(const termios& settings) {
+  static constexpr int kDataBits[] = {5, 6, 7, 8};
+  const int data = kDataBits[(settings.c_cflag & CSIZE) / CS6];
+  const int parity = (settings.c_cflag & PARENB) != 0 ? 1 : 0;
+  const int stop = (settings.c_cflag & CSTOPB) != 0 ? 2 : 1;
+  return 1 + data + parity + stop;
+}
+
+// How long the line takes to send `count` bytes at the port's speed and
+// framing; zero when the port does not say.
+std::chrono::milliseconds TimeOnTheLine(int fd, std::size_t count) {
+  termios settings{};
+  const auto speeds = linux_tty::ReadSpeeds(fd);
+  if (!ReadTerminal(fd, settings) || !speeds || speeds->output == 0) return {};
+  const auto bits = static_cast<std::uint64_t>(count) * BitsPerCharacter(settings);
+  return std::chrono::milliseconds((bits * 1000 + speeds->output - 1) / speeds->output);
 }
 
 }  // namespace
 
 PortHandle OpenExclusive(const std::string& device) {
-  const int fd = OpenTerminal(device);
-  return fd < 0 ? kNoPort : fd;
+  UniqueFd fd = OpenTerminal(device);
+  return fd.Valid() ? fd.Release() : kNoPort;
 }
 
 // The probe never sets the exclusive flag, so it cannot disturb a port that a
 // program without locks has open (a login on a console port, say).
-bool CanOpenExclusive(const std::string& device) {
-  const int fd = OpenFreeTerminal(device);
-  if (fd < 0) return false;
-  CloseDescriptor(fd);
-  return true;
-}
+bool CanOpenExclusive(const std::string& device) { return OpenFreeTerminal(device).Valid(); }
 
 void ClosePort(PortHandle port) {
-  if (port != kNoPort) Release(Fd(port));
+  if (port != kNoPort) Release(UniqueFd(Fd(port)));
 }
 
 bool SaveSettings(PortHandle port, SavedPortSettings& saved) {
@@ -221,21 +226,38 @@ bool ApplyMode(PortHandle port, std::string_view mode_text) {
 bool HoldControlLinesInactive(PortHandle port) {
   // Linux raises both lines when a port opens; this lowers them right after.
   int lines = TIOCM_DTR | TIOCM_RTS;
-  return ::ioctl(Fd(port), TIOCMBIC, &lines) == 0;
+  return Sys().ioctl(Fd(port), TIOCMBIC, &lines) == 0;
 }
 
 std::size_t ReadPort(PortHandle port, std::uint8_t* into, std::size_t count) {
   // VTIME alone bounds the read on a port that took its time-outs; the poll
   // bounds it also on one that refused them, so the reader always stops.
-  if (!WaitReadable(Fd(port))) return 0;
-  const ssize_t got = RetryOnInterrupt([&] { return ::read(Fd(port), into, count); });
+  if (!WaitFor(Fd(port), POLLIN, kReadTotalTimeout)) return 0;
+  const ssize_t got = RetryOnInterrupt([&] { return Sys().read(Fd(port), into, count); });
   return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
+// A board that stops reading (or output suspended by flow control) would
+// block a plain write for good, and writes run on the window's thread: give
+// up once the bytes have had their time on the line and the read time-out.
+// A signal can cut a write short; the rest is sent after it.
 bool WritePort(PortHandle port, std::string_view bytes) {
-  const ssize_t put =
-      RetryOnInterrupt([&] { return ::write(Fd(port), bytes.data(), bytes.size()); });
-  return put == static_cast<ssize_t>(bytes.size());
+  const int fd = Fd(port);
+  const auto deadline =
+      std::chrono::steady_clock::now() + TimeOnTheLine(fd, bytes.size()) + kReadTotalTimeout;
+  while (!bytes.empty()) {
+    const ssize_t put =
+        RetryOnInterrupt([&] { return Sys().write(fd, bytes.data(), bytes.size()); });
+    if (put > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(put));
+      continue;
+    }
+    if (put < 0 && errno != EAGAIN) return false;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !WaitFor(fd, POLLOUT, left)) return false;
+  }
+  return true;
 }
 
 void SleepFor(std::chrono::milliseconds duration) {

@@ -1,0 +1,47 @@
+#include "serial/posix/system_calls.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "serial/posix/device_control.h"
+
+namespace serial::posix {
+namespace {
+
+// Adapters for the calls whose C declarations are variadic.
+int OpenFile(const char* path, int flags) { return ::open(path, flags); }
+int Control(int fd, unsigned long request, void* argument) {
+  return ::ioctl(fd, request, argument);
+}
+int FileControl(int fd, int command, int argument) { return ::fcntl(fd, command, argument); }
+int StatusOf(const char* path, struct stat* into) { return ::stat(path, into); }
+
+constexpr SystemCalls kRealCalls{
+    OpenFile,    ::close, ::read,   ::write,     ::poll,      Control,
+    FileControl, ::flock, StatusOf, ::tcgetattr, ::tcsetattr,
+};
+
+SystemCalls& InForce() {
+  static SystemCalls calls = kRealCalls;
+  return calls;
+}
+
+}  // namespace
+
+const SystemCalls& RealSystemCalls() { return kRealCalls; }
+
+const SystemCalls& Sys() { return InForce(); }
+
+int DeviceControl(int fd, unsigned long request, void* argument) {
+  return Sys().ioctl(fd, request, argument);
+}
+
+ScopedSystemCalls::ScopedSystemCalls(const SystemCalls& calls) : previous_(InForce()) {
+  InForce() = calls;
+}
+
+ScopedSystemCalls::~ScopedSystemCalls() { InForce() = previous_; }
+
+}  // namespace serial::posix
