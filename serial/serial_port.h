@@ -42,8 +42,8 @@ struct SavedPortSettings {
 
 // Opens the named device for reading and writing, for this program only: a
 // device that another program holds fails, and while it is open others fail.
-// A name that is not a serial device (a regular file, a pipe, /dev/null) fails
-// as a missing device does. Returns kNoPort on failure.
+// A name that is not a serial device (a regular file, a pipe, /dev/null, a
+// console) fails as a missing device does, and is never opened. Returns kNoPort on failure.
 PortHandle OpenExclusive(const std::string& device);
 
 // True when OpenExclusive would succeed now. The port is opened and closed at

@@ -20,6 +20,7 @@
 #include "serial/mode_text.h"
 #include "serial/posix/line_record_linux.h"
 #include "serial/posix/system_calls.h"
+#include "serial/posix/terminal_device.h"
 #include "serial/retry_on_interrupt.h"
 #include "serial/serial_port.h"
 #include "serial/unique_fd.h"
@@ -31,9 +32,12 @@ using posix::Sys;
 
 int Fd(PortHandle port) { return static_cast<int>(port); }
 
-bool IsCharacterDevice(const std::string& device) {
+// Decided from the path's device numbers alone, so that no other kind of
+// file or device is even opened.
+bool NamesASerialTerminal(const std::string& device) {
   struct stat st {};
-  return Sys().stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+  return Sys().stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+         posix::IsSerialTerminal(st.st_rdev);
 }
 
 bool IsTerminal(int fd) {
@@ -59,8 +63,7 @@ void Release(UniqueFd fd) { Sys().ioctl(fd.Get(), TIOCNXCL, nullptr); }
 // A terminal that nobody else holds, opened and locked but not yet marked
 // exclusive; none when there is none by that name.
 UniqueFd OpenFreeTerminal(const std::string& device) {
-  // Checked before opening so that no other kind of file is even opened.
-  if (!IsCharacterDevice(device)) return UniqueFd();
+  if (!NamesASerialTerminal(device)) return UniqueFd();
   // Non-blocking, and kept so: the open cannot hang on a port waiting for
   // carrier, and a write to a board that stopped reading cannot hang the
   // window. Reads wait in poll() instead, bounded by the read time-out.

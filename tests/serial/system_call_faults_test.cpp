@@ -3,14 +3,18 @@
 // port layer's system-call table; the device underneath is a pseudo-terminal.
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "serial/port_connection.h"
 #include "serial/posix/line_record_linux.h"
@@ -48,6 +52,10 @@ struct FaultPlan {
   std::atomic<int> closes{0};
   std::atomic<bool> used_after_close{false};
 
+  // Opens only pseudo-terminal slaves; any other path is recorded and refused,
+  // so a test that goes wrong cannot open a real device.
+  std::vector<std::string> other_opens;
+
   std::mutex mutex;
   std::set<int> closed;  // closed and not opened again since
 };
@@ -67,6 +75,12 @@ bool TakeOne(std::atomic<int>& count) {
 }
 
 int FakeOpen(const char* path, int flags) {
+  if (std::string_view(path).rfind("/dev/pts/", 0) != 0) {
+    std::lock_guard lock(plan->mutex);
+    plan->other_opens.emplace_back(path);
+    errno = ENOENT;
+    return -1;
+  }
   const int fd = RealSystemCalls().open(path, flags);
   std::lock_guard lock(plan->mutex);
   plan->closed.erase(fd);
@@ -283,6 +297,24 @@ TEST_F(FaultyConnection, WriteToAPortWhoseOutputIsStuckGivesUp) {
   ::tcflow(pty_.Slave(), TCOON);  // frees a write that did block, so the test ends
   window.join();
   EXPECT_TRUE(connection_.Disconnect());
+}
+
+// Opening some devices has side effects (a watchdog is armed by its open),
+// so what is not a serial port is refused without being opened, whether the
+// operator typed it or a published link points there.
+TEST_F(FaultyCalls, WhatIsNoSerialPortIsNeverOpened) {
+  const std::string link = (std::filesystem::temp_directory_path() /
+                            ("relay-panel-null-link-" + std::to_string(::getpid())))
+                               .string();
+  std::filesystem::create_symlink("/dev/null", link);
+  for (const char* path : {"/dev/null", "/dev/zero", "/dev/ptmx", "/dev/pts/ptmx", "/dev/tty",
+                           "/dev/console", "/dev/tty0", link.c_str()}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(OpenExclusive(path), kNoPort);
+    EXPECT_FALSE(CanOpenExclusive(path));
+  }
+  std::filesystem::remove(link);
+  EXPECT_EQ(plan_.other_opens, std::vector<std::string>{});
 }
 
 // A custom input speed left in the record by another program (CIBAUD set)
