@@ -1,20 +1,10 @@
-#include <QFont>
 #include <cstdlib>
 
 #include "app/relay_application.h"
+#include "app/run_panel.h"
 #include "window/error_box.h"
-#include "window/skin.h"
-#include "window/unit1.h"
 
 namespace {
-
-// The window's fonts are named as on the panel's first platform; map them to
-// look-alikes that Debian ships, metric-compatible where one exists.
-void SubstituteFonts() {
-  QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "DejaVu Sans"});
-  QFont::insertSubstitutions("Arial", {"Liberation Sans", "DejaVu Sans"});
-  QFont::insertSubstitutions("Courier New", {"Liberation Mono", "DejaVu Sans Mono"});
-}
 
 // The search probes /dev. RELAY_PANEL_DEVICE_DIR points it at another folder,
 // so that demonstrations and screenshots on a shared machine never touch its
@@ -26,21 +16,12 @@ serial::DiscoveryPlaces SearchPlaces() {
   return places;
 }
 
-int Run(RelayApplication& app) {
-  SubstituteFonts();
-  const Skin skin = LoadSkin(DefaultSkinDir());
-  app.setStyleSheet(skin.style_sheet);
-  TForm1 form(SearchPlaces());
-  form.show();
-  return app.exec();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   RelayApplication app(argc, argv);
   try {
-    Run(app);
+    return RunPanel(app, SearchPlaces());
   } catch (const std::exception& error) {
     ShowErrorBox(QString::fromLocal8Bit(error.what()));
   }

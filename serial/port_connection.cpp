@@ -3,6 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "serial/last_resort_release.h"
+
 namespace serial {
 namespace {
 
@@ -40,6 +42,7 @@ bool PortConnection::Connect() {
   port_handle_.store(port);
   port_open_ = true;
   Configure(port);
+  RememberOpenPort(port, saved_settings_);
   // If the thread cannot start, the exception leaves here with the port open
   // and no reader; Disconnect still closes it.
   reader_ = std::make_unique<TRead>(port_handle_, hand_off_, show_received_);
@@ -106,6 +109,7 @@ void PortConnection::StopReaderAndWait() {
 void PortConnection::RestoreAndClose() {
   const PortHandle port = port_handle_.exchange(kNoPort);
   if (port != kNoPort) {
+    ForgetOpenPort();
     RestoreSettings(port, saved_settings_);
     ClosePort(port);
   }

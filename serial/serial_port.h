@@ -53,10 +53,14 @@ bool CanOpenExclusive(const std::string& device);
 // Releases the port (and the exclusive hold); kNoPort is ignored.
 void ClosePort(PortHandle port);
 
+// Lets others open the port again while it stays open here. Async-signal-safe.
+void GiveUpExclusiveHold(PortHandle port) noexcept;
+
 // Reads the whole settings record (line settings and time-outs) into `saved`;
 // on failure `saved` is marked invalid. RestoreSettings writes a valid record
 // back so the port reads back exactly as it was; an invalid one is ignored.
 bool SaveSettings(PortHandle port, SavedPortSettings& saved);
+// RestoreSettings is async-signal-safe.
 bool RestoreSettings(PortHandle port, const SavedPortSettings& saved);
 
 // Sets the read time-out to kReadTotalTimeout and no other time-out.

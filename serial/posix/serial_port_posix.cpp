@@ -58,7 +58,7 @@ bool TakeExclusiveHold(int fd) { return Sys().ioctl(fd, TIOCEXCL, nullptr) == 0;
 // Exclusivity is a flag of the tty, not of our descriptor: left set, it would
 // keep others out after we close while anyone else still has the device open.
 // The close is not retried: Linux frees the descriptor even when close fails.
-void Release(UniqueFd fd) { Sys().ioctl(fd.Get(), TIOCNXCL, nullptr); }
+void Release(UniqueFd fd) { GiveUpExclusiveHold(fd.Get()); }
 
 // A terminal that nobody else holds, opened and locked but not yet marked
 // exclusive; none when there is none by that name.
@@ -186,6 +186,8 @@ PortHandle OpenExclusive(const std::string& device) {
 // The probe never sets the exclusive flag, so it cannot disturb a port that a
 // program without locks has open (a login on a console port, say).
 bool CanOpenExclusive(const std::string& device) { return OpenFreeTerminal(device).Valid(); }
+
+void GiveUpExclusiveHold(PortHandle port) noexcept { Sys().ioctl(Fd(port), TIOCNXCL, nullptr); }
 
 void ClosePort(PortHandle port) {
   if (port != kNoPort) Release(UniqueFd(Fd(port)));

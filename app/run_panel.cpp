@@ -1,0 +1,31 @@
+#include "app/run_panel.h"
+
+#include <QFont>
+
+#include "app/process_endings.h"
+#include "window/skin.h"
+#include "window/unit1.h"
+
+namespace {
+
+// The window's fonts are named as on the panel's first platform; map them to
+// look-alikes that Debian ships, metric-compatible where one exists.
+void SubstituteFonts() {
+  QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "DejaVu Sans"});
+  QFont::insertSubstitutions("Arial", {"Liberation Sans", "DejaVu Sans"});
+  QFont::insertSubstitutions("Courier New", {"Liberation Mono", "DejaVu Sans Mono"});
+}
+
+}  // namespace
+
+int RunPanel(RelayApplication& app, const serial::DiscoveryPlaces& places,
+             const std::function<void(TForm1&)>& on_shown) {
+  SubstituteFonts();
+  const Skin skin = LoadSkin(DefaultSkinDir());
+  app.setStyleSheet(skin.style_sheet);
+  TForm1 form(places);
+  ProcessEndings endings(form);
+  form.show();
+  if (on_shown) on_shown(form);
+  return endings.ExitStatus(app.exec());
+}

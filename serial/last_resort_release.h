@@ -1,0 +1,22 @@
+#pragma once
+
+// The open port, remembered where an ending that cannot run the normal close
+// can still find it: a crash signal, or exit() called from inside a library
+// (a lost display connection ends the program that way). There the port is
+// put back as it was found, as far as that is safe: its settings record
+// written back and its exclusive hold cleared. The descriptor itself goes
+// with the process.
+
+#include "serial/serial_port.h"
+
+namespace serial {
+
+// One port at a time, as the panel opens them. `saved` is copied.
+void RememberOpenPort(PortHandle port, const SavedPortSettings& saved) noexcept;
+void ForgetOpenPort() noexcept;
+
+// Puts the remembered port back and forgets it; nothing when none is
+// remembered. Async-signal-safe, for signal handlers and atexit alike.
+void ReleaseRememberedPort() noexcept;
+
+}  // namespace serial
