@@ -25,6 +25,10 @@ class PseudoTerminal {
   int SlaveFd() const { return slave_.Get(); }
   const std::string& SlavePath() const { return slave_path_; }
 
+  // Closes the master: clients on the slave see a hang-up, as when a device
+  // is unplugged. Our own slave descriptor does not hold the line up.
+  void HangUp() { master_.Reset(); }
+
  private:
   UniqueFd master_;
   UniqueFd slave_;

@@ -9,8 +9,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMouseEvent>
-#include <QTimer>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +17,8 @@
 #include "protocol/received_text.h"
 #include "serial/port_connection.h"
 #include "sim/simulated_board.h"
-#include "tests/window/post_click.h"
+#include "tests/support/event_pump.h"
+#include "tests/support/post_click.h"
 #include "window/qt_hand_off.h"
 #include "window/unit1.h"
 
@@ -32,17 +31,6 @@ constexpr double kLineRate = 11520.0;  // bytes per second at 115200 baud, 8N1
 constexpr std::size_t kWindowBytes = 100 * 1024;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// Runs the event loop until `done` holds, checking every millisecond.
-void RunUntil(const std::function<bool()>& done) {
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (done()) loop.quit();
-  });
-  poll.start(1);
-  loop.exec();
-}
 
 struct Rates {
   double whole = 0, first = 0, last = 0;
@@ -76,10 +64,12 @@ double EmptyStepRate(std::size_t size) {
   if (!connection.Connect()) return 0;
   FloodTimer timer{size};
   board.StartFlood(size);
-  RunUntil([&] {
-    timer.Observe(shown);
-    return shown >= size;
-  });
+  test_support::PumpEventsUntil(
+      [&] {
+        timer.Observe(shown);
+        return shown >= size;
+      },
+      test_support::kNoLimit);
   connection.Disconnect();
   return timer.Result().whole;
 }
@@ -111,7 +101,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the simulated board did not open\n");
     return 1;
   }
-  RunUntil([&] { return form.RichEdit1->CaretPosition() >= 8; });
+  test_support::PumpEventsUntil([&] { return form.RichEdit1->CaretPosition() >= 8; },
+                                test_support::kNoLimit);
   form.Button1Click();  // clear, so the console holds the flood alone
 
   const sim::Flood flood = board.StartFlood(size);
@@ -120,20 +111,22 @@ int main(int argc, char** argv) {
   std::atomic<Clock::time_point::rep> status_sent{0};
   Clock::time_point clickAt{};
   std::thread statusWatch;
-  RunUntil([&] {
-    const auto shown = static_cast<std::size_t>(form.RichEdit1->CaretPosition());
-    timer.Observe(shown);
-    if (clickAt == Clock::time_point{} && shown >= size / 2) {
-      clickAt = Clock::now();
-      PostClick(form.sButton1);
-      statusWatch = std::thread([&] {
-        if (board.WaitForReceived(8, std::chrono::seconds(10)))
-          status_sent = Clock::now().time_since_epoch().count();
-      });
-    }
-    // The flood, the "#TST" echoed amid it, and the board's "@TS?" or "@TX0" answer.
-    return shown >= size + 8;
-  });
+  test_support::PumpEventsUntil(
+      [&] {
+        const auto shown = static_cast<std::size_t>(form.RichEdit1->CaretPosition());
+        timer.Observe(shown);
+        if (clickAt == Clock::time_point{} && shown >= size / 2) {
+          clickAt = Clock::now();
+          test_support::PostClick(form.sButton1);
+          statusWatch = std::thread([&] {
+            if (board.WaitForReceived(8, std::chrono::seconds(10)))
+              status_sent = Clock::now().time_since_epoch().count();
+          });
+        }
+        // The flood, the "#TST" echoed amid it, and the board's "@TS?" or "@TX0" answer.
+        return shown >= size + 8;
+      },
+      test_support::kNoLimit);
   statusWatch.join();
   const Rates rates = timer.Result();
   if (status_sent != 0)

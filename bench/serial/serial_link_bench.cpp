@@ -21,13 +21,15 @@
 
 #include "serial/port_connection.h"
 #include "serial/serial_port.h"
-#include "serial/testing/pseudo_terminal.h"
-#include "serial/testing/queued_hand_off.h"
+#include "sim/pseudo_terminal.h"
+#include "tests/support/pseudo_terminal_io.h"
+#include "tests/support/queued_hand_off.h"
+#include "tests/support/window_thread.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using serial::test_support::PseudoTerminal;
+using sim::PseudoTerminal;
 using Seconds = std::chrono::duration<double>;
 
 constexpr double kLineRate115200 = 11520.0;  // bytes a second: 10 bits a byte
@@ -54,7 +56,7 @@ std::string MakeFlood(std::size_t size) {
 double TimeFlood(const PseudoTerminal& pty, const std::string& flood,
                  const std::function<void()>& receive) {
   const auto started = std::chrono::steady_clock::now();
-  std::thread writer([&] { pty.WriteToPort(flood); });
+  std::thread writer([&] { test_support::WriteToPort(pty, flood); });
   receive();
   const Seconds took = std::chrono::steady_clock::now() - started;
   writer.join();
@@ -63,8 +65,8 @@ double TimeFlood(const PseudoTerminal& pty, const std::string& flood,
 
 double ThroughTheReader(const PseudoTerminal& pty, const std::string& flood) {
   serial::PortSelection selection{pty.SlavePath(), "115200"};
-  serial::test_support::QueuedHandOff hand_off;
-  serial::test_support::WindowThread window(hand_off);
+  test_support::QueuedHandOff hand_off;
+  test_support::WindowThread window(hand_off);
   std::size_t shown = 0;  // touched only on the window's thread
   std::promise<void> all_shown;
   serial::PortConnection connection(selection, hand_off, [&](std::uint8_t) {
@@ -123,7 +125,7 @@ ThreadUsage ReadThreadUsage(const std::string& tid) {
 // The reader's own CPU time over `span` on an open port with nothing arriving.
 void ReportIdleReader(const PseudoTerminal& pty, std::chrono::milliseconds span) {
   serial::PortSelection selection{pty.SlavePath(), "115200"};
-  serial::test_support::QueuedHandOff hand_off;
+  test_support::QueuedHandOff hand_off;
   serial::PortConnection connection(selection, hand_off, [](std::uint8_t) {});
   const std::set<std::string> before = ThreadIds();
   if (!connection.Connect()) throw std::runtime_error("cannot open " + pty.SlavePath());

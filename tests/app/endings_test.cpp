@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "sim/pseudo_terminal.h"
-#include "tests/serial/line_probe.h"
+#include "tests/support/line_settings.h"
 
 extern char** environ;
 
@@ -25,8 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using serial::test_support::LineSnapshot;
-using serial::test_support::ReadLine;
+using test_support::LineSnapshot;
+using test_support::ReadLine;
 
 // The panel program, its standard output on a pipe; killed if still running.
 class PanelProcess {

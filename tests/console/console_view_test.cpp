@@ -11,6 +11,7 @@
 
 #include "protocol/received_text.h"
 #include "tests/console/console_test_support.h"
+#include "tests/support/event_pump.h"
 
 namespace {
 
@@ -153,8 +154,8 @@ TEST_F(ConsoleViewTest, WordThatDoesNotFitMovesToTheNextLine) {
 TEST_F(ConsoleViewTest, ViewFollowsTheCaretAtTheEnd) {
   EchoEach(view_, relay::ConsoleReceived, std::string(5000, 'x'));
   QScrollBar* bar = view_.verticalScrollBar();
-  ASSERT_TRUE(
-      console_test::WaitFor([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+  ASSERT_TRUE(test_support::PumpEventsUntil(
+      [&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
   EXPECT_EQ(bar->maximum(), view_.VisualLineCount() - bar->pageStep());
 }
 

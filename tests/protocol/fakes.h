@@ -6,6 +6,7 @@
 
 #include "protocol/console_sink.h"
 #include "protocol/relay_panel.h"
+#include "tests/support/relay_state.h"
 
 namespace relay::testing {
 
@@ -39,14 +40,8 @@ struct PlainPanel {
   // "1" for a relay shown on, "0" for off, relay 0 first; "?" for a broken slot.
   std::string Shown() const {
     std::string s;
-    for (const PlainSlot& slot : slots) {
-      if (slot.caption == "OFF" && slot.on_lamp && !slot.off_lamp)
-        s += '1';
-      else if (slot.caption == "ON" && !slot.on_lamp && slot.off_lamp)
-        s += '0';
-      else
-        s += '?';
-    }
+    for (const PlainSlot& slot : slots)
+      s += test_support::ShownRelay(slot.caption, slot.on_lamp, slot.off_lamp);
     return s;
   }
 };

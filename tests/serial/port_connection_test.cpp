@@ -7,30 +7,35 @@
 #include <stdexcept>
 #include <string>
 
-#include "serial/testing/pseudo_terminal.h"
-#include "serial/testing/queued_hand_off.h"
-#include "tests/serial/line_probe.h"
+#include "sim/pseudo_terminal.h"
+#include "tests/support/line_settings.h"
+#include "tests/support/process_probe.h"
+#include "tests/support/pseudo_terminal_io.h"
+#include "tests/support/queued_hand_off.h"
 
 namespace serial {
 namespace {
 
 using namespace std::chrono_literals;
 using test_support::LineSnapshot;
-using test_support::PseudoTerminal;
 using test_support::QueuedHandOff;
+using test_support::ReadFromPort;
 using test_support::ReadLine;
+using test_support::WriteToPort;
 
 constexpr auto kPatience = 5s;  // bounds every wait; never reached when all is well
 
 // The connection as the window holds it; the test's thread is the window's.
+// The line starts as a new terminal's, not raw.
 class ConnectionOnPty : public ::testing::Test {
  protected:
+  void SetUp() override { test_support::StartLikeANewTerminal(pty_); }
   bool ShowUntil(std::size_t count) {
     return hand_off_.RunStepsUntil([&] { return shown_.size() >= count; }, kPatience);
   }
-  LineSnapshot Line() const { return ReadLine(pty_.Master()); }
+  LineSnapshot Line() const { return ReadLine(pty_.MasterFd()); }
 
-  PseudoTerminal pty_;
+  sim::PseudoTerminal pty_;
   PortSelection selection_{pty_.SlavePath(), "115200"};
   QueuedHandOff hand_off_;
   std::string shown_;
@@ -74,7 +79,7 @@ TEST_F(ConnectionOnPty, DisconnectPutsThePortBackAsItWas) {
 
 TEST_F(ConnectionOnPty, BoardRepliesReachTheDisplayStep) {
   ASSERT_TRUE(connection_.Connect());
-  pty_.WriteToPort(std::string("@R01\0@TS\x4F", 9));
+  WriteToPort(pty_, std::string("@R01\0@TS\x4F", 9));
   ASSERT_TRUE(ShowUntil(9));
   EXPECT_EQ(shown_, std::string("@R01\0@TS\x4F", 9));
 }
@@ -83,10 +88,10 @@ TEST_F(ConnectionOnPty, SendWritesTheWholeCommandOnlyWhileOpen) {
   connection_.Send("#TST");
   ASSERT_TRUE(connection_.Connect());
   connection_.Send("#R01");
-  EXPECT_EQ(pty_.ReadFromPort(4, 1s), "#R01");
+  EXPECT_EQ(ReadFromPort(pty_, 4, 1s), "#R01");
   EXPECT_TRUE(connection_.Disconnect());
   connection_.Send("#TX1");
-  EXPECT_EQ(pty_.ReadFromPort(8, 200ms), "");
+  EXPECT_EQ(ReadFromPort(pty_, 8, 200ms), "");
 }
 
 TEST_F(ConnectionOnPty, MissingDeviceFailsWithoutAReader) {
@@ -111,7 +116,7 @@ TEST_F(ConnectionOnPty, ConnectWhileOpenKeepsThePortItHas) {
   ASSERT_TRUE(connection_.Connect());
   EXPECT_FALSE(connection_.Connect());
   EXPECT_EQ(test_support::RunningThreads(), threads_before_ + 1);
-  pty_.WriteToPort("k");
+  WriteToPort(pty_, "k");
   ASSERT_TRUE(ShowUntil(1));
 }
 
@@ -166,7 +171,7 @@ TEST_F(ConnectionOnPty, FailingNestedHandlerStillClosesThePort) {
 // the byte after it is never shown, and the port closes.
 TEST_F(ConnectionOnPty, DisconnectReleasesAReaderBlockedInItsHandOff) {
   ASSERT_TRUE(connection_.Connect());
-  pty_.WriteToPort("XYZ");
+  WriteToPort(pty_, "XYZ");
   ASSERT_TRUE(hand_off_.WaitForStep(kPatience));
   EXPECT_TRUE(connection_.Disconnect());
   EXPECT_EQ(shown_, "X");
@@ -177,7 +182,7 @@ TEST_F(ConnectionOnPty, DisconnectReleasesAReaderBlockedInItsHandOff) {
 // On exit the window's loop is gone: nothing runs messages any more.
 TEST_F(ConnectionOnPty, ReleaseOnExitEndsAReaderBlockedInItsHandOff) {
   ASSERT_TRUE(connection_.Connect());
-  pty_.WriteToPort("XYZ");
+  WriteToPort(pty_, "XYZ");
   ASSERT_TRUE(hand_off_.WaitForStep(kPatience));
   const LineSnapshot opened = Line();
   connection_.ReleaseOnExit();
@@ -186,14 +191,14 @@ TEST_F(ConnectionOnPty, ReleaseOnExitEndsAReaderBlockedInItsHandOff) {
   EXPECT_FALSE(Line() == opened);  // settings put back
   EXPECT_TRUE(CanOpenExclusive(pty_.SlavePath()));
   connection_.Send("#TST");  // after the release: no write to a closed descriptor
-  EXPECT_EQ(pty_.ReadFromPort(8, 100ms), "");
+  EXPECT_EQ(ReadFromPort(pty_, 8, 100ms), "");
 }
 
 TEST_F(ConnectionOnPty, DestroyingAnOpenConnectionReleasesIt) {
   {
     PortConnection another(selection_, hand_off_, [](std::uint8_t) {});
     ASSERT_TRUE(another.Connect());
-    pty_.WriteToPort("X");
+    WriteToPort(pty_, "X");
     ASSERT_TRUE(hand_off_.WaitForStep(kPatience));
   }
   EXPECT_EQ(test_support::RunningThreads(), threads_before_);

@@ -7,16 +7,17 @@
 #include <string>
 #include <thread>
 
-#include "serial/testing/pseudo_terminal.h"
-#include "serial/testing/queued_hand_off.h"
-#include "tests/serial/line_probe.h"
+#include "sim/pseudo_terminal.h"
+#include "tests/support/process_probe.h"
+#include "tests/support/pseudo_terminal_io.h"
+#include "tests/support/queued_hand_off.h"
 
 namespace serial {
 namespace {
 
 using namespace std::chrono_literals;
-using test_support::PseudoTerminal;
 using test_support::QueuedHandOff;
+using test_support::WriteToPort;
 
 constexpr auto kPatience = 5s;  // bounds every wait; never reached when all is well
 
@@ -60,7 +61,7 @@ class ReaderOnPty : public ::testing::Test {
     return hand_off_.RunStepsUntil([&] { return shown_.size() >= count; }, kPatience);
   }
 
-  PseudoTerminal pty_;
+  sim::PseudoTerminal pty_;
   std::atomic<PortHandle> handle_{kNoPort};
   QueuedHandOff hand_off_;
   std::unique_ptr<TRead> reader_;
@@ -72,7 +73,7 @@ TEST_F(ReaderOnPty, BurstArrivesInOrderOneByteAStepZeroIncluded) {
   StartRecordingReader();
   std::string burst;
   for (int i = 0; i < 3 * 256; ++i) burst += static_cast<char>(i);
-  pty_.WriteToPort(burst);
+  WriteToPort(pty_, burst);
   ASSERT_TRUE(ShowUntil(burst.size()));
   EXPECT_EQ(shown_, burst);
   EXPECT_EQ(hand_off_.StepsRun(), static_cast<int>(burst.size()));
@@ -80,7 +81,7 @@ TEST_F(ReaderOnPty, BurstArrivesInOrderOneByteAStepZeroIncluded) {
 
 TEST_F(ReaderOnPty, ReaderWaitsForItsStepBeforeReadingOn) {
   StartRecordingReader();
-  pty_.WriteToPort("AB");
+  WriteToPort(pty_, "AB");
   ASSERT_TRUE(hand_off_.WaitForStep(kPatience));
   std::this_thread::sleep_for(50ms);  // a reader that did not wait would queue "B" meanwhile
   hand_off_.RunPendingSteps();
@@ -94,9 +95,9 @@ TEST_F(ReaderOnPty, FailingDisplayStepCostsOnlyItsByte) {
     if (byte == '!') throw std::runtime_error("display step failed");
     shown_ += static_cast<char>(byte);
   });
-  pty_.WriteToPort("a!b");
+  WriteToPort(pty_, "a!b");
   ASSERT_TRUE(ShowUntil(2));
-  pty_.WriteToPort("!c");
+  WriteToPort(pty_, "!c");
   ASSERT_TRUE(ShowUntil(3));
   EXPECT_EQ(shown_, "abc");
 }
@@ -105,7 +106,7 @@ TEST_F(ReaderOnPty, FailingDisplayStepCostsOnlyItsByte) {
 // shown; a byte read after it is never handed over.
 TEST_F(ReaderOnPty, StopsWithAtMostTheWaitingByteShown) {
   StartRecordingReader();
-  pty_.WriteToPort("XYZ");
+  WriteToPort(pty_, "XYZ");
   ASSERT_TRUE(hand_off_.WaitForStep(kPatience));
   reader_->RequestStop();
   ASSERT_TRUE(StopReader());
@@ -115,7 +116,7 @@ TEST_F(ReaderOnPty, StopsWithAtMostTheWaitingByteShown) {
 TEST_F(ReaderOnPty, ReadsFromTheHandleCurrentAtEachRead) {
   const PortHandle port = handle_.exchange(kNoPort);
   StartRecordingReader();
-  pty_.WriteToPort("Q");
+  WriteToPort(pty_, "Q");
   std::this_thread::sleep_for(150ms);
   hand_off_.RunPendingSteps();
   EXPECT_EQ(shown_, "");

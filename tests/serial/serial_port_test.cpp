@@ -12,21 +12,26 @@
 #include <filesystem>
 #include <string>
 
-#include "serial/testing/pseudo_terminal.h"
-#include "tests/serial/line_probe.h"
+#include "serial/unique_fd.h"
+#include "sim/pseudo_terminal.h"
+#include "tests/support/line_settings.h"
+#include "tests/support/process_probe.h"
+#include "tests/support/pseudo_terminal_io.h"
 
 namespace serial {
 namespace {
 
 using namespace std::chrono_literals;
 using test_support::LineSnapshot;
-using test_support::PseudoTerminal;
+using test_support::ReadFromPort;
 using test_support::ReadLine;
-using test_support::UniqueFd;
+using test_support::WriteToPort;
 
-// The port opened and set up as a connection does, closed as it does.
+// The port opened and set up as a connection does, closed as it does, on a
+// line that starts as a new terminal's, not raw.
 class PortOnPty : public ::testing::Test {
  protected:
+  void SetUp() override { test_support::StartLikeANewTerminal(pty_); }
   void TearDown() override { Close(); }
 
   void OpenAndSetUp(const std::string& mode_text) {
@@ -45,9 +50,9 @@ class PortOnPty : public ::testing::Test {
     port_ = kNoPort;
   }
 
-  LineSnapshot Line() const { return ReadLine(pty_.Master()); }
+  LineSnapshot Line() const { return ReadLine(pty_.MasterFd()); }
 
-  PseudoTerminal pty_;
+  sim::PseudoTerminal pty_;
   PortHandle port_ = kNoPort;
   SavedPortSettings saved_;
 };
@@ -145,14 +150,14 @@ TEST_F(PortOnPty, OpenPortIsOursAlone) {
   ASSERT_NE(port_, kNoPort);
   EXPECT_EQ(OpenExclusive(pty_.SlavePath()), kNoPort);
   EXPECT_FALSE(CanOpenExclusive(pty_.SlavePath()));
-  EXPECT_EQ(ExclusiveFlag(pty_.Slave()), 1);
+  EXPECT_EQ(ExclusiveFlag(pty_.SlaveFd()), 1);
   if (::geteuid() != 0) {  // the kernel lets root past TIOCEXCL
     errno = 0;
     EXPECT_LT(::open(pty_.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC), 0);
     EXPECT_EQ(errno, EBUSY);
   }
   Close();
-  EXPECT_EQ(ExclusiveFlag(pty_.Slave()), 0);
+  EXPECT_EQ(ExclusiveFlag(pty_.SlaveFd()), 0);
   EXPECT_TRUE(CanOpenExclusive(pty_.SlavePath()));
 }
 
@@ -170,7 +175,7 @@ TEST_F(PortOnPty, PortMarkedExclusiveByAnotherProgramDoesNotOpenEvenForRoot) {
   ASSERT_EQ(::ioctl(other.Get(), TIOCEXCL), 0);
   EXPECT_EQ(OpenExclusive(pty_.SlavePath()), kNoPort);
   EXPECT_FALSE(CanOpenExclusive(pty_.SlavePath()));
-  EXPECT_EQ(ExclusiveFlag(pty_.Slave()), 1) << "the other program's hold is left alone";
+  EXPECT_EQ(ExclusiveFlag(pty_.SlaveFd()), 1) << "the other program's hold is left alone";
 }
 
 TEST_F(PortOnPty, ProbingAPortOpenWithoutLocksLeavesItAsItWas) {
@@ -178,31 +183,31 @@ TEST_F(PortOnPty, ProbingAPortOpenWithoutLocksLeavesItAsItWas) {
   UniqueFd other(::open(pty_.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   ASSERT_GE(other.Get(), 0);
   EXPECT_TRUE(CanOpenExclusive(pty_.SlavePath()));
-  EXPECT_EQ(ExclusiveFlag(pty_.Slave()), 0);
+  EXPECT_EQ(ExclusiveFlag(pty_.SlaveFd()), 0);
 }
 
 TEST_F(PortOnPty, ProbeReadsAndChangesNothing) {
   termios raw = Line().settings;
   ::cfmakeraw(&raw);
-  ASSERT_EQ(::tcsetattr(pty_.Master(), TCSANOW, &raw), 0);
-  pty_.WriteToPort("xyz");
+  ASSERT_EQ(::tcsetattr(pty_.MasterFd(), TCSANOW, &raw), 0);
+  WriteToPort(pty_, "xyz");
   const LineSnapshot before = Line();
 
   EXPECT_TRUE(CanOpenExclusive(pty_.SlavePath()));
 
   EXPECT_TRUE(Line() == before);
-  EXPECT_EQ(ExclusiveFlag(pty_.Slave()), 0);
+  EXPECT_EQ(ExclusiveFlag(pty_.SlaveFd()), 0);
   char waiting[8] = {};
-  EXPECT_EQ(::read(pty_.Slave(), waiting, sizeof waiting), 3);
+  EXPECT_EQ(::read(pty_.SlaveFd(), waiting, sizeof waiting), 3);
   EXPECT_STREQ(waiting, "xyz");
 }
 
 TEST_F(PortOnPty, ReadsWritesAndReturnsEmptyWithinTheTimeout) {
   OpenAndSetUp("115200,N,8,1");
   EXPECT_TRUE(WritePort(port_, "#TST"));
-  EXPECT_EQ(pty_.ReadFromPort(4, 2s), "#TST");
+  EXPECT_EQ(ReadFromPort(pty_, 4, 2s), "#TST");
 
-  pty_.WriteToPort(std::string("A\0", 2));
+  WriteToPort(pty_, std::string("A\0", 2));
   std::uint8_t bytes[2] = {0xFF, 0xFF};
   EXPECT_EQ(ReadPort(port_, bytes, 1), 1u);
   EXPECT_EQ(ReadPort(port_, bytes + 1, 1), 1u);

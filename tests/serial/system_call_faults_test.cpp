@@ -20,17 +20,18 @@
 #include "serial/posix/line_record_linux.h"
 #include "serial/posix/system_calls.h"
 #include "serial/serial_port.h"
-#include "serial/testing/pseudo_terminal.h"
-#include "serial/testing/queued_hand_off.h"
-#include "tests/serial/line_probe.h"
+#include "sim/pseudo_terminal.h"
+#include "tests/support/pseudo_terminal_io.h"
+#include "tests/support/queued_hand_off.h"
 
 namespace serial {
 namespace {
 
 using namespace std::chrono_literals;
 using posix::RealSystemCalls;
-using test_support::PseudoTerminal;
 using test_support::QueuedHandOff;
+using test_support::ReadFromPort;
+using test_support::WriteToPort;
 
 constexpr auto kPatience = 5s;  // bounds every wait; never reached when all is well
 
@@ -172,13 +173,13 @@ class FaultyCalls : public ::testing::Test {
   }
 
   FaultPlan plan_;
-  PseudoTerminal pty_;
+  sim::PseudoTerminal pty_;
   posix::ScopedSystemCalls fakes_{Fakes()};
 };
 
 TEST_F(FaultyCalls, InterruptedWaitsAndReadsAreRetried) {
   const PortHandle port = OpenPort();
-  pty_.WriteToPort("K");
+  WriteToPort(pty_, "K");
   plan_.poll_interrupts = 2;
   plan_.read_interrupts = 3;
   std::uint8_t byte = 0;
@@ -191,7 +192,7 @@ TEST_F(FaultyCalls, InterruptedWritesAreRetried) {
   const PortHandle port = OpenPort();
   plan_.write_interrupts = 2;
   EXPECT_TRUE(WritePort(port, "#R01"));
-  EXPECT_EQ(pty_.ReadFromPort(4, kPatience), "#R01");
+  EXPECT_EQ(ReadFromPort(pty_, 4, kPatience), "#R01");
   ClosePort(port);
 }
 
@@ -199,7 +200,7 @@ TEST_F(FaultyCalls, WriteCutShortByASignalSendsTheRest) {
   const PortHandle port = OpenPort();
   plan_.short_writes = 2;
   EXPECT_TRUE(WritePort(port, "#TX1"));
-  EXPECT_EQ(pty_.ReadFromPort(4, kPatience), "#TX1");
+  EXPECT_EQ(ReadFromPort(pty_, 4, kPatience), "#TX1");
   ClosePort(port);
 }
 
@@ -209,7 +210,7 @@ TEST_F(FaultyCalls, ReaderWaitsOutTheTimeoutWhenReadsFailAtOnce) {
   std::atomic<PortHandle> handle{OpenPort()};
   QueuedHandOff hand_off;
   plan_.reads_fail_with_eio = true;
-  pty_.WriteToPort("x");  // readable, so only the read itself fails
+  WriteToPort(pty_, "x");  // readable, so only the read itself fails
   {
     TRead reader(handle, hand_off, [](std::uint8_t) {});
     std::this_thread::sleep_for(500ms);
@@ -285,7 +286,7 @@ void LeaveSplitSpeeds(int fd) {
 // it) must not hold the window's thread in a write: the write gives up.
 TEST_F(FaultyConnection, WriteToAPortWhoseOutputIsStuckGivesUp) {
   ASSERT_TRUE(connection_.Connect());
-  ASSERT_EQ(::tcflow(pty_.Slave(), TCOOFF), 0);
+  ASSERT_EQ(::tcflow(pty_.SlaveFd(), TCOOFF), 0);
   std::atomic<bool> returned{false};
   std::thread window([&] {
     connection_.Send("#TST");
@@ -294,7 +295,7 @@ TEST_F(FaultyConnection, WriteToAPortWhoseOutputIsStuckGivesUp) {
   const auto until = std::chrono::steady_clock::now() + kPatience;
   while (!returned && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
   EXPECT_TRUE(returned) << "a write to a stuck port is still blocking";
-  ::tcflow(pty_.Slave(), TCOON);  // frees a write that did block, so the test ends
+  ::tcflow(pty_.SlaveFd(), TCOON);  // frees a write that did block, so the test ends
   window.join();
   EXPECT_TRUE(connection_.Disconnect());
 }
@@ -320,10 +321,10 @@ TEST_F(FaultyCalls, WhatIsNoSerialPortIsNeverOpened) {
 // A custom input speed left in the record by another program (CIBAUD set)
 // must not survive a standard speed: both directions follow the mode text.
 TEST_F(FaultyCalls, StandardSpeedReplacesAnInputSpeedLeftByAnotherProgram) {
-  LeaveSplitSpeeds(pty_.Slave());
-  ASSERT_EQ(linux_tty::ReadSpeeds(pty_.Master())->input, 38400u);
+  LeaveSplitSpeeds(pty_.SlaveFd());
+  ASSERT_EQ(linux_tty::ReadSpeeds(pty_.MasterFd())->input, 38400u);
   const PortHandle port = OpenPort();
-  const auto speeds = linux_tty::ReadSpeeds(pty_.Master());
+  const auto speeds = linux_tty::ReadSpeeds(pty_.MasterFd());
   ASSERT_TRUE(speeds.has_value());
   EXPECT_EQ(speeds->output, 115200u);
   EXPECT_EQ(speeds->input, 115200u);

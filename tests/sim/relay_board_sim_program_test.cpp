@@ -9,8 +9,9 @@
 #include <fstream>
 
 #include "sim/flood.h"
-#include "tests/sim/child_process.h"
-#include "tests/sim/pty_client.h"
+#include "tests/support/child_process.h"
+#include "tests/support/descriptor_io.h"
+#include "tests/support/pty_client.h"
 
 namespace sim {
 namespace {
@@ -18,10 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using serial::UniqueFd;
-using testing::ChildProcess;
-using testing::OpenClient;
-using testing::ReadUpTo;
-using testing::WriteAll;
+using test_support::ChildProcess;
+using test_support::OpenClient;
+using test_support::ReadUpTo;
+using test_support::WriteAll;
 
 constexpr auto kWait = 10s;
 

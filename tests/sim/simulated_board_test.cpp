@@ -6,16 +6,17 @@
 #include <algorithm>
 #include <chrono>
 
-#include "tests/sim/pty_client.h"
+#include "tests/support/descriptor_io.h"
+#include "tests/support/pty_client.h"
 
 namespace sim {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::OpenClient;
-using testing::ReadUpTo;
-using testing::StaysQuiet;
-using testing::WriteAll;
+using test_support::OpenClient;
+using test_support::ReadUpTo;
+using test_support::StaysQuiet;
+using test_support::WriteAll;
 
 // One board and one client on its device, as the panel would hold it.
 class BoardWithClient : public ::testing::Test {

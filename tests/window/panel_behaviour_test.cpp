@@ -3,14 +3,22 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <chrono>
 #include <fstream>
+#include <functional>
 
+#include "tests/support/event_pump.h"
+#include "tests/support/line_settings.h"
+#include "tests/support/post_click.h"
 #include "tests/window/panel_fixture.h"
-#include "tests/window/post_click.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::PostClick;
+using test_support::PumpEventsFor;
+using test_support::PumpEventsUntil;
+using test_support::SameSettings;
 
 const QRgb kPurple = relay::ConsoleSent.rgb;
 const QRgb kGreen = relay::ConsoleReceived.rgb;
@@ -63,7 +71,7 @@ TEST_F(PanelBehaviour, OpeningAsksForStatusAndTheLampsFollowTheBoard) {
   EXPECT_TRUE(form_->sButton5->isEnabled());
   ASSERT_TRUE(Board(0).WaitForReceived(4, 2s));
   EXPECT_EQ(Board(0).Received(), "#TST");
-  EXPECT_TRUE(WaitUntil([&] { return Shown() == "1010"; })) << Shown();
+  EXPECT_TRUE(PumpEventsUntil([&] { return Shown() == "1010"; })) << Shown();
   EXPECT_EQ(Console(), "#TST@TSJ");
   const auto runs = form_->RichEdit1->Runs();
   ASSERT_EQ(runs.size(), 2u);
@@ -74,18 +82,18 @@ TEST_F(PanelBehaviour, OpeningAsksForStatusAndTheLampsFollowTheBoard) {
 TEST_F(PanelBehaviour, EachRelayButtonSwitchesItsRelayThroughTheBoard) {
   AddBoard("ttyUSB0");
   SearchAndOpen();
-  ASSERT_TRUE(WaitUntil([&] { return Console().endsWith("@TX0"); }));
+  ASSERT_TRUE(PumpEventsUntil([&] { return Console().endsWith("@TX0"); }));
   QPushButton* buttons[] = {form_->br1, form_->br2, form_->br3, form_->br4};
   const char* on[] = {"1000", "1100", "1110", "1111"};
   const char* off[] = {"0111", "0011", "0001", "0000"};
   for (int r = 0; r < 4; ++r) {
     QTest::mouseClick(buttons[r], Qt::LeftButton);
-    EXPECT_TRUE(WaitUntil([&] { return Shown() == on[r]; })) << r << ' ' << Shown();
+    EXPECT_TRUE(PumpEventsUntil([&] { return Shown() == on[r]; })) << r << ' ' << Shown();
     EXPECT_EQ(buttons[r]->text(), "OFF");
   }
   for (int r = 0; r < 4; ++r) {
     QTest::mouseClick(buttons[r], Qt::LeftButton);
-    EXPECT_TRUE(WaitUntil([&] { return Shown() == off[r]; })) << r << ' ' << Shown();
+    EXPECT_TRUE(PumpEventsUntil([&] { return Shown() == off[r]; })) << r << ' ' << Shown();
   }
   EXPECT_EQ(Board(0).Received(), "#TST#R01#R11#R21#R31#R00#R10#R20#R30");
 }
@@ -94,9 +102,9 @@ TEST_F(PanelBehaviour, AllOnAndAllOff) {
   AddBoard("ttyUSB0");
   SearchAndOpen();
   QTest::mouseClick(form_->Button17, Qt::LeftButton);
-  EXPECT_TRUE(WaitUntil([&] { return Shown() == "1111"; }));
+  EXPECT_TRUE(PumpEventsUntil([&] { return Shown() == "1111"; }));
   QTest::mouseClick(form_->Button18, Qt::LeftButton);
-  EXPECT_TRUE(WaitUntil([&] { return Shown() == "0000" && Console().endsWith("@TX0"); }));
+  EXPECT_TRUE(PumpEventsUntil([&] { return Shown() == "0000" && Console().endsWith("@TX0"); }));
   EXPECT_EQ(Board(0).Received(), "#TST#TX1#TX0");
 }
 
@@ -105,7 +113,7 @@ TEST_F(PanelBehaviour, StatusWithNoPortOpenIsLoggedButNotSent) {
   QTest::mouseClick(form_->sButton1, Qt::LeftButton);
   EXPECT_EQ(Console(), "#TST");
   EXPECT_EQ(form_->RichEdit1->Runs().front().second, kPurple);
-  Settle(200ms);
+  PumpEventsFor(200ms);
   EXPECT_EQ(Board(0).Received(), "");
 }
 
@@ -261,7 +269,7 @@ TEST_F(NestedClicks, ACloseClickQueuedDuringCloseDoesNotCloseTwice) {
   EXPECT_FALSE(form_->Connection().PortOpen());
   EXPECT_TRUE(form_->sButton4->isEnabled());
   EXPECT_FALSE(form_->sButton5->isEnabled());
-  Settle(300ms);
+  PumpEventsFor(300ms);
   EXPECT_FALSE(form_->Connection().PortOpen());
 }
 

@@ -3,10 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
-#include <QThread>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "tests/support/relay_state.h"
 
 namespace fs = std::filesystem;
 
@@ -41,21 +42,6 @@ std::string PanelFixture::DevicePath(const std::string& name) const {
   return (places_.device_dir / name).string();
 }
 
-bool PanelFixture::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeout.count()) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
-void PanelFixture::Settle(std::chrono::milliseconds duration) {
-  WaitUntil([] { return false; }, duration);
-}
-
 std::string PanelFixture::Shown() const {
   const std::pair<QPushButton*, std::pair<QWidget*, QWidget*>> relays[] = {
       {form_->br1, {form_->P1, form_->P2}},
@@ -63,15 +49,9 @@ std::string PanelFixture::Shown() const {
       {form_->br3, {form_->P5, form_->P6}},
       {form_->br4, {form_->P7, form_->P8}}};
   std::string shown;
-  for (const auto& [button, lamps] : relays) {
-    const bool on = lamps.first->isVisible(), off = lamps.second->isVisible();
-    if (button->text() == "OFF" && on && !off)
-      shown += '1';
-    else if (button->text() == "ON" && !on && off)
-      shown += '0';
-    else
-      shown += '?';
-  }
+  for (const auto& [button, lamps] : relays)
+    shown += test_support::ShownRelay(button->text().toStdString(), lamps.first->isVisible(),
+                                      lamps.second->isVisible());
   return shown;
 }
 
@@ -89,10 +69,4 @@ termios PanelFixture::LineSettings(const std::string& device) {
   EXPECT_EQ(tcgetattr(fd, &settings), 0);
   ::close(fd);
   return settings;
-}
-
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }

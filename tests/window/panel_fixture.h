@@ -4,9 +4,7 @@
 #include <termios.h>
 
 #include <QApplication>
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,12 +26,6 @@ class PanelFixture : public ::testing::Test {
   std::filesystem::path Root() const { return root_; }
   const serial::DiscoveryPlaces& PlacesForTest() const { return places_; }
 
-  // Runs the window's events until `done` holds; false after `timeout`.
-  static bool WaitUntil(const std::function<bool()>& done,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(5));
-  // Runs the window's events for a while, for checks that nothing happens.
-  static void Settle(std::chrono::milliseconds duration = std::chrono::milliseconds(300));
-
   // The shown relays, "1" for on, relay 0 first; "?" where caption and lamps disagree.
   std::string Shown() const;
   QStringList PortListItems() const;
@@ -47,5 +39,3 @@ class PanelFixture : public ::testing::Test {
   serial::DiscoveryPlaces places_;
   std::vector<std::unique_ptr<sim::SimulatedBoard>> boards_;
 };
-
-bool SameSettings(const termios& a, const termios& b);

@@ -2,23 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "tests/support/event_pump.h"
+
 namespace {
 
-// Runs the window's events until `done` holds or five seconds pass.
-bool PumpUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 5000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return done();
-}
+using test_support::PumpEventsUntil;
 
 TEST(QtHandOff, RunsEveryStepOnTheWindowThreadInOrderWhileTheReaderWaits) {
   QtHandOff handOff;
@@ -40,7 +34,7 @@ TEST(QtHandOff, RunsEveryStepOnTheWindowThreadInOrderWhileTheReaderWaits) {
       returned.fetch_add(1);
     }
   });
-  EXPECT_TRUE(PumpUntil([&] { return returned.load() == kSteps; }));
+  EXPECT_TRUE(PumpEventsUntil([&] { return returned.load() == kSteps; }));
   reader.join();
 
   ASSERT_EQ(ran.size(), static_cast<std::size_t>(kSteps));
@@ -61,7 +55,7 @@ TEST(QtHandOff, AStepsExceptionReachesTheReader) {
     hand_off.Synchronize([] {});  // and the next step still runs
     finished = true;
   });
-  EXPECT_TRUE(PumpUntil([&] { return finished.load(); }));
+  EXPECT_TRUE(PumpEventsUntil([&] { return finished.load(); }));
   reader.join();
   EXPECT_TRUE(caught);
 }

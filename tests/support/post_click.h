@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+namespace test_support {
+
 // Posts a click on `button` as the window system would queue one: it runs
 // only when the window's events are next let run.
 inline void PostClick(QWidget* button) {
@@ -14,3 +16,5 @@ inline void PostClick(QWidget* button) {
   QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, centre, global,
                                                       Qt::LeftButton, Qt::NoButton, {}));
 }
+
+}  // namespace test_support

@@ -1,7 +1,6 @@
-#include "tests/sim/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,10 +10,11 @@
 #include <thread>
 
 #include "serial/retry_on_interrupt.h"
+#include "tests/support/descriptor_io.h"
 
 extern char** environ;
 
-namespace sim::testing {
+namespace test_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -39,15 +39,10 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// Appends what `fd` has within `timeout`; false at end of file or time-out.
+// Appends what `fd` has before `deadline`; false at end of file or time-out.
 bool ReadSome(int fd, std::string& into, Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-  pollfd ready{fd, POLLIN, 0};
-  if (left.count() <= 0 || serial::RetryOnInterrupt([&] {
-                             return poll(&ready, 1, static_cast<int>(left.count()));
-                           }) <= 0) {
-    return false;
-  }
+  if (left.count() <= 0 || !WaitReadable(fd, left)) return false;
   std::array<char, 4096> buffer{};
   const ssize_t n =
       serial::RetryOnInterrupt([&] { return read(fd, buffer.data(), buffer.size()); });
@@ -71,10 +66,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   std::array<int, 2> err{};
   if (pipe2(out.data(), O_CLOEXEC) != 0) return;
   out_.Reset(out[0]);
-  UniqueFd out_write(out[1]);
+  serial::UniqueFd out_write(out[1]);
   if (pipe2(err.data(), O_CLOEXEC) != 0) return;
   err_.Reset(err[0]);
-  UniqueFd err_write(err[1]);
+  serial::UniqueFd err_write(err[1]);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -136,4 +131,4 @@ std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) 
   return WEXITSTATUS(status);
 }
 
-}  // namespace sim::testing
+}  // namespace test_support

@@ -9,9 +9,7 @@
 
 #include "serial/unique_fd.h"
 
-namespace sim::testing {
-
-using serial::UniqueFd;
+namespace test_support {
 
 // A program run for a test, its output on pipes. Killed and reaped on
 // destruction if it is still running, so a failing test leaves nothing behind.
@@ -40,9 +38,9 @@ class ChildProcess {
  private:
   pid_t pid_ = -1;
   bool reaped_ = false;
-  UniqueFd out_;
-  UniqueFd err_;
+  serial::UniqueFd out_;
+  serial::UniqueFd err_;
   std::string out_buffer_;
 };
 
-}  // namespace sim::testing
+}  // namespace test_support

@@ -1,8 +1,8 @@
-#include "serial/testing/queued_hand_off.h"
+#include "tests/support/queued_hand_off.h"
 
 #include <algorithm>
 
-namespace serial::test_support {
+namespace test_support {
 
 void QueuedHandOff::Synchronize(const std::function<void()>& step) {
   Waiting waiting{&step, nullptr};
@@ -77,17 +77,4 @@ int QueuedHandOff::StepsRun() const {
   return steps_run_;
 }
 
-WindowThread::WindowThread(QueuedHandOff& hand_off)
-    : hand_off_(hand_off), thread_([this] {
-        while (!stop_.load()) {
-          hand_off_.WaitForStep(std::chrono::milliseconds(10));
-          hand_off_.RunPendingSteps();
-        }
-      }) {}
-
-WindowThread::~WindowThread() {
-  stop_.store(true);
-  thread_.join();
-}
-
-}  // namespace serial::test_support
+}  // namespace test_support

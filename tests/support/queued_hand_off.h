@@ -1,23 +1,21 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 #include "serial/hand_off.h"
 
-namespace serial::test_support {
+namespace test_support {
 
 // A hand-off without a window: display steps wait in a queue until whoever
 // plays the window's thread runs them (the test's own thread through
 // RunPendingSteps, or a WindowThread). Window events posted with PostEvent run
 // in the next ProcessMessages, as handlers queued while an operation runs.
-class QueuedHandOff : public HandOff {
+class QueuedHandOff : public serial::HandOff {
  public:
   void Synchronize(const std::function<void()>& step) override;
   void ProcessMessages() override;
@@ -46,19 +44,4 @@ class QueuedHandOff : public HandOff {
   int steps_run_ = 0;
 };
 
-// Runs a hand-off's steps on a thread of its own as they arrive, like a
-// window's message loop, until it is destroyed.
-class WindowThread {
- public:
-  explicit WindowThread(QueuedHandOff& hand_off);
-  ~WindowThread();
-  WindowThread(const WindowThread&) = delete;
-  WindowThread& operator=(const WindowThread&) = delete;
-
- private:
-  QueuedHandOff& hand_off_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
-}  // namespace serial::test_support
+}  // namespace test_support

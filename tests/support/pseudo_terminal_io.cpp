@@ -1,0 +1,43 @@
+#include "tests/support/pseudo_terminal_io.h"
+
+#include <pty.h>
+#include <termios.h>
+
+#include "serial/retry_on_interrupt.h"
+#include "serial/unique_fd.h"
+#include "tests/support/descriptor_io.h"
+#include "tests/support/throw_errno.h"
+
+namespace test_support {
+namespace {
+
+// Read from a pair of our own, made only to be asked.
+termios NewTerminalSettings() {
+  int master = -1;
+  int slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) ThrowErrno("openpty");
+  const serial::UniqueFd master_owner(master);
+  const serial::UniqueFd slave_owner(slave);
+  termios settings{};
+  if (::tcgetattr(slave, &settings) != 0) ThrowErrno("tcgetattr");
+  return settings;
+}
+
+}  // namespace
+
+void WriteToPort(const sim::PseudoTerminal& pty, std::string_view bytes) {
+  if (!WriteAll(pty.MasterFd(), bytes)) ThrowErrno("write to the master");
+}
+
+std::string ReadFromPort(const sim::PseudoTerminal& pty, std::size_t max,
+                         std::chrono::milliseconds limit) {
+  return ReadUpTo(pty.MasterFd(), max, limit);
+}
+
+void StartLikeANewTerminal(const sim::PseudoTerminal& pty) {
+  const termios settings = NewTerminalSettings();
+  if (serial::RetryOnInterrupt([&] { return ::tcsetattr(pty.SlaveFd(), TCSANOW, &settings); }) != 0)
+    ThrowErrno("tcsetattr");
+}
+
+}  // namespace test_support
