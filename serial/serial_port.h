@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace serial {
 
@@ -45,9 +46,16 @@ struct SavedPortSettings {
 // A name that is not a serial device (a regular file, a pipe, /dev/null, a
 // console) fails as a missing device does, and is never opened. Returns kNoPort on failure.
 PortHandle OpenExclusive(const std::string& device);
+// The same, saying why it failed: the system's error (no such file or device,
+// permission denied, ...), std::errc::device_or_resource_busy for a port that
+// another program holds, std::errc::inappropriate_io_control_operation for
+// what is no serial port.
+PortHandle OpenExclusive(const std::string& device, std::error_code& why);
 
-// True when OpenExclusive would succeed now. The port is opened and closed at
-// once; nothing is read from it and none of its settings change.
+// Why OpenExclusive would fail now; empty when it would succeed. The port is
+// opened and closed at once; nothing is read from it and none of its settings
+// change.
+std::error_code ProbeExclusive(const std::string& device);
 bool CanOpenExclusive(const std::string& device);
 
 // Releases the port (and the exclusive hold); kNoPort is ignored.

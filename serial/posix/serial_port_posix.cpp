@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 #include <thread>
 
 #include "serial/mode_text.h"
@@ -32,12 +33,16 @@ using posix::Sys;
 
 int Fd(PortHandle port) { return static_cast<int>(port); }
 
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
 // Decided from the path's device numbers alone, so that no other kind of
 // file or device is even opened.
-bool NamesASerialTerminal(const std::string& device) {
+std::error_code CheckNamesASerialTerminal(const std::string& device) {
   struct stat st {};
-  return Sys().stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
-         posix::IsSerialTerminal(st.st_rdev);
+  if (Sys().stat(device.c_str(), &st) != 0) return LastError();
+  if (!S_ISCHR(st.st_mode) || !posix::IsSerialTerminal(st.st_rdev))
+    return std::make_error_code(std::errc::inappropriate_io_control_operation);
+  return {};
 }
 
 bool IsTerminal(int fd) {
@@ -61,22 +66,37 @@ bool TakeExclusiveHold(int fd) { return Sys().ioctl(fd, TIOCEXCL, nullptr) == 0;
 void Release(UniqueFd fd) { GiveUpExclusiveHold(fd.Get()); }
 
 // A terminal that nobody else holds, opened and locked but not yet marked
-// exclusive; none when there is none by that name.
-UniqueFd OpenFreeTerminal(const std::string& device) {
-  if (!NamesASerialTerminal(device)) return UniqueFd();
+// exclusive; none, and why, when there is none by that name.
+UniqueFd OpenFreeTerminal(const std::string& device, std::error_code& why) {
+  why = CheckNamesASerialTerminal(device);
+  if (why) return UniqueFd();
   // Non-blocking, and kept so: the open cannot hang on a port waiting for
   // carrier, and a write to a board that stopped reading cannot hang the
   // window. Reads wait in poll() instead, bounded by the read time-out.
   UniqueFd fd(RetryOnInterrupt(
       [&] { return Sys().open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); }));
-  if (!fd.Valid() || !IsTerminal(fd.Get()) || HeldElsewhere(fd.Get())) return UniqueFd();
+  if (!fd.Valid()) {
+    why = LastError();
+    return fd;
+  }
+  if (!IsTerminal(fd.Get())) {
+    why = std::make_error_code(std::errc::inappropriate_io_control_operation);
+    return UniqueFd();
+  }
+  if (HeldElsewhere(fd.Get())) {
+    why = std::make_error_code(std::errc::device_or_resource_busy);
+    return UniqueFd();
+  }
   return fd;
 }
 
-UniqueFd OpenTerminal(const std::string& device) {
-  UniqueFd fd = OpenFreeTerminal(device);
+UniqueFd OpenTerminal(const std::string& device, std::error_code& why) {
+  UniqueFd fd = OpenFreeTerminal(device, why);
   // On failure the exclusive flag was never set, so there is nothing to clear.
-  if (!fd.Valid() || !TakeExclusiveHold(fd.Get())) return UniqueFd();
+  if (fd.Valid() && !TakeExclusiveHold(fd.Get())) {
+    why = LastError();
+    return UniqueFd();
+  }
   return fd;
 }
 
@@ -178,14 +198,25 @@ std::chrono::milliseconds TimeOnTheLine(int fd, std::size_t count) {
 
 }  // namespace
 
-PortHandle OpenExclusive(const std::string& device) {
-  UniqueFd fd = OpenTerminal(device);
+PortHandle OpenExclusive(const std::string& device, std::error_code& why) {
+  UniqueFd fd = OpenTerminal(device, why);
   return fd.Valid() ? fd.Release() : kNoPort;
+}
+
+PortHandle OpenExclusive(const std::string& device) {
+  std::error_code ignored;
+  return OpenExclusive(device, ignored);
 }
 
 // The probe never sets the exclusive flag, so it cannot disturb a port that a
 // program without locks has open (a login on a console port, say).
-bool CanOpenExclusive(const std::string& device) { return OpenFreeTerminal(device).Valid(); }
+std::error_code ProbeExclusive(const std::string& device) {
+  std::error_code why;
+  OpenFreeTerminal(device, why);
+  return why;
+}
+
+bool CanOpenExclusive(const std::string& device) { return !ProbeExclusive(device); }
 
 void GiveUpExclusiveHold(PortHandle port) noexcept { Sys().ioctl(Fd(port), TIOCNXCL, nullptr); }
 
