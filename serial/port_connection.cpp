@@ -37,7 +37,7 @@ PortConnection::~PortConnection() {
 
 bool PortConnection::Connect() {
   if (port_open_) return false;  // a handler nested in Disconnect, or a port left open
-  const PortHandle port = OpenExclusive(selection_.PortName);
+  const PortHandle port = OpenExclusive(selection_.PortName, last_open_error_);
   if (port == kNoPort) return false;
   port_handle_.store(port);
   port_open_ = true;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "protocol/console_sink.h"
 #include "serial/hand_off.h"
@@ -44,6 +45,8 @@ class PortConnection : public relay::Sender {
   void Send(std::string_view bytes) override;
 
   bool PortOpen() const { return port_open_; }
+  // Why the latest Connect did not open the device; empty after one that did.
+  std::error_code LastOpenError() const { return last_open_error_; }
   bool ReaderRunning() const { return reader_running_; }
   // The mode text of the latest Connect, such as "115200,N,8,1".
   const std::string& ModeString() const { return mode_string_; }
@@ -62,6 +65,7 @@ class PortConnection : public relay::Sender {
   bool reader_running_ = false;
   bool closing_ = false;
   SavedPortSettings saved_settings_;
+  std::error_code last_open_error_;
   std::string mode_string_;
   std::unique_ptr<TRead> reader_;
 };

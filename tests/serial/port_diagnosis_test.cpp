@@ -1,0 +1,76 @@
+#include "serial/port_diagnosis.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "sim/pseudo_terminal.h"
+
+namespace serial {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(OpenFailureDiagnosis, NamesTheReasonInWords) {
+  const struct {
+    std::errc why;
+    const char* expected;
+  } kCases[] = {
+      {std::errc::no_such_file_or_directory, "/dev/ttyUSB9: no such device"},
+      {std::errc::no_such_device_or_address, "/dev/ttyUSB9: no such device"},
+      {std::errc::inappropriate_io_control_operation, "/dev/ttyUSB9: not a serial port"},
+      {std::errc::io_error, "/dev/ttyUSB9: input/output error: no hardware answers at this port"},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(DiagnoseOpenFailure("/dev/ttyUSB9", std::make_error_code(c.why)), c.expected);
+}
+
+// A /proc of our own: a program holding the port, and ModemManager running.
+class FakeProc : public ::testing::Test {
+ protected:
+  FakeProc() {
+    fs::create_directories(dev_);
+    fs::create_symlink(pty_.SlavePath(), dev_ / "ttyUSB0");
+    fs::create_symlink(pty_.SlavePath(), dev_ / "ttyS4");
+    AddProcess("4242", "minicom", pty_.SlavePath());
+    AddProcess("4343", "bash", "/dev/null");
+  }
+  ~FakeProc() override { fs::remove_all(root_); }
+
+  void AddProcess(const std::string& pid, const std::string& name, const fs::path& open_file) {
+    fs::create_directories(places_.proc / pid / "fd");
+    std::ofstream(places_.proc / pid / "comm") << name << "\n";
+    fs::create_symlink(open_file, places_.proc / pid / "fd" / "3");
+  }
+
+  std::string Busy(const fs::path& device) const {
+    return DiagnoseOpenFailure(device.string(),
+                               std::make_error_code(std::errc::device_or_resource_busy), places_);
+  }
+
+  sim::PseudoTerminal pty_;
+  const fs::path root_ =
+      fs::temp_directory_path() / ("relay-panel-diagnosis-" + std::to_string(::getpid()));
+  const fs::path dev_ = root_ / "dev";
+  DiagnosisPlaces places_{root_ / "proc"};
+};
+
+TEST_F(FakeProc, BusyPortNamesTheProgramHoldingIt) {
+  EXPECT_EQ(Busy(dev_ / "ttyS4"),
+            (dev_ / "ttyS4").string() + ": busy: held by another program (pid 4242, minicom)");
+}
+
+TEST_F(FakeProc, ModemManagerIsNamedForUsbAdaptersOnly) {
+  AddProcess("77", "ModemManager", "/dev/null");
+  EXPECT_EQ(Busy(dev_ / "ttyUSB0"), (dev_ / "ttyUSB0").string() +
+                                        ": busy: held by another program (pid 4242, minicom)"
+                                        "; ModemManager is running and is known to grab USB "
+                                        "serial adapters");
+  EXPECT_EQ(Busy(dev_ / "ttyS4").find("ModemManager"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace serial
