@@ -57,17 +57,13 @@ void PanelFixture::Settle(std::chrono::milliseconds duration) {
 }
 
 std::string PanelFixture::Shown() const {
-  const std::pair<QPushButton*, std::pair<QWidget*, QWidget*>> relays[] = {
-      {form_->br1, {form_->P1, form_->P2}},
-      {form_->br2, {form_->P3, form_->P4}},
-      {form_->br3, {form_->P5, form_->P6}},
-      {form_->br4, {form_->P7, form_->P8}}};
   std::string shown;
-  for (const auto& [button, lamps] : relays) {
-    const bool on = lamps.first->isVisible(), off = lamps.second->isVisible();
-    if (button->text() == "OFF" && on && !off)
+  for (int r = 0; r < relay::kRelayCount; ++r) {
+    const QString caption = form_->RelayButton(r)->text();
+    const bool on = form_->OnLamp(r)->isVisible(), off = form_->OffLamp(r)->isVisible();
+    if (caption == "OFF" && on && !off)
       shown += '1';
-    else if (button->text() == "ON" && !on && off)
+    else if (caption == "ON" && !on && off)
       shown += '0';
     else
       shown += '?';
@@ -77,7 +73,7 @@ std::string PanelFixture::Shown() const {
 
 QStringList PanelFixture::PortListItems() const {
   QStringList items;
-  for (int i = 0; i < form_->sComboBox1->count(); ++i) items << form_->sComboBox1->itemText(i);
+  for (int i = 0; i < form_->PortList()->count(); ++i) items << form_->PortList()->itemText(i);
   return items;
 }
 
