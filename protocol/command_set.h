@@ -4,6 +4,7 @@
 
 #include "protocol/console_sink.h"
 #include "protocol/relay_panel.h"
+#include "protocol/sender.h"
 
 namespace relay {
 

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
+// Sender used to be declared here; code that still finds it through this
+// header keeps building until it includes protocol/sender.h itself.
+#include "protocol/sender.h"
+
 namespace relay {
 
 // A colour as 0xRRGGBB.
@@ -23,13 +27,6 @@ class ConsoleSink {
   virtual void SetInsertColour(Colour colour) = 0;
   // Inserts UTF-8 text at the caret, replacing any selection.
   virtual void InsertAtCaret(std::string_view utf8) = 0;
-};
-
-// Writes command bytes to the link. Writes nothing while no port is open.
-class Sender {
- public:
-  virtual ~Sender() = default;
-  virtual void Send(std::string_view bytes) = 0;
 };
 
 }  // namespace relay

@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
-#   1. the serial link, simulator and protocol tests under ThreadSanitizer,
-#   2. the reply recogniser's fuzz target for a bounded time (when clang is there),
-#   3. the whole suite, window included, on Qt's offscreen platform.
+#   1. clang-format over every source file, before anything is built,
+#   2. the serial link, simulator and protocol tests under ThreadSanitizer,
+#   3. the reply recogniser's fuzz target for a bounded time (when clang is there),
+#   4. the whole suite, window included, on Qt's offscreen platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+echo "== Format: every *.h and *.cpp as .clang-format wants it"
+find . \( -path ./.git -o -path './build*' -o -path ./.cache \) -prune -o \
+  -type f \( -name '*.h' -o -name '*.cpp' \) -print0 |
+  xargs -0 -r clang-format --dry-run -Werror
+
 scripts/build.sh
 
 echo "== ThreadSanitizer: protocol, serial link, simulator"

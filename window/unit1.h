@@ -1,5 +1,30 @@
 #pragma once
 
+// The form's names stay as its description gives them. What each one is:
+//
+//   name                 text                  role                      handler
+//   sButton3             "Procurar Portas"     port search               sButton3Click
+//   sButton4             "Abrir Porta"         open the selected port    sButton4Click
+//   sButton5             "Fechar Porta"        close the open port       sButton5Click
+//   sButton1             "STATUS"              ask for the relays' state sButton1Click
+//   Button17, Button18   "TODOS ON", "...OFF"  all relays on, all off    Button17Click, ...18Click
+//   Button1              "CLEAR RX"            empty the console         Button1Click
+//   br1 .. br4           "ON" or "OFF"         switch relay 0 .. 3       br1Click .. br4Click
+//   P1, P3, P5, P7       (lime lamps)          relay 0 .. 3 shown on
+//   P2, P4, P6, P8       (red lamps)           relay 0 .. 3 shown off
+//   sComboBox1           "Portas COM:"         port list, to PortName    sComboBox1Change
+//   sComboBox2           "Baud Rate (bps)"     baud list, to BaudText    sComboBox2Change
+//   RichEdit1            (ConsoleView)         the console
+//   sButton2             "Abrir / Fechar"      hidden: probe PortName    sButton2Click
+//   botao1, botao2       "Enviando um..."      hidden: send "#", "AT"    botao1Click, botao2Click
+//   Label2 .. Label5     "Relé 0" .. "Relé 3"  relay 0 .. 3 captions
+//   Bevel7, 6, 4, 2      (frames)              around relay 0 .. 3
+//   sLabelFX1, Panel1    "TX ->", purple       legend of sent text
+//   sLabelFX2, Panel2    "RX <-", green        legend of received text
+//   Form1                (the window)          start, close              FormCreate, FormClose
+//
+// TRead (serial/reader.h) is the reader thread that runs while a port is open.
+
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -33,6 +58,25 @@ class TForm1 : public QWidget, public Ui_TForm1 {
   serial::PortSelection& Selection() { return selection_; }
   serial::PortConnection& Connection() { return connection_; }
   relay::RelayPanel& Panel() { return panel_; }
+
+  // The controls by role, for readers who do not know the form's names.
+  QPushButton* SearchButton() const { return sButton3; }
+  QPushButton* OpenButton() const { return sButton4; }
+  QPushButton* CloseButton() const { return sButton5; }
+  QPushButton* StatusButton() const { return sButton1; }
+  QPushButton* AllOnButton() const { return Button17; }
+  QPushButton* AllOffButton() const { return Button18; }
+  QPushButton* ClearButton() const { return Button1; }
+  QPushButton* ProbeButton() const { return sButton2; }
+  QPushButton* TestByteButton() const { return botao1; }
+  QPushButton* TestLineButton() const { return botao2; }
+  // Relay 0 to 3.
+  QPushButton* RelayButton(int relay) const { return std::array{br1, br2, br3, br4}.at(relay); }
+  QFrame* OnLamp(int relay) const { return std::array{P1, P3, P5, P7}.at(relay); }
+  QFrame* OffLamp(int relay) const { return std::array{P2, P4, P6, P8}.at(relay); }
+  QComboBox* PortList() const { return sComboBox1; }
+  QComboBox* BaudList() const { return sComboBox2; }
+  relay::console::ConsoleView* Console() const { return RichEdit1; }
 
  public slots:
   void br1Click();

@@ -26,6 +26,8 @@
 
 namespace {
 
+using relay::console::ConsoleView;
+
 constexpr double kLineRate = 11520.0;  // bytes a second at 115200 baud
 constexpr int kKiB = 1024;
 

@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the simulated board did not open\n");
     return 1;
   }
-  test_support::PumpEventsUntil([&] { return form.RichEdit1->CaretPosition() >= 8; },
+  test_support::PumpEventsUntil([&] { return form.Console()->CaretPosition() >= 8; },
                                 test_support::kNoLimit);
   form.Button1Click();  // clear, so the console holds the flood alone
 
@@ -113,11 +113,11 @@ int main(int argc, char** argv) {
   std::thread statusWatch;
   test_support::PumpEventsUntil(
       [&] {
-        const auto shown = static_cast<std::size_t>(form.RichEdit1->CaretPosition());
+        const auto shown = static_cast<std::size_t>(form.Console()->CaretPosition());
         timer.Observe(shown);
         if (clickAt == Clock::time_point{} && shown >= size / 2) {
           clickAt = Clock::now();
-          test_support::PostClick(form.sButton1);
+          test_support::PostClick(form.StatusButton());
           statusWatch = std::thread([&] {
             if (board.WaitForReceived(8, std::chrono::seconds(10)))
               status_sent = Clock::now().time_since_epoch().count();
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   relay::ReceivedTextStream text;
   for (char c : flood.bytes) expected_green += text.Next(static_cast<std::uint8_t>(c));
   QString green, purple;
-  for (const auto& [run, colour] : form.RichEdit1->Runs())
+  for (const auto& [run, colour] : form.Console()->Runs())
     (colour == relay::ConsoleReceived.rgb ? green : purple) += run;
   check.every_byte_in_order_in_green =
       green.startsWith(QString::fromStdString(expected_green)) && purple == "#TST" &&

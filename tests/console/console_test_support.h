@@ -8,6 +8,8 @@
 
 namespace console_test {
 
+using relay::console::ConsoleView;
+
 // One console echo, as the command set and the reply recogniser make it.
 inline void Echo(ConsoleView& view, relay::Colour colour, std::string_view utf8) {
   view.SetInsertColour(colour);

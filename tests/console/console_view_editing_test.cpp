@@ -15,6 +15,7 @@
 
 namespace {
 
+using console_test::ConsoleView;
 using console_test::Echo;
 using console_test::kGreen;
 using Runs = std::vector<std::pair<QString, QRgb>>;

@@ -6,6 +6,7 @@
 
 #include "protocol/console_sink.h"
 #include "protocol/relay_panel.h"
+#include "protocol/sender.h"
 #include "tests/support/relay_state.h"
 
 namespace relay::testing {

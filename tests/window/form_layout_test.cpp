@@ -64,7 +64,7 @@ const Control kControls[] = {
     {"sButton5", "QPushButton", {480, 176, 81, 25}, "Fechar Porta", true, false},
     {"Panel1", "QFrame", {52, 12, 25, 17}, nullptr, true, false},
     {"Panel2", "QFrame", {188, 12, 25, 17}, nullptr, true, false},
-    {"RichEdit1", "ConsoleView", {8, 32, 209, 193}, nullptr, true, true},
+    {"RichEdit1", "relay::console::ConsoleView", {8, 32, 209, 193}, nullptr, true, true},
 };
 
 QString TextOf(QWidget* w) {

@@ -43,21 +43,17 @@ std::string PanelFixture::DevicePath(const std::string& name) const {
 }
 
 std::string PanelFixture::Shown() const {
-  const std::pair<QPushButton*, std::pair<QWidget*, QWidget*>> relays[] = {
-      {form_->br1, {form_->P1, form_->P2}},
-      {form_->br2, {form_->P3, form_->P4}},
-      {form_->br3, {form_->P5, form_->P6}},
-      {form_->br4, {form_->P7, form_->P8}}};
   std::string shown;
-  for (const auto& [button, lamps] : relays)
-    shown += test_support::ShownRelay(button->text().toStdString(), lamps.first->isVisible(),
-                                      lamps.second->isVisible());
+  for (int r = 0; r < relay::kRelayCount; ++r)
+    shown +=
+        test_support::ShownRelay(form_->RelayButton(r)->text().toStdString(),
+                                 form_->OnLamp(r)->isVisible(), form_->OffLamp(r)->isVisible());
   return shown;
 }
 
 QStringList PanelFixture::PortListItems() const {
   QStringList items;
-  for (int i = 0; i < form_->sComboBox1->count(); ++i) items << form_->sComboBox1->itemText(i);
+  for (int i = 0; i < form_->PortList()->count(); ++i) items << form_->PortList()->itemText(i);
   return items;
 }
 

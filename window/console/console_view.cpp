@@ -11,8 +11,7 @@
 #include "window/console/console_font.h"
 #include "window/console/utf8_cells.h"
 
-using relay::console::Cell;
-using relay::console::LineEnd;
+namespace relay::console {
 
 namespace {
 
@@ -23,7 +22,7 @@ constexpr int kFrameMilliseconds = 16;
 }  // namespace
 
 ConsoleView::ConsoleView(QWidget* parent) : QAbstractScrollArea(parent) {
-  setFont(relay::console::ConsoleFont());
+  setFont(ConsoleFont());
   QPalette colours = palette();
   colours.setColor(QPalette::Base, Qt::white);
   colours.setColor(QPalette::Text, Qt::black);
@@ -41,11 +40,11 @@ ConsoleView::ConsoleView(QWidget* parent) : QAbstractScrollArea(parent) {
   UpdateMetrics();
 }
 
-void ConsoleView::SetInsertColour(relay::Colour colour) { insert_rgb_ = colour.rgb & 0xFFFFFF; }
+void ConsoleView::SetInsertColour(Colour colour) { insert_rgb_ = colour.rgb & 0xFFFFFF; }
 
 void ConsoleView::InsertAtCaret(std::string_view utf8) {
   scratch_.clear();
-  relay::console::AppendUtf8Cells(utf8, insert_rgb_, scratch_);
+  AppendUtf8Cells(utf8, insert_rgb_, scratch_);
   ReplaceSelection(scratch_);
   ScheduleRefresh();
 }
@@ -83,7 +82,7 @@ void ConsoleView::SetSelection(int anchor, int caret) {
 }
 
 QString ConsoleView::VisualLineText(int line) const {
-  const relay::console::VisualLine info = layout_.Line(line);
+  const VisualLine info = layout_.Line(line);
   const std::int64_t start = layout_.LineStart(line);
   return Text(start, start + info.length - (info.end == LineEnd::Hard ? 1 : 0));
 }
@@ -136,7 +135,7 @@ std::int64_t ConsoleView::CaretColumn() const { return caret_ - layout_.LineStar
 
 ConsoleView::Spot ConsoleView::SpotInLine(std::int64_t line, std::int64_t column) const {
   const std::int64_t start = layout_.LineStart(line);
-  const relay::console::VisualLine info = layout_.Line(line);
+  const VisualLine info = layout_.Line(line);
   column = std::max<std::int64_t>(column, 0);
   switch (info.end) {
     case LineEnd::Last:
@@ -219,3 +218,5 @@ void ConsoleView::focusOutEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusOutEvent(event);
   viewport()->update();
 }
+
+}  // namespace relay::console

@@ -13,6 +13,8 @@
 #include "window/console/cell_text.h"
 #include "window/console/wrap_layout.h"
 
+namespace relay::console {
+
 // The log pane: an editable, word-wrapped console of coloured monospaced text.
 //
 // Principles of operation. Every received byte is one echo at the caret, and
@@ -26,13 +28,13 @@
 // What it is not: a rich-text editor. It keeps one colour per character and
 // nothing else; there is no undo, no drag and drop, no context menu, and a tab
 // is one cell wide.
-class ConsoleView : public QAbstractScrollArea, public relay::ConsoleSink {
+class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   Q_OBJECT
 
  public:
   explicit ConsoleView(QWidget* parent = nullptr);
 
-  void SetInsertColour(relay::Colour colour) override;
+  void SetInsertColour(Colour colour) override;
   void InsertAtCaret(std::string_view utf8) override;
   // Empties the console.
   void Clear();
@@ -73,7 +75,7 @@ class ConsoleView : public QAbstractScrollArea, public relay::ConsoleSink {
   };
 
   // Editing
-  void ReplaceSelection(const std::vector<relay::console::Cell>& cells);
+  void ReplaceSelection(const std::vector<Cell>& cells);
   void InsertTyped(const QString& text);
   void DeleteAround(int direction);
   void MoveCaret(Spot spot, bool extend);
@@ -115,9 +117,9 @@ class ConsoleView : public QAbstractScrollArea, public relay::ConsoleSink {
 
   static constexpr int kMargin = 2;
 
-  relay::console::CellText text_;
-  relay::console::WrapLayout layout_{text_};
-  std::vector<relay::console::Cell> scratch_;
+  CellText text_;
+  WrapLayout layout_{text_};
+  std::vector<Cell> scratch_;
   std::uint32_t insert_rgb_ = 0x000000;
   std::int64_t anchor_ = 0;
   std::int64_t caret_ = 0;
@@ -130,3 +132,5 @@ class ConsoleView : public QAbstractScrollArea, public relay::ConsoleSink {
   QTimer refresh_timer_;
   mutable std::vector<std::int8_t> in_font_cache_;
 };
+
+}  // namespace relay::console

@@ -10,7 +10,7 @@
 
 #include "window/console/console_view.h"
 
-using relay::console::Cell;
+namespace relay::console {
 
 namespace {
 
@@ -194,3 +194,5 @@ void ConsoleView::mouseDoubleClickEvent(QMouseEvent* event) {
   SelectWordAt(SpotAt(event->position().toPoint()).offset);
   RefreshNow();
 }
+
+}  // namespace relay::console

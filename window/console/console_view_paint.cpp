@@ -7,7 +7,7 @@
 
 #include "window/console/console_view.h"
 
-using relay::console::LineEnd;
+namespace relay::console {
 
 namespace {
 
@@ -42,7 +42,7 @@ void ConsoleView::paintEvent(QPaintEvent*) {
 // run whose later characters it would push off the grid.
 void ConsoleView::PaintLine(QPainter& painter, std::int64_t line, int top) const {
   const std::int64_t start = layout_.LineStart(line);
-  const relay::console::VisualLine info = layout_.Line(line);
+  const VisualLine info = layout_.Line(line);
   const std::int64_t shown = info.length - (info.end == LineEnd::Hard ? 1 : 0);
   const std::int64_t selected_from = std::clamp<std::int64_t>(SelectionStart() - start, 0, shown);
   const std::int64_t selected_to = std::clamp<std::int64_t>(SelectionEnd() - start, 0, shown);
@@ -66,7 +66,7 @@ void ConsoleView::PaintLine(QPainter& painter, std::int64_t line, int top) const
     run.clear();
   };
   for (std::int64_t column = 0; column < shown; ++column) {
-    const relay::console::Cell& cell = text_.At(start + column);
+    const Cell& cell = text_.At(start + column);
     const bool selected = column >= selected_from && column < selected_to;
     const QRgb rgb = selected ? highlighted : (0xFF000000u | cell.rgb);
     const bool alone = !InPrimaryFont(cell.ch);
@@ -112,3 +112,5 @@ bool ConsoleView::InPrimaryFont(char32_t ch) const {
   if (known < 0) known = QRawFont::fromFont(font()).supportsCharacter(ch) ? 1 : 0;
   return known == 1;
 }
+
+}  // namespace relay::console
