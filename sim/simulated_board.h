@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
+#include "serial/unique_fd.h"
 #include "sim/board_logic.h"
 #include "sim/flood.h"
 #include "sim/pseudo_terminal.h"
-#include "serial/unique_fd.h"
 
 namespace sim {
 
