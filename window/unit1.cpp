@@ -5,6 +5,9 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QScreen>
+#include <iostream>
+
+#include "serial/port_diagnosis.h"
 
 TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Prober prober,
                QWidget* parent)
@@ -132,7 +135,9 @@ int TForm1::ListPresentPorts() {
   const std::vector<std::string> present = discovery_.PresentPorts();
   for (const std::string& port : present) {
     selection_.PortName = port;
-    sComboBox1->addItem(QString::fromStdString(port));
+    // Shown with any bytes that are not UTF-8 replaced; the exact bytes ride
+    // along, because those are what opens the device.
+    sComboBox1->addItem(QString::fromUtf8(port), QByteArray::fromStdString(port));
   }
   return static_cast<int>(present.size());
 }
@@ -147,11 +152,27 @@ void TForm1::PreselectFirstPort() {
   sComboBox2Change(sComboBox2->currentText());
 }
 
+// The device name behind the list's text: a listed port's exact bytes when
+// the text is its item's, else the text as typed.
+std::string TForm1::PortNameFor(const QString& text) const {
+  const int index = sComboBox1->currentIndex();
+  const QVariant bytes = sComboBox1->itemData(index);
+  if (index >= 0 && sComboBox1->itemText(index) == text && bytes.isValid())
+    return bytes.toByteArray().toStdString();
+  return text.toStdString();
+}
+
 void TForm1::sButton4Click() {
   // Like a click from code on the platform this panel comes from, this runs
   // the handler even while the button is disabled.
   if (connection_.PortOpen()) emit sButton5->clicked();
-  if (!connection_.Connect()) return;
+  if (!connection_.Connect()) {
+    // The window stays silent; a terminal that started the panel is told why.
+    std::cerr << "relay-panel: "
+              << serial::DiagnoseOpenFailure(selection_.PortName, connection_.LastOpenError())
+              << std::endl;
+    return;
+  }
   sButton4->setEnabled(false);
   sButton5->setEnabled(true);
   sButton1Click();
@@ -163,7 +184,7 @@ void TForm1::sButton5Click() {
   sButton5->setEnabled(false);
 }
 
-void TForm1::sComboBox1Change(const QString& text) { selection_.PortName = text.toStdString(); }
+void TForm1::sComboBox1Change(const QString& text) { selection_.PortName = PortNameFor(text); }
 void TForm1::sComboBox2Change(const QString& text) { selection_.BaudText = text.toStdString(); }
 
 void TForm1::FormCreate() {}

@@ -109,6 +109,7 @@ class TForm1 : public QWidget, public Ui_TForm1 {
   void Search();
   int ListPresentPorts();
   void PreselectFirstPort();
+  std::string PortNameFor(const QString& text) const;
 
   bool centred_ = false;
   // Members below bind to the controls, so the form is built first.
