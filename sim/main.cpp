@@ -58,7 +58,7 @@ int Serve(const sim::SimSettings& settings, const sigset_t& stop_signals) {
   sim::SimulatedBoard board(settings.board);
   const auto links = Publish(settings, board.SlavePath());
   std::cout << board.SlavePath() << std::endl;
-  if (settings.flood_bytes > 0) board.StartFlood(settings.flood_bytes);
+  if (settings.flood_bytes > 0) board.QueueFlood(settings.flood_bytes);
   WaitForStopSignal(stop_signals);
   board.Stop();
   if (const std::string failure = board.Failure(); !failure.empty()) {

@@ -39,6 +39,18 @@ class RelayBoardSimProgram : public ::testing::Test {
                                           std::vector{"XDG_RUNTIME_DIR=" + runtime_dir_.string()});
   }
 
+  // The simulator under a limit on its address space: more than it needs to
+  // serve, far less than a large flood.
+  std::unique_ptr<ChildProcess> StartWithMemoryLimit(std::size_t mib,
+                                                     const std::vector<std::string>& args) {
+    std::vector<std::string> shell_args = {
+        "-c", "ulimit -v " + std::to_string(mib * 1024) + " && exec \"$0\" \"$@\"",
+        RELAY_BOARD_SIM_PROGRAM};
+    shell_args.insert(shell_args.end(), args.begin(), args.end());
+    return std::make_unique<ChildProcess>("/bin/sh", shell_args,
+                                          std::vector{"XDG_RUNTIME_DIR=" + runtime_dir_.string()});
+  }
+
   fs::path PublishedPath(const std::string& name) const {
     return runtime_dir_ / "relay-panel" / "ports" / name;
   }
@@ -109,6 +121,22 @@ TEST_F(RelayBoardSimProgram, FloodsWithTheLibrarysBytes) {
   // Still serving after the flood.
   ASSERT_TRUE(WriteAll(client.Get(), "#R01"));
   EXPECT_EQ(ReadUpTo(client.Get(), 4), "@R01");
+}
+
+// The largest flood accepted, 16 GiB, under a limit of 256 MiB: the flood
+// must be made as it is written, never held whole.
+TEST_F(RelayBoardSimProgram, FloodsItsLargestSizeInBoundedMemory) {
+  constexpr std::size_t kLargest = std::size_t{1} << 34;
+  constexpr std::size_t kLooked = 1 << 20;
+  auto sim = StartWithMemoryLimit(256, {"--flood", std::to_string(kLargest)});
+  const std::optional<std::string> device = sim->ReadLine(kWait);
+  ASSERT_TRUE(device.has_value()) << sim->ReadAllErrors(1s);
+  UniqueFd client = OpenClient(*device);
+  std::string expected;
+  FloodGenerator(kLargest, 0).AppendTo(expected, kLooked);
+  EXPECT_TRUE(ReadUpTo(client.Get(), kLooked, 30s) == expected);
+  sim->Signal(SIGTERM);
+  EXPECT_EQ(sim->WaitForExit(kWait), 0) << sim->ReadAllErrors(1s);
 }
 
 TEST_F(RelayBoardSimProgram, HelpExitsCleanly) {
