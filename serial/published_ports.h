@@ -9,13 +9,14 @@ namespace serial {
 // /tmp/relay-panel-<uid>/ports when there is no runtime directory.
 std::filesystem::path PublishedPortsDir();
 
-// Creates the folder (mode 0700) if needed. Refuses, returning false, a
-// folder that is not a real directory owned by this user and closed to
-// others: anyone else able to write there could plant links to other devices.
-bool EnsurePrivateDir(const std::filesystem::path& dir);
+// Creates the folder and its parent (mode 0700) where missing. Refuses,
+// throwing std::runtime_error, either of them that is not a real directory
+// owned by this user and closed to others, before creating anything inside
+// it: anyone else able to write there could plant links to other devices.
+void EnsurePrivatePublishedDir(const std::filesystem::path& dir);
 
-// True when `dir` exists, is a real directory owned by this user and is not
-// writable by group or others.
-bool IsPrivateDir(const std::filesystem::path& dir);
+// True when `dir` and its parent exist, are real directories owned by this
+// user and are not writable by group or others.
+bool IsPrivatePublishedDir(const std::filesystem::path& dir);
 
 }  // namespace serial

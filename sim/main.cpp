@@ -42,10 +42,7 @@ std::vector<std::unique_ptr<sim::PublishedLink>> Publish(const sim::SimSettings&
   std::vector<std::unique_ptr<sim::PublishedLink>> links;
   if (settings.publish_name) {
     const std::filesystem::path folder = serial::PublishedPortsDir();
-    if (!serial::EnsurePrivateDir(folder)) {
-      throw std::runtime_error("cannot use " + folder.string() +
-                               ": not a private folder of this user");
-    }
+    serial::EnsurePrivatePublishedDir(folder);
     links.push_back(std::make_unique<sim::PublishedLink>(folder / *settings.publish_name, device));
   }
   if (settings.link_path) {

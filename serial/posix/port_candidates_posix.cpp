@@ -72,8 +72,9 @@ void AddDevices(const fs::path& dir, std::vector<Candidate>& out) {
 }
 
 void AddPublished(const fs::path& dir, std::vector<Candidate>& out) {
-  // Anyone able to write to that folder could plant a link to any device.
-  if (!IsPrivateDir(dir)) return;
+  // Anyone able to write to that folder or its parent could plant a link to
+  // any device.
+  if (!IsPrivatePublishedDir(dir)) return;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
     if (entry.is_symlink(ec))

@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "serial/published_ports.h"
 
@@ -11,27 +13,57 @@ namespace serial {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// One level of the published-ports folder: a real directory, ours, closed to others.
+bool IsPrivateLevel(const fs::path& dir) {
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+[[noreturn]] void ThrowErrno(const std::string& what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Creates `dir` unless it exists; then it must be private, whoever made it.
+void MakePrivateLevel(const fs::path& dir) {
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) ThrowErrno("cannot create " + dir.string());
+  if (!IsPrivateLevel(dir)) {
+    throw std::runtime_error("cannot use " + dir.string() +
+                             ": not a real directory of this user's closed to others");
+  }
+}
+
+// Creates the levels above the published folder's parent: the runtime or
+// temporary folder, which are not ours to judge.
+void MakeBaseLevels(const fs::path& base) {
+  fs::path partial;
+  for (const fs::path& part : base) {
+    partial /= part;
+    if (partial == partial.root_path()) continue;
+    if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+      ThrowErrno("cannot create " + partial.string());
+    }
+  }
+}
+
+}  // namespace
+
 fs::path PublishedPortsDir() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && *runtime != '\0') return fs::path(runtime) / "relay-panel" / "ports";
   return fs::path("/tmp") / ("relay-panel-" + std::to_string(getuid())) / "ports";
 }
 
-bool IsPrivateDir(const fs::path& dir) {
-  struct stat st {};
-  if (lstat(dir.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+bool IsPrivatePublishedDir(const fs::path& dir) {
+  return IsPrivateLevel(dir.parent_path()) && IsPrivateLevel(dir);
 }
 
-bool EnsurePrivateDir(const fs::path& dir) {
-  // Each level that we create is ours and private; a level that exists must be too.
-  fs::path partial;
-  for (const fs::path& part : dir) {
-    partial /= part;
-    if (partial == partial.root_path()) continue;
-    if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  return IsPrivateDir(dir) && IsPrivateDir(dir.parent_path());
+void EnsurePrivatePublishedDir(const fs::path& dir) {
+  MakeBaseLevels(dir.parent_path().parent_path());
+  MakePrivateLevel(dir.parent_path());
+  MakePrivateLevel(dir);
 }
 
 }  // namespace serial

@@ -7,14 +7,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <list>
 #include <set>
+
+#include "serial/testing/pseudo_terminal.h"
 
 namespace serial {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::PseudoTerminal;
 
-// A device folder and a published-ports folder made of links, never real devices.
+// A device folder and a published-ports folder made of links, never real
+// devices; published boards are pseudo-terminals of the test's own.
 class PlacesFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -22,9 +28,11 @@ class PlacesFixture : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     root_ = tmpl;
     places_.device_dir = root_ / "dev";
-    places_.published_dir = root_ / "ports";
+    places_.published_dir = root_ / "relay-panel" / "ports";
     fs::create_directory(places_.device_dir);
-    fs::create_directory(places_.published_dir);
+    fs::create_directories(places_.published_dir);
+    fs::permissions(places_.published_dir.parent_path(), fs::perms::owner_all,
+                    fs::perm_options::replace);
     fs::permissions(places_.published_dir, fs::perms::owner_all, fs::perm_options::replace);
   }
   void TearDown() override { fs::remove_all(root_); }
@@ -32,19 +40,25 @@ class PlacesFixture : public ::testing::Test {
   void Link(const fs::path& dir, const std::string& name) {
     fs::create_symlink("/nonexistent-target", dir / name);
   }
+  // A board published as a running simulator does it.
+  void Publish(const std::string& name) {
+    const PseudoTerminal& terminal = terminals_.emplace_back();
+    fs::create_symlink(terminal.SlavePath(), places_.published_dir / name);
+  }
   std::string Dev(const std::string& name) const { return (places_.device_dir / name).string(); }
   std::string Pub(const std::string& name) const { return (places_.published_dir / name).string(); }
 
   fs::path root_;
   DiscoveryPlaces places_;
+  std::list<PseudoTerminal> terminals_;
 };
 
 TEST_F(PlacesFixture, CandidatesComeInFamilyThenNumberOrder) {
   for (const char* name :
        {"ttyS10", "ttyS2", "ttyACM0", "ttyUSB10", "ttyUSB2", "rfcomm0", "ttyAMA1", "ttyS0"})
     Link(places_.device_dir, name);
-  Link(places_.published_dir, "zeta-board");
-  Link(places_.published_dir, "alpha-board");
+  Publish("zeta-board");
+  Publish("alpha-board");
 
   EXPECT_EQ(
       CandidatePorts(places_),
@@ -62,10 +76,50 @@ TEST_F(PlacesFixture, OtherNamesAndPlainFilesAreNoCandidates) {
   EXPECT_TRUE(CandidatePorts(places_).empty());
 }
 
-TEST_F(PlacesFixture, PublishedPortsInAFolderOthersCanWriteAreIgnored) {
-  Link(places_.published_dir, "board");
-  fs::permissions(places_.published_dir, fs::perms::others_write, fs::perm_options::add);
-  EXPECT_TRUE(CandidatePorts(places_).empty());
+// Anyone able to write to the published folder or to its parent could plant
+// a link to any device there; each must be a real directory of this user's,
+// closed to others.
+TEST_F(PlacesFixture, PublishedPortsAreListedOnlyFromAPrivateFolderInAPrivateParent) {
+  auto add = [](const fs::path& dir, fs::perms perms) {
+    fs::permissions(dir, perms, fs::perm_options::add);
+  };
+  // The folder moved aside and a link to it put in its place.
+  auto replace_by_link = [](const fs::path& dir) {
+    const fs::path real = dir.string() + "-real";
+    fs::rename(dir, real);
+    fs::create_symlink(real, dir);
+  };
+  auto give_away = [](const fs::path& dir) {
+    ASSERT_EQ(chown(dir.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& ports)> spoil;
+    bool needs_root;
+  };
+  const Case cases[] = {
+      {"folder writable by others", [&](auto& ports) { add(ports, fs::perms::others_write); },
+       false},
+      {"folder writable by its group", [&](auto& ports) { add(ports, fs::perms::group_write); },
+       false},
+      {"parent writable by all", [&](auto& ports) { add(ports.parent_path(), fs::perms::all); },
+       false},
+      {"parent writable by its group",
+       [&](auto& ports) { add(ports.parent_path(), fs::perms::group_write); }, false},
+      {"folder a link", [&](auto& ports) { replace_by_link(ports); }, false},
+      {"parent a link", [&](auto& ports) { replace_by_link(ports.parent_path()); }, false},
+      {"folder of another user", [&](auto& ports) { give_away(ports); }, true},
+      {"parent of another user", [&](auto& ports) { give_away(ports.parent_path()); }, true},
+  };
+  for (const Case& c : cases) {
+    if (c.needs_root && getuid() != 0) continue;  // only root can give a folder away
+    TearDown();
+    SetUp();
+    Publish("board");
+    ASSERT_EQ(CandidatePorts(places_), std::vector{Pub("board")}) << c.what;
+    c.spoil(places_.published_dir);
+    EXPECT_TRUE(CandidatePorts(places_).empty()) << c.what;
+  }
 }
 
 TEST_F(PlacesFixture, MissingFoldersGiveNoCandidates) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,34 @@ TEST_F(RelayBoardSimProgram, NeverReplacesAFileThatIsNotALink) {
   EXPECT_NE(sim->ReadAllErrors(1s).find("notes.txt"), std::string::npos);
   EXPECT_FALSE(fs::is_symlink(precious));
   EXPECT_EQ(fs::file_size(precious), 7u);
+}
+
+// The published folder's parent must be as private as the folder, and the
+// simulator must find that out before it creates anything inside.
+TEST_F(RelayBoardSimProgram, RefusesAParentFolderOpenToOthersBeforeCreatingAnythingInIt) {
+  struct Case {
+    const char* what;
+    fs::perms mode;
+    uid_t owner;
+  };
+  std::vector<Case> cases = {
+      {"writable by all", fs::perms::all, getuid()},
+      {"writable by its group", fs::perms::owner_all | fs::perms::group_all, getuid()}};
+  // Only root can give a folder to another user.
+  if (getuid() == 0) cases.push_back({"another user's", fs::perms::owner_all, 65534});
+  const fs::path parent = runtime_dir_ / "relay-panel";
+  for (const Case& c : cases) {
+    fs::remove_all(parent);
+    ASSERT_TRUE(fs::create_directory(parent));
+    fs::permissions(parent, c.mode);
+    ASSERT_EQ(chown(parent.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+    auto sim = Start({"--publish", "board"});
+    EXPECT_EQ(sim->WaitForExit(kWait), 1) << c.what;
+    const std::string errors = sim->ReadAllErrors(1s);
+    EXPECT_NE(errors.find("cannot use " + parent.string() + ":"), std::string::npos)
+        << c.what << ": " << errors;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(parent / "ports"))) << c.what;
+  }
 }
 
 TEST_F(RelayBoardSimProgram, FloodsWithTheLibrarysBytes) {
