@@ -1,16 +1,20 @@
 #include "serial/port_discovery.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <set>
 
+#include "serial/published_ports.h"
 #include "serial/testing/pseudo_terminal.h"
 
 namespace serial {
@@ -40,9 +44,11 @@ class PlacesFixture : public ::testing::Test {
   void Link(const fs::path& dir, const std::string& name) {
     fs::create_symlink("/nonexistent-target", dir / name);
   }
-  // A board published as a running simulator does it.
+  // A board published as a running simulator does it: this process holds the
+  // terminal and is named in the record beside the link.
   void Publish(const std::string& name) {
     const PseudoTerminal& terminal = terminals_.emplace_back();
+    WriteOwnerRecord(places_.published_dir / name);
     fs::create_symlink(terminal.SlavePath(), places_.published_dir / name);
   }
   std::string Dev(const std::string& name) const { return (places_.device_dir / name).string(); }
@@ -118,6 +124,113 @@ TEST_F(PlacesFixture, PublishedPortsAreListedOnlyFromAPrivateFolderInAPrivatePar
     Publish("board");
     ASSERT_EQ(CandidatePorts(places_), std::vector{Pub("board")}) << c.what;
     c.spoil(places_.published_dir);
+    EXPECT_TRUE(CandidatePorts(places_).empty()) << c.what;
+  }
+}
+
+void Repoint(const fs::path& link, const fs::path& target) {
+  fs::remove(link);
+  fs::create_symlink(target, link);
+}
+
+// A stand-in for a simulator, in a process of its own: it records itself
+// beside `link`, holds the terminals this process had open when it started
+// (it inherits the descriptors) and waits to be killed.
+class PublisherProcess {
+ public:
+  explicit PublisherProcess(const fs::path& link) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      try {
+        WriteOwnerRecord(link);
+      } catch (...) {
+        _exit(1);
+      }
+      if (write(ready[1], "r", 1) != 1) _exit(1);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char byte = 0;
+    if (pid_ > 0 && read(ready[0], &byte, 1) != 1) Kill();
+    close(ready[0]);
+  }
+  ~PublisherProcess() { Kill(); }
+  PublisherProcess(const PublisherProcess&) = delete;
+  PublisherProcess& operator=(const PublisherProcess&) = delete;
+
+  bool Running() const { return pid_ > 0; }
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Only a running simulator that still holds its terminal vouches for its link.
+// Once it is gone the link stays behind, and the terminal it points to may go
+// to another program (a shell, an ssh session), which must never be offered.
+TEST_F(PlacesFixture, ALinkIsListedOnlyWhileItsPublisherRunsAndHoldsItsTerminal) {
+  const fs::path link = places_.published_dir / "board";
+  const std::string publishers_terminal = terminals_.emplace_back().SlavePath();
+  fs::create_symlink(publishers_terminal, link);
+  PublisherProcess publisher(link);
+  ASSERT_TRUE(publisher.Running());
+  EXPECT_EQ(CandidatePorts(places_), std::vector{Pub("board")});
+
+  // A terminal opened since is this process's alone.
+  Repoint(link, terminals_.emplace_back().SlavePath());
+  EXPECT_TRUE(CandidatePorts(places_).empty());
+  Repoint(link, publishers_terminal);
+  EXPECT_EQ(CandidatePorts(places_), std::vector{Pub("board")});
+
+  publisher.Kill();
+  // This process still holds the terminal, as the program it goes to next would.
+  EXPECT_TRUE(CandidatePorts(places_).empty());
+}
+
+TEST_F(PlacesFixture, ALinkIsListedOnlyWithARecordOfAPublisherHoldingItsTerminal) {
+  auto read = [](const fs::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto rewrite = [](const fs::path& file, const std::string& text) {
+    fs::remove(file);
+    std::ofstream(file) << text;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& link)> spoil;
+  };
+  const Case cases[] = {
+      {"no record", [&](auto& link) { fs::remove(OwnerRecordPath(link)); }},
+      {"an empty record", [&](auto& link) { rewrite(OwnerRecordPath(link), ""); }},
+      {"a record of no process", [&](auto& link) { rewrite(OwnerRecordPath(link), "none\n"); }},
+      // The same process id, since given to a later process.
+      {"a record of another start",
+       [&](auto& link) {
+         const std::string text = read(OwnerRecordPath(link));
+         rewrite(OwnerRecordPath(link), text.substr(0, text.find(' ')) + " 1\n");
+       }},
+      {"a record that is a link to a good one",
+       [&](auto& link) {
+         const fs::path elsewhere = root_ / "elsewhere";
+         fs::rename(OwnerRecordPath(link), elsewhere);
+         fs::create_symlink(elsewhere, OwnerRecordPath(link));
+       }},
+      {"a link to something that is no device", [&](auto& link) { Repoint(link, root_); }},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    Publish("board");
+    ASSERT_EQ(CandidatePorts(places_), std::vector{Pub("board")}) << c.what;
+    c.spoil(places_.published_dir / "board");
     EXPECT_TRUE(CandidatePorts(places_).empty()) << c.what;
   }
 }

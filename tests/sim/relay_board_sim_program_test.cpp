@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "serial/port_discovery.h"
+#include "serial/published_ports.h"
+#include "serial/testing/pseudo_terminal.h"
 #include "sim/flood.h"
 #include "tests/sim/child_process.h"
 #include "tests/sim/pty_client.h"
@@ -54,6 +57,11 @@ class RelayBoardSimProgram : public ::testing::Test {
 
   fs::path PublishedPath(const std::string& name) const {
     return runtime_dir_ / "relay-panel" / "ports" / name;
+  }
+
+  // What the panel's search would list among simulated boards.
+  std::vector<std::string> Listed() const {
+    return serial::CandidatePorts({runtime_dir_ / "no-devices-here", PublishedPath("")});
   }
 
   // The status the board gives through `device`.
@@ -110,6 +118,62 @@ TEST_F(RelayBoardSimProgram, NeverReplacesAFileThatIsNotALink) {
   EXPECT_NE(sim->ReadAllErrors(1s).find("notes.txt"), std::string::npos);
   EXPECT_FALSE(fs::is_symlink(precious));
   EXPECT_EQ(fs::file_size(precious), 7u);
+}
+
+// Whatever signal ends it, if it can be caught, the simulator withdraws its
+// link: one left behind would outlive the terminal it points to.
+TEST_F(RelayBoardSimProgram, WithdrawsItsLinkOnEveryStopSignal) {
+  for (const int signal_number :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU, SIGRTMIN}) {
+    const std::string shown = strsignal(signal_number);
+    auto sim = Start({"--publish", "board"});
+    ASSERT_TRUE(sim->ReadLine(kWait).has_value()) << shown << ": " << sim->ReadAllErrors(1s);
+    ASSERT_TRUE(fs::is_symlink(PublishedPath("board"))) << shown;
+    sim->Signal(signal_number);
+    EXPECT_EQ(sim->WaitForExit(kWait), 0) << shown;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(PublishedPath("board")))) << shown;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(PublishedPath(".board.owner")))) << shown;
+  }
+}
+
+// SIGKILL leaves the link behind. When another program is then given the
+// same pseudo-terminal (a shell, an ssh session), the panel must not offer it.
+TEST_F(RelayBoardSimProgram, ALinkAKilledSimulatorLeftIsNotListedAndTheNextOneClearsIt) {
+  auto killed = Start({"--publish", "killed"});
+  ASSERT_TRUE(killed->ReadLine(kWait).has_value()) << killed->ReadAllErrors(1s);
+  EXPECT_EQ(Listed(), std::vector{PublishedPath("killed").string()});
+  killed->Signal(SIGKILL);
+  EXPECT_EQ(killed->WaitForExit(kWait), std::nullopt);
+  ASSERT_TRUE(fs::is_symlink(PublishedPath("killed")));
+
+  // The terminal goes to somebody else: this test stands in for that program.
+  const serial::test_support::PseudoTerminal somebodys_terminal;
+  fs::remove(PublishedPath("killed"));
+  fs::create_symlink(somebodys_terminal.SlavePath(), PublishedPath("killed"));
+  EXPECT_TRUE(Listed().empty());
+
+  auto next = Start({"--publish", "next"});
+  ASSERT_TRUE(next->ReadLine(kWait).has_value()) << next->ReadAllErrors(1s);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(PublishedPath("killed"))));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(PublishedPath(".killed.owner"))));
+  EXPECT_EQ(Listed(), std::vector{PublishedPath("next").string()});
+}
+
+TEST_F(RelayBoardSimProgram, RefusesANameThatALiveSimulatorPublishes) {
+  auto first = Start({"--publish", "shared-name", "--state", "15"});
+  const std::optional<std::string> device = first->ReadLine(kWait);
+  ASSERT_TRUE(device.has_value()) << first->ReadAllErrors(1s);
+
+  auto second = Start({"--publish", "shared-name"});
+  EXPECT_EQ(second->WaitForExit(kWait), 1);
+  const std::string errors = second->ReadAllErrors(1s);
+  EXPECT_NE(errors.find("'shared-name'"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(std::to_string(first->Pid())), std::string::npos) << errors;
+
+  // The first one is untouched, still listed and still answering.
+  EXPECT_EQ(fs::read_symlink(PublishedPath("shared-name")), fs::path(*device));
+  EXPECT_EQ(Listed(), std::vector{PublishedPath("shared-name").string()});
+  EXPECT_EQ(Status(PublishedPath("shared-name")), "@TSO");
 }
 
 // The published folder's parent must be as private as the folder, and the
@@ -187,6 +251,7 @@ const std::vector<std::string> kBadArguments[] = {
     {"--publish", "a/b"},
     {"--publish", ".."},
     {"--publish", "."},
+    {"--publish", ".hidden"},
     {"--publish", ""},
     {"--publish"},
     {"--bogus"},
