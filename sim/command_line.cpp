@@ -105,7 +105,7 @@ its links go with it.
   --publish NAME       link NAME in the published-ports folder to the device,
                        so the panel's port search lists it while this
                        simulator runs; a name another one uses is refused
-  --link PATH          link PATH to the device
+  --link PATH          link PATH to the device; PATH must not exist yet
   --state MASK         initial relays, 0..15 (8 = relay 0 ... 1 = relay 3)
   --delay MS           wait MS milliseconds before each reply
   --status-every MS    send the status reply on its own every MS milliseconds

@@ -176,6 +176,27 @@ TEST_F(RelayBoardSimProgram, RefusesANameThatALiveSimulatorPublishes) {
   EXPECT_EQ(Status(PublishedPath("shared-name")), "@TSO");
 }
 
+TEST_F(RelayBoardSimProgram, NeverReplacesALinkItDidNotMake) {
+  const fs::path link = runtime_dir_ / "users-link";
+  fs::create_symlink("/dev/pts/users-own", link);
+  auto sim = Start({"--link", link.string()});
+  EXPECT_EQ(sim->WaitForExit(kWait), 1);
+  EXPECT_NE(sim->ReadAllErrors(1s).find(link.string()), std::string::npos);
+  EXPECT_EQ(fs::read_symlink(link), "/dev/pts/users-own");
+}
+
+// A link somebody has since put in place of the simulator's is theirs.
+TEST_F(RelayBoardSimProgram, RemovesOnExitOnlyTheLinkItMade) {
+  const fs::path link = runtime_dir_ / "my-board";
+  auto sim = Start({"--link", link.string()});
+  ASSERT_TRUE(sim->ReadLine(kWait).has_value()) << sim->ReadAllErrors(1s);
+  fs::remove(link);
+  fs::create_symlink("/dev/pts/users-own", link);
+  sim->Signal(SIGTERM);
+  EXPECT_EQ(sim->WaitForExit(kWait), 0);
+  EXPECT_EQ(fs::read_symlink(link), "/dev/pts/users-own");
+}
+
 // The published folder's parent must be as private as the folder, and the
 // simulator must find that out before it creates anything inside.
 TEST_F(RelayBoardSimProgram, RefusesAParentFolderOpenToOthersBeforeCreatingAnythingInIt) {
