@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "serial/published_ports.h"
+
 namespace sim {
 namespace {
 
@@ -57,8 +59,8 @@ class Parser {
 
   void PublishName(const std::optional<std::string>& name) {
     if (!name) return;
-    if (!IsPlainFileName(*name)) {
-      error_ = "--publish needs a plain file name (no '/', not '.' or '..'), got '" + *name + "'";
+    if (!serial::IsPublishableName(*name)) {
+      error_ = "--publish needs a plain file name (no '/', no leading '.'), got '" + *name + "'";
       return;
     }
     settings_.publish_name = *name;
@@ -94,18 +96,16 @@ std::variant<SimSettings, std::string> ParseCommandLine(int argc, const char* co
   return Parser(std::span(argv + 1, static_cast<std::size_t>(argc - 1))).Run();
 }
 
-bool IsPlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
 std::string UsageText() {
   return R"(Usage: relay-board-sim [options]
 Plays the four-relay board on a pseudo-terminal. Prints the device path as
-the first line, then serves until SIGINT or SIGTERM.
+the first line, then serves until a signal such as SIGINT or SIGTERM ends it;
+its links go with it.
 
   --publish NAME       link NAME in the published-ports folder to the device,
-                       so the panel's port search lists it
-  --link PATH          link PATH to the device
+                       so the panel's port search lists it while this
+                       simulator runs; a name another one uses is refused
+  --link PATH          link PATH to the device; PATH must not exist yet
   --state MASK         initial relays, 0..15 (8 = relay 0 ... 1 = relay 3)
   --delay MS           wait MS milliseconds before each reply
   --status-every MS    send the status reply on its own every MS milliseconds

@@ -24,7 +24,4 @@ std::variant<SimSettings, std::string> ParseCommandLine(int argc, const char* co
 
 std::string UsageText();
 
-// True for a name that stays inside its folder: not empty, no '/', not "." or "..".
-bool IsPlainFileName(const std::string& name);
-
 }  // namespace sim

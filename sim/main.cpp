@@ -3,15 +3,16 @@
 
 #include <signal.h>
 
+#include <array>
 #include <cstdio>
 #include <exception>
 #include <iostream>
 #include <memory>
-#include <vector>
 
 #include "serial/published_ports.h"
 #include "sim/command_line.h"
 #include "sim/published_link.h"
+#include "sim/published_port.h"
 #include "sim/simulated_board.h"
 
 namespace {
@@ -19,14 +20,21 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitBadArguments = 2;
 
-// Blocked in every thread, the stop signals are taken by sigwait() alone, so
-// there is no handler and nothing that must be async-signal-safe.
+// Every signal that would end the simulator and can be caught: on any of
+// them it withdraws what it published before it goes. Blocked in every
+// thread, they are taken by sigwait() alone, so there is no handler and
+// nothing that must be async-signal-safe. A blocked SIGPIPE also turns a
+// write to a closed pipe into a plain error, and then into an orderly stop.
 sigset_t BlockStopSignals() {
+  constexpr std::array kStopSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1,
+                                       SIGUSR2, SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF,
+                                       SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT};
   sigset_t signals;
   sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGHUP);
+  for (const int signal_number : kStopSignals) sigaddset(&signals, signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    sigaddset(&signals, signal_number);
+  }
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   return signals;
 }
@@ -37,28 +45,29 @@ void WaitForStopSignal(const sigset_t& signals) {
   }
 }
 
-std::vector<std::unique_ptr<sim::PublishedLink>> Publish(const sim::SimSettings& settings,
-                                                         const std::string& device) {
-  std::vector<std::unique_ptr<sim::PublishedLink>> links;
+// What the board is published as; withdrawn when this goes.
+struct Publication {
+  std::unique_ptr<sim::PublishedPort> port;
+  std::unique_ptr<sim::PublishedLink> link;
+};
+
+Publication Publish(const sim::SimSettings& settings, const std::string& device) {
+  Publication publication;
   if (settings.publish_name) {
-    const std::filesystem::path folder = serial::PublishedPortsDir();
-    if (!serial::EnsurePrivateDir(folder)) {
-      throw std::runtime_error("cannot use " + folder.string() +
-                               ": not a private folder of this user");
-    }
-    links.push_back(std::make_unique<sim::PublishedLink>(folder / *settings.publish_name, device));
+    publication.port = std::make_unique<sim::PublishedPort>(serial::PublishedPortsDir(),
+                                                            *settings.publish_name, device);
   }
   if (settings.link_path) {
-    links.push_back(std::make_unique<sim::PublishedLink>(*settings.link_path, device));
+    publication.link = std::make_unique<sim::PublishedLink>(*settings.link_path, device);
   }
-  return links;
+  return publication;
 }
 
 int Serve(const sim::SimSettings& settings, const sigset_t& stop_signals) {
   sim::SimulatedBoard board(settings.board);
-  const auto links = Publish(settings, board.SlavePath());
+  const Publication publication = Publish(settings, board.SlavePath());
   std::cout << board.SlavePath() << std::endl;
-  if (settings.flood_bytes > 0) board.StartFlood(settings.flood_bytes);
+  if (settings.flood_bytes > 0) board.QueueFlood(settings.flood_bytes);
   WaitForStopSignal(stop_signals);
   board.Stop();
   if (const std::string failure = board.Failure(); !failure.empty()) {

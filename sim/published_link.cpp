@@ -1,5 +1,9 @@
 #include "sim/published_link.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 
@@ -7,29 +11,16 @@ namespace sim {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-[[noreturn]] void Refuse(const fs::path& link, const std::string& why) {
-  throw std::runtime_error("cannot create link " + link.string() + ": " + why);
-}
-
-void RemoveStaleLink(const fs::path& link) {
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(link, error);
-  if (status.type() == fs::file_type::not_found) return;
-  if (error) Refuse(link, error.message());
-  if (status.type() != fs::file_type::symlink) Refuse(link, "something other than a link is there");
-  if (!fs::remove(link, error) && error) Refuse(link, error.message());
-}
-
-}  // namespace
-
 PublishedLink::PublishedLink(fs::path link, fs::path target)
     : link_(std::move(link)), target_(std::move(target)) {
-  RemoveStaleLink(link_);
-  std::error_code error;
-  fs::create_symlink(target_, link_, error);
-  if (error) Refuse(link_, error.message());
+  // symlink() never replaces anything, so there is no moment between looking
+  // and making in which somebody else's file could be lost.
+  if (symlink(target_.c_str(), link_.c_str()) != 0) {
+    const std::string why = errno == EEXIST
+                                ? "something is already there, and it is not ours to replace"
+                                : std::strerror(errno);
+    throw std::runtime_error("cannot create link " + link_.string() + ": " + why);
+  }
 }
 
 PublishedLink::~PublishedLink() {

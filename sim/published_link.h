@@ -5,8 +5,8 @@
 namespace sim {
 
 // A symbolic link to the board's device that lives as long as this object.
-// A symbolic link already at that place is taken to be left over from an
-// earlier run and replaced; anything else there is never touched.
+// It is made only where nothing is yet: whatever is already at that place,
+// link or file, belongs to somebody else and is never replaced.
 class PublishedLink {
  public:
   // Throws std::runtime_error saying why the link cannot be made.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -22,6 +23,8 @@ using Clock = std::chrono::steady_clock;
 // Bounds one round of writing, so a long flood to a fast reader still lets
 // the thread look at commands and its stop flag in between.
 constexpr std::size_t kMaxWritePerRound = 64 * 1024;
+// How much of a flood is made ahead of writing it.
+constexpr std::size_t kFloodChunk = 64 * 1024;
 
 [[noreturn]] void ThrowErrno(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
@@ -51,16 +54,43 @@ void SimulatedBoard::Stop() {
   if (thread_.joinable()) thread_.join();
 }
 
-Flood SimulatedBoard::StartFlood(std::size_t size, std::uint64_t seed) {
-  Flood flood;
+RelayMask SimulatedBoard::QueueFlood(std::size_t size, std::uint64_t seed) {
+  RelayMask final_mask = 0;
   {
     std::lock_guard lock(mutex_);
-    flood = MakeFlood(size, logic_.Mask(), seed);
-    logic_.SetMask(flood.final_mask);
-    queued_ += flood.bytes;
+    final_mask = QueueFloodLocked(size, seed);
   }
   Wake();
-  return flood;
+  return final_mask;
+}
+
+Flood SimulatedBoard::StartFlood(std::size_t size, std::uint64_t seed) {
+  RelayMask start = 0;
+  {
+    std::lock_guard lock(mutex_);
+    start = logic_.Mask();
+    QueueFloodLocked(size, seed);
+  }
+  Wake();
+  return MakeFlood(size, start, seed);
+}
+
+RelayMask SimulatedBoard::QueueFloodLocked(std::size_t size, std::uint64_t seed) {
+  FloodGenerator flood(size, logic_.Mask(), seed);
+  logic_.SetMask(flood.FinalMask());
+  queued_.push_back({{}, std::move(flood)});
+  return logic_.Mask();
+}
+
+void SimulatedBoard::QueueBytes(std::string bytes) {
+  if (bytes.empty()) return;
+  // Behind a flood, bytes start a stretch of their own; otherwise they join
+  // the last one.
+  if (queued_.empty() || queued_.back().flood) {
+    queued_.push_back({std::move(bytes), std::nullopt});
+  } else {
+    queued_.back().bytes += bytes;
+  }
 }
 
 std::string SimulatedBoard::Received() const {
@@ -131,7 +161,7 @@ bool SimulatedBoard::ReadCommands() {
     received_ += bytes;
     std::string replies = logic_.Feed(bytes);
     if (options_.reply_delay.count() == 0) {
-      queued_ += replies;
+      QueueBytes(std::move(replies));
     } else if (!replies.empty()) {
       delayed_.push_back({Clock::now() + options_.reply_delay, std::move(replies)});
     }
@@ -142,8 +172,8 @@ bool SimulatedBoard::ReadCommands() {
 
 void SimulatedBoard::WriteQueued() {
   std::size_t written = 0;
-  while (!outbox_.empty() && written < kMaxWritePerRound) {
-    const std::string& chunk = outbox_.front();
+  while (RefillOutbox() && written < kMaxWritePerRound) {
+    const std::string& chunk = outbox_.front().bytes;
     const char* data = chunk.data() + outbox_front_sent_;
     const std::size_t left = chunk.size() - outbox_front_sent_;
     const ssize_t put =
@@ -152,29 +182,44 @@ void SimulatedBoard::WriteQueued() {
     if (put < 0) ThrowErrno("write to pseudo-terminal");
     written += static_cast<std::size_t>(put);
     outbox_front_sent_ += static_cast<std::size_t>(put);
-    if (outbox_front_sent_ == chunk.size()) {
+  }
+}
+
+// Makes the front of the outbox hold unsent bytes, making the next chunk of
+// a flood or dropping what is all sent; false when nothing is left to send.
+bool SimulatedBoard::RefillOutbox() {
+  while (!outbox_.empty()) {
+    Output& front = outbox_.front();
+    if (outbox_front_sent_ < front.bytes.size()) return true;
+    outbox_front_sent_ = 0;
+    if (front.flood && !front.flood->Done()) {
+      front.bytes.clear();
+      front.bytes.reserve(kFloodChunk);  // once: clear() keeps the room
+      front.flood->AppendTo(front.bytes, kFloodChunk);
+    } else {
       outbox_.pop_front();
-      outbox_front_sent_ = 0;
     }
   }
+  return false;
 }
 
 // Moves everything that is due into the outbox, in the order it became due.
 void SimulatedBoard::QueueDueOutput(Clock::time_point now) {
   std::lock_guard lock(mutex_);
   while (!delayed_.empty() && delayed_.front().due <= now) {
-    queued_ += delayed_.front().bytes;
+    QueueBytes(std::move(delayed_.front().bytes));
     delayed_.pop_front();
   }
   if (options_.status_every.count() > 0 && now >= next_status_) {
     // Only on an idle line: with nobody reading, unasked statuses would
     // otherwise pile up here without end.
-    if (outbox_.empty() && queued_.empty()) queued_ += logic_.StatusReply();
+    if (outbox_.empty() && queued_.empty()) QueueBytes(logic_.StatusReply());
     next_status_ += options_.status_every;
     // After a stall, start afresh rather than sending the missed ones in a burst.
     if (next_status_ <= now) next_status_ = now + options_.status_every;
   }
-  if (!queued_.empty()) outbox_.push_back(std::exchange(queued_, {}));
+  std::move(queued_.begin(), queued_.end(), std::back_inserter(outbox_));
+  queued_.clear();
 }
 
 int SimulatedBoard::PollTimeoutMs(Clock::time_point now) const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -46,9 +47,13 @@ class SimulatedBoard {
   // The device a client opens, such as "/dev/pts/7".
   const std::string& SlavePath() const { return pty_.SlavePath(); }
 
-  // Queues `size` bytes of flood behind anything already queued and returns
-  // them as they will be written. The board's relays take the flood's final
-  // state, so a later "#TST" agrees with what the flood last said.
+  // Queues `size` bytes of flood behind anything already queued; they are
+  // made as they are written, so the board holds a chunk of them at a time.
+  // The board's relays take the flood's final state at once, so a later
+  // "#TST" agrees with what the flood last said; that state is returned.
+  RelayMask QueueFlood(std::size_t size, std::uint64_t seed = kDefaultFloodSeed);
+  // The same, and the flood's bytes as they will be written, made whole for
+  // a caller that checks what arrives.
   Flood StartFlood(std::size_t size, std::uint64_t seed = kDefaultFloodSeed);
 
   // Every byte received from clients so far, in order.
@@ -69,6 +74,10 @@ class SimulatedBoard {
   void Serve();
   bool ReadCommands();  // false when there was nothing to read
   void WriteQueued();
+  bool RefillOutbox();
+  // With mutex_ held.
+  void QueueBytes(std::string bytes);
+  RelayMask QueueFloodLocked(std::size_t size, std::uint64_t seed);
   void QueueDueOutput(std::chrono::steady_clock::time_point now);
   void Fail(const std::string& why);
   int PollTimeoutMs(std::chrono::steady_clock::time_point now) const;
@@ -84,8 +93,14 @@ class SimulatedBoard {
   mutable std::mutex mutex_;
   mutable std::condition_variable received_changed_;
   BoardLogic logic_;
+  // A stretch of output: bytes ready to go, then, for a flood, the rest as
+  // its generator makes it.
+  struct Output {
+    std::string bytes;
+    std::optional<FloodGenerator> flood;
+  };
   std::string received_;
-  std::string queued_;  // handed over to the board's thread, not yet taken
+  std::deque<Output> queued_;  // handed over to the board's thread, not yet taken
   std::string failure_;
 
   struct DelayedReply {
@@ -96,7 +111,7 @@ class SimulatedBoard {
 
   // Owned by the board's thread.
   std::chrono::steady_clock::time_point next_status_;
-  std::deque<std::string> outbox_;
+  std::deque<Output> outbox_;
   std::size_t outbox_front_sent_ = 0;
 
   std::thread thread_;  // last: starts once everything above exists

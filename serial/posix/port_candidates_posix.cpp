@@ -71,12 +71,15 @@ void AddDevices(const fs::path& dir, std::vector<Candidate>& out) {
   }
 }
 
+// Links of simulators that run now. A link whose simulator is gone is left
+// out: its pseudo-terminal may since have become somebody's shell.
 void AddPublished(const fs::path& dir, std::vector<Candidate>& out) {
-  // Anyone able to write to that folder could plant a link to any device.
-  if (!IsPrivateDir(dir)) return;
+  // Anyone able to write to that folder or its parent could plant a link to
+  // any device.
+  if (!IsPrivatePublishedDir(dir)) return;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (entry.is_symlink(ec))
+    if (entry.is_symlink(ec) && LivePublisher(entry.path()))
       out.push_back({kSimulatedRank, 0, entry.path().filename().string(), entry.path()});
   }
 }

@@ -1,15 +1,149 @@
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "serial/published_ports.h"
+#include "serial/retry_on_interrupt.h"
+#include "serial/unique_fd.h"
 
 namespace serial {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kRecordEnd = ".owner";
+
+// One level of the published-ports folder: a real directory, ours, closed to others.
+bool IsPrivateLevel(const fs::path& dir) {
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+[[noreturn]] void ThrowErrno(const std::string& what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Creates `dir` unless it exists; then it must be private, whoever made it.
+void MakePrivateLevel(const fs::path& dir) {
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) ThrowErrno("cannot create " + dir.string());
+  if (!IsPrivateLevel(dir)) {
+    throw std::runtime_error("cannot use " + dir.string() +
+                             ": not a real directory of this user's closed to others");
+  }
+}
+
+// Creates the levels above the published folder's parent: the runtime or
+// temporary folder, which are not ours to judge.
+void MakeBaseLevels(const fs::path& base) {
+  fs::path partial;
+  for (const fs::path& part : base) {
+    partial /= part;
+    if (partial == partial.root_path()) continue;
+    if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+      ThrowErrno("cannot create " + partial.string());
+    }
+  }
+}
+
+// A whole decimal number, or nothing.
+template <typename Number>
+std::optional<Number> ParseNumber(std::string_view text) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// When the process started, in clock ticks since boot: with its id, it tells
+// the process apart from a later one given the same id.
+std::optional<unsigned long long> StartTime(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(file, line)) return std::nullopt;
+  // The command name, in parentheses, may itself hold spaces and ')'.
+  const std::size_t name_end = line.rfind(')');
+  if (name_end == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(name_end + 1));
+  std::string field;
+  // Fields from the state (the third) on; the start time is the 22nd.
+  for (int number = 3; number <= 22; ++number) {
+    if (!(fields >> field)) return std::nullopt;
+  }
+  return ParseNumber<unsigned long long>(field);
+}
+
+struct OwnerRecord {
+  pid_t pid = 0;
+  unsigned long long start_time = 0;
+};
+
+std::string RecordText(const OwnerRecord& record) {
+  return std::to_string(record.pid) + ' ' + std::to_string(record.start_time) + '\n';
+}
+
+// The record as written by WriteOwnerRecord; nothing for anything else,
+// including a link put in its place.
+std::optional<OwnerRecord> ReadOwnerRecord(const fs::path& path) {
+  const UniqueFd fd(RetryOnInterrupt(
+      [&] { return open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK); }));
+  if (!fd.Valid()) return std::nullopt;
+  struct stat st {};
+  if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::array<char, 64> buffer{};
+  const ssize_t got =
+      RetryOnInterrupt([&] { return read(fd.Get(), buffer.data(), buffer.size()); });
+  if (got <= 0) return std::nullopt;
+  const std::string_view text(buffer.data(), static_cast<std::size_t>(got));
+  const std::size_t space = text.find(' ');
+  if (space == std::string_view::npos || !text.ends_with('\n')) return std::nullopt;
+  const auto pid = ParseNumber<pid_t>(text.substr(0, space));
+  const auto start_time =
+      ParseNumber<unsigned long long>(text.substr(space + 1, text.size() - space - 2));
+  if (!pid || *pid <= 0 || !start_time) return std::nullopt;
+  return OwnerRecord{*pid, *start_time};
+}
+
+// True when one of the process's descriptors is the character device `device`.
+bool HoldsDevice(pid_t pid, dev_t device) {
+  const std::string fd_dir = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* dir = opendir(fd_dir.c_str());
+  if (dir == nullptr) return false;
+  bool holds = false;
+  while (const dirent* entry = readdir(dir)) {
+    struct stat st {};
+    // Following the descriptor's link reaches the open file itself.
+    if (entry->d_name[0] != '.' && fstatat(dirfd(dir), entry->d_name, &st, 0) == 0 &&
+        S_ISCHR(st.st_mode) && st.st_rdev == device) {
+      holds = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return holds;
+}
+
+void WriteAll(int fd, std::string_view text, const fs::path& path) {
+  while (!text.empty()) {
+    const ssize_t put = RetryOnInterrupt([&] { return write(fd, text.data(), text.size()); });
+    if (put < 0) ThrowErrno("cannot write " + path.string());
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+}  // namespace
 
 fs::path PublishedPortsDir() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -17,21 +151,69 @@ fs::path PublishedPortsDir() {
   return fs::path("/tmp") / ("relay-panel-" + std::to_string(getuid())) / "ports";
 }
 
-bool IsPrivateDir(const fs::path& dir) {
-  struct stat st {};
-  if (lstat(dir.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+bool IsPrivatePublishedDir(const fs::path& dir) {
+  return IsPrivateLevel(dir.parent_path()) && IsPrivateLevel(dir);
 }
 
-bool EnsurePrivateDir(const fs::path& dir) {
-  // Each level that we create is ours and private; a level that exists must be too.
-  fs::path partial;
-  for (const fs::path& part : dir) {
-    partial /= part;
-    if (partial == partial.root_path()) continue;
-    if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+void EnsurePrivatePublishedDir(const fs::path& dir) {
+  MakeBaseLevels(dir.parent_path().parent_path());
+  MakePrivateLevel(dir.parent_path());
+  MakePrivateLevel(dir);
+}
+
+bool IsPublishableName(std::string_view name) {
+  return !name.empty() && !name.starts_with('.') && name.find('/') == std::string_view::npos;
+}
+
+fs::path OwnerRecordPath(const fs::path& link) {
+  return link.parent_path() / ("." + link.filename().string() + std::string(kRecordEnd));
+}
+
+std::optional<fs::path> LinkOfOwnerRecord(const fs::path& file) {
+  const std::string name = file.filename().string();
+  if (!name.starts_with('.') || !name.ends_with(kRecordEnd)) return std::nullopt;
+  const std::string link_name = name.substr(1, name.size() - 1 - kRecordEnd.size());
+  if (!IsPublishableName(link_name)) return std::nullopt;
+  return file.parent_path() / link_name;
+}
+
+bool IsUnfinishedOwnerRecord(const fs::path& file) {
+  const std::string name = file.filename().string();
+  return name.starts_with('.') && name.find(std::string(kRecordEnd) + ".") != std::string::npos;
+}
+
+void WriteOwnerRecord(const fs::path& link) {
+  const std::optional<unsigned long long> start_time = StartTime(getpid());
+  if (!start_time) {
+    throw std::system_error(std::make_error_code(std::errc::no_such_process),
+                            "cannot read this process's start time");
   }
-  return IsPrivateDir(dir) && IsPrivateDir(dir.parent_path());
+  const fs::path record = OwnerRecordPath(link);
+  std::string temporary = record.string() + ".XXXXXX";
+  const UniqueFd fd(mkostemp(temporary.data(), O_CLOEXEC));
+  if (!fd.Valid()) ThrowErrno("cannot create a file beside " + record.string());
+  try {
+    WriteAll(fd.Get(), RecordText({getpid(), *start_time}), temporary);
+    if (rename(temporary.c_str(), record.c_str()) != 0)
+      ThrowErrno("cannot write " + record.string());
+  } catch (...) {
+    unlink(temporary.c_str());
+    throw;
+  }
+}
+
+std::optional<pid_t> RecordedOwner(const fs::path& link) {
+  const std::optional<OwnerRecord> record = ReadOwnerRecord(OwnerRecordPath(link));
+  if (!record || StartTime(record->pid) != record->start_time) return std::nullopt;
+  return record->pid;
+}
+
+std::optional<pid_t> LivePublisher(const fs::path& link) {
+  struct stat device {};
+  if (stat(link.c_str(), &device) != 0 || !S_ISCHR(device.st_mode)) return std::nullopt;
+  const std::optional<pid_t> owner = RecordedOwner(link);
+  if (!owner || !HoldsDevice(*owner, device.st_rdev)) return std::nullopt;
+  return owner;
 }
 
 }  // namespace serial

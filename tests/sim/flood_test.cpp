@@ -70,6 +70,33 @@ TEST(Flood, CarriesFramesOfEveryKind) {
   }
 }
 
+// The board writes a flood as its generator makes it, a chunk at a time; what
+// arrives must be the very flood that tests and benchmarks make whole.
+TEST(Flood, MadeChunkByChunkIsTheWholeFlood) {
+  for (const std::uint64_t seed : kSeeds) {
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{3}, std::size_t{4}, std::size_t{11}, std::size_t{100'003}}) {
+      const Flood whole = MakeFlood(size, 5, seed);
+      for (const std::size_t chunk_size : {1, 3, 4, 11, 16, 17, 4096}) {
+        const std::string shown = "seed " + std::to_string(seed) + " size " + std::to_string(size) +
+                                  " chunks of " + std::to_string(chunk_size);
+        FloodGenerator generator(size, 5, seed);
+        std::string joined;
+        std::string chunk;
+        for (std::size_t round = 0; !generator.Done() && round <= size; ++round) {
+          chunk.clear();
+          generator.AppendTo(chunk, chunk_size);
+          ASSERT_LE(chunk.size(), chunk_size) << shown;
+          joined += chunk;
+        }
+        EXPECT_TRUE(generator.Done()) << shown;
+        EXPECT_TRUE(joined == whole.bytes) << shown;
+        EXPECT_EQ(generator.FinalMask(), whole.final_mask) << shown;
+      }
+    }
+  }
+}
+
 // The final mask must be what a receiver shows, even one that showed
 // something else before: that is what lets a benchmark check the panel.
 TEST(Flood, FinalMaskIsWhatThePanelShows) {

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "serial/port_discovery.h"
+#include "serial/published_ports.h"
 #include "sim/flood.h"
+#include "sim/pseudo_terminal.h"
 #include "tests/support/child_process.h"
 #include "tests/support/descriptor_io.h"
 #include "tests/support/pty_client.h"
@@ -40,8 +44,25 @@ class RelayBoardSimProgram : public ::testing::Test {
                                           std::vector{"XDG_RUNTIME_DIR=" + runtime_dir_.string()});
   }
 
+  // The simulator under a limit on its address space: more than it needs to
+  // serve, far less than a large flood.
+  std::unique_ptr<ChildProcess> StartWithMemoryLimit(std::size_t mib,
+                                                     const std::vector<std::string>& args) {
+    std::vector<std::string> shell_args = {
+        "-c", "ulimit -v " + std::to_string(mib * 1024) + " && exec \"$0\" \"$@\"",
+        RELAY_BOARD_SIM_PROGRAM};
+    shell_args.insert(shell_args.end(), args.begin(), args.end());
+    return std::make_unique<ChildProcess>("/bin/sh", shell_args,
+                                          std::vector{"XDG_RUNTIME_DIR=" + runtime_dir_.string()});
+  }
+
   fs::path PublishedPath(const std::string& name) const {
     return runtime_dir_ / "relay-panel" / "ports" / name;
+  }
+
+  // What the panel's search would list among simulated boards.
+  std::vector<std::string> Listed() const {
+    return serial::CandidatePorts({runtime_dir_ / "no-devices-here", PublishedPath("")});
   }
 
   // The status the board gives through `device`.
@@ -100,6 +121,111 @@ TEST_F(RelayBoardSimProgram, NeverReplacesAFileThatIsNotALink) {
   EXPECT_EQ(fs::file_size(precious), 7u);
 }
 
+// Whatever signal ends it, if it can be caught, the simulator withdraws its
+// link: one left behind would outlive the terminal it points to.
+TEST_F(RelayBoardSimProgram, WithdrawsItsLinkOnEveryStopSignal) {
+  for (const int signal_number :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU, SIGRTMIN}) {
+    const std::string shown = strsignal(signal_number);
+    auto sim = Start({"--publish", "board"});
+    ASSERT_TRUE(sim->ReadLine(kWait).has_value()) << shown << ": " << sim->ReadAllErrors(1s);
+    ASSERT_TRUE(fs::is_symlink(PublishedPath("board"))) << shown;
+    sim->Signal(signal_number);
+    EXPECT_EQ(sim->WaitForExit(kWait), 0) << shown;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(PublishedPath("board")))) << shown;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(PublishedPath(".board.owner")))) << shown;
+  }
+}
+
+// SIGKILL leaves the link behind. When another program is then given the
+// same pseudo-terminal (a shell, an ssh session), the panel must not offer it.
+TEST_F(RelayBoardSimProgram, ALinkAKilledSimulatorLeftIsNotListedAndTheNextOneClearsIt) {
+  auto killed = Start({"--publish", "killed"});
+  ASSERT_TRUE(killed->ReadLine(kWait).has_value()) << killed->ReadAllErrors(1s);
+  EXPECT_EQ(Listed(), std::vector{PublishedPath("killed").string()});
+  killed->Signal(SIGKILL);
+  EXPECT_EQ(killed->WaitForExit(kWait), std::nullopt);
+  ASSERT_TRUE(fs::is_symlink(PublishedPath("killed")));
+
+  // The terminal goes to somebody else: this test stands in for that program.
+  const sim::PseudoTerminal somebodys_terminal;
+  fs::remove(PublishedPath("killed"));
+  fs::create_symlink(somebodys_terminal.SlavePath(), PublishedPath("killed"));
+  EXPECT_TRUE(Listed().empty());
+
+  auto next = Start({"--publish", "next"});
+  ASSERT_TRUE(next->ReadLine(kWait).has_value()) << next->ReadAllErrors(1s);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(PublishedPath("killed"))));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(PublishedPath(".killed.owner"))));
+  EXPECT_EQ(Listed(), std::vector{PublishedPath("next").string()});
+}
+
+TEST_F(RelayBoardSimProgram, RefusesANameThatALiveSimulatorPublishes) {
+  auto first = Start({"--publish", "shared-name", "--state", "15"});
+  const std::optional<std::string> device = first->ReadLine(kWait);
+  ASSERT_TRUE(device.has_value()) << first->ReadAllErrors(1s);
+
+  auto second = Start({"--publish", "shared-name"});
+  EXPECT_EQ(second->WaitForExit(kWait), 1);
+  const std::string errors = second->ReadAllErrors(1s);
+  EXPECT_NE(errors.find("'shared-name'"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(std::to_string(first->Pid())), std::string::npos) << errors;
+
+  // The first one is untouched, still listed and still answering.
+  EXPECT_EQ(fs::read_symlink(PublishedPath("shared-name")), fs::path(*device));
+  EXPECT_EQ(Listed(), std::vector{PublishedPath("shared-name").string()});
+  EXPECT_EQ(Status(PublishedPath("shared-name")), "@TSO");
+}
+
+TEST_F(RelayBoardSimProgram, NeverReplacesALinkItDidNotMake) {
+  const fs::path link = runtime_dir_ / "users-link";
+  fs::create_symlink("/dev/pts/users-own", link);
+  auto sim = Start({"--link", link.string()});
+  EXPECT_EQ(sim->WaitForExit(kWait), 1);
+  EXPECT_NE(sim->ReadAllErrors(1s).find(link.string()), std::string::npos);
+  EXPECT_EQ(fs::read_symlink(link), "/dev/pts/users-own");
+}
+
+// A link somebody has since put in place of the simulator's is theirs.
+TEST_F(RelayBoardSimProgram, RemovesOnExitOnlyTheLinkItMade) {
+  const fs::path link = runtime_dir_ / "my-board";
+  auto sim = Start({"--link", link.string()});
+  ASSERT_TRUE(sim->ReadLine(kWait).has_value()) << sim->ReadAllErrors(1s);
+  fs::remove(link);
+  fs::create_symlink("/dev/pts/users-own", link);
+  sim->Signal(SIGTERM);
+  EXPECT_EQ(sim->WaitForExit(kWait), 0);
+  EXPECT_EQ(fs::read_symlink(link), "/dev/pts/users-own");
+}
+
+// The published folder's parent must be as private as the folder, and the
+// simulator must find that out before it creates anything inside.
+TEST_F(RelayBoardSimProgram, RefusesAParentFolderOpenToOthersBeforeCreatingAnythingInIt) {
+  struct Case {
+    const char* what;
+    fs::perms mode;
+    uid_t owner;
+  };
+  std::vector<Case> cases = {
+      {"writable by all", fs::perms::all, getuid()},
+      {"writable by its group", fs::perms::owner_all | fs::perms::group_all, getuid()}};
+  // Only root can give a folder to another user.
+  if (getuid() == 0) cases.push_back({"another user's", fs::perms::owner_all, 65534});
+  const fs::path parent = runtime_dir_ / "relay-panel";
+  for (const Case& c : cases) {
+    fs::remove_all(parent);
+    ASSERT_TRUE(fs::create_directory(parent));
+    fs::permissions(parent, c.mode);
+    ASSERT_EQ(chown(parent.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+    auto sim = Start({"--publish", "board"});
+    EXPECT_EQ(sim->WaitForExit(kWait), 1) << c.what;
+    const std::string errors = sim->ReadAllErrors(1s);
+    EXPECT_NE(errors.find("cannot use " + parent.string() + ":"), std::string::npos)
+        << c.what << ": " << errors;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(parent / "ports"))) << c.what;
+  }
+}
+
 TEST_F(RelayBoardSimProgram, FloodsWithTheLibrarysBytes) {
   constexpr std::size_t kSize = 20'000;
   auto sim = Start({"--flood", std::to_string(kSize), "--state", "3"});
@@ -110,6 +236,22 @@ TEST_F(RelayBoardSimProgram, FloodsWithTheLibrarysBytes) {
   // Still serving after the flood.
   ASSERT_TRUE(WriteAll(client.Get(), "#R01"));
   EXPECT_EQ(ReadUpTo(client.Get(), 4), "@R01");
+}
+
+// The largest flood accepted, 16 GiB, under a limit of 256 MiB: the flood
+// must be made as it is written, never held whole.
+TEST_F(RelayBoardSimProgram, FloodsItsLargestSizeInBoundedMemory) {
+  constexpr std::size_t kLargest = std::size_t{1} << 34;
+  constexpr std::size_t kLooked = 1 << 20;
+  auto sim = StartWithMemoryLimit(256, {"--flood", std::to_string(kLargest)});
+  const std::optional<std::string> device = sim->ReadLine(kWait);
+  ASSERT_TRUE(device.has_value()) << sim->ReadAllErrors(1s);
+  UniqueFd client = OpenClient(*device);
+  std::string expected;
+  FloodGenerator(kLargest, 0).AppendTo(expected, kLooked);
+  EXPECT_TRUE(ReadUpTo(client.Get(), kLooked, 30s) == expected);
+  sim->Signal(SIGTERM);
+  EXPECT_EQ(sim->WaitForExit(kWait), 0) << sim->ReadAllErrors(1s);
 }
 
 TEST_F(RelayBoardSimProgram, HelpExitsCleanly) {
@@ -131,6 +273,7 @@ const std::vector<std::string> kBadArguments[] = {
     {"--publish", "a/b"},
     {"--publish", ".."},
     {"--publish", "."},
+    {"--publish", ".hidden"},
     {"--publish", ""},
     {"--publish"},
     {"--bogus"},

@@ -86,6 +86,17 @@ TEST_F(BoardWithClient, FloodArrivesCompleteAndInOrder) {
   EXPECT_EQ(Ask("#TST"), BoardLogic(flood.final_mask).StatusReply());
 }
 
+// The largest flood relay-board-sim accepts, 16 GiB: the board makes it as
+// it writes it, so it can queue it at all.
+TEST_F(BoardWithClient, QueuesAFloodFarLargerThanItCouldHold) {
+  constexpr std::size_t kLargest = std::size_t{1} << 34;
+  const RelayMask final_mask = board_.QueueFlood(kLargest);
+  EXPECT_EQ(board_.Mask(), final_mask);
+  std::string beginning;
+  FloodGenerator(kLargest, 0).AppendTo(beginning, 1 << 20);
+  EXPECT_TRUE(ReadUpTo(client_.Get(), beginning.size(), 30s) == beginning);
+}
+
 TEST_F(BoardWithClient, RepliesQueueBehindAFlood) {
   const Flood flood = board_.StartFlood(10'000, 99);
   ASSERT_TRUE(WriteAll(client_.Get(), "#R01"));

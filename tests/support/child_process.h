@@ -24,6 +24,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
   // The next line of standard output without its '\n'; nothing on time-out or end.
   std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
   // Everything the program writes to standard output/error until it closes
