@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <system_error>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "serial/posix/line_record_linux.h"
 #include "serial/posix/system_calls.h"
 #include "serial/posix/terminal_device.h"
+#include "serial/published_ports.h"
 #include "serial/retry_on_interrupt.h"
 #include "serial/serial_port.h"
 #include "serial/unique_fd.h"
@@ -43,6 +45,14 @@ std::error_code CheckNamesASerialTerminal(const std::string& device) {
   if (!S_ISCHR(st.st_mode) || !posix::IsSerialTerminal(st.st_rdev))
     return std::make_error_code(std::errc::inappropriate_io_control_operation);
   return {};
+}
+
+// A simulated board's link left behind by a publisher that is gone: its
+// terminal may have gone to another program since (a shell, say), so it is
+// not opened even when typed or listed before the publisher went.
+bool IsStalePublishedLink(const std::string& device) {
+  std::error_code error;
+  return std::filesystem::exists(OwnerRecordPath(device), error) && !LivePublisher(device);
 }
 
 bool IsTerminal(int fd) {
@@ -70,6 +80,10 @@ void Release(UniqueFd fd) { GiveUpExclusiveHold(fd.Get()); }
 UniqueFd OpenFreeTerminal(const std::string& device, std::error_code& why) {
   why = CheckNamesASerialTerminal(device);
   if (why) return UniqueFd();
+  if (IsStalePublishedLink(device)) {
+    why = std::make_error_code(std::errc::no_such_device);
+    return UniqueFd();
+  }
   // Non-blocking, and kept so: the open cannot hang on a port waiting for
   // carrier, and a write to a board that stopped reading cannot hang the
   // window. Reads wait in poll() instead, bounded by the read time-out.

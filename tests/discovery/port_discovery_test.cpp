@@ -15,6 +15,7 @@
 #include <set>
 
 #include "serial/published_ports.h"
+#include "serial/serial_port.h"
 #include "sim/pseudo_terminal.h"
 
 namespace serial {
@@ -192,6 +193,9 @@ TEST_F(PlacesFixture, ALinkIsListedOnlyWhileItsPublisherRunsAndHoldsItsTerminal)
   publisher.Kill();
   // This process still holds the terminal, as the program it goes to next would.
   EXPECT_TRUE(CandidatePorts(places_).empty());
+  // Nor is it opened when the link was listed, or typed, before that.
+  EXPECT_EQ(OpenExclusive(link.string()), kNoPort);
+  EXPECT_FALSE(CanOpenExclusive(link.string()));
 }
 
 TEST_F(PlacesFixture, ALinkIsListedOnlyWithARecordOfAPublisherHoldingItsTerminal) {
