@@ -136,6 +136,20 @@ TEST_F(PanelBehaviour, ATypedPathThatWasNotListedOpens) {
   EXPECT_TRUE(Board(0).WaitForReceived(4, 2s));
 }
 
+// The list shows a name with the byte that is not UTF-8 replaced, and the
+// exact bytes open the port.
+TEST_F(PanelBehaviour, APortNamedInBytesThatAreNotUtf8IsListedAndOpens) {
+  PublishBoard("board-\xff");
+  QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
+  ASSERT_EQ(PortListItems().size(), 2);
+  EXPECT_EQ(PortListItems()[1],
+            QString::fromStdString((Root() / "ports").string()) + "/board-\uFFFD");
+  QTest::mouseClick(form_->OpenButton(), Qt::LeftButton);
+  EXPECT_TRUE(form_->Connection().PortOpen());
+  EXPECT_TRUE(Board(0).WaitForReceived(4, 5s));
+  EXPECT_EQ(Board(0).Received(), "#TST");
+}
+
 TEST_F(PanelBehaviour, AMissingOrNonTerminalPathOpensNothingAndChangesNothing) {
   std::ofstream(Root() / "plain-file") << "x";
   const std::string paths[] = {(Root() / "no-such-device").string(),

@@ -27,6 +27,7 @@ void PanelFixture::SetUp() {
 void PanelFixture::TearDown() {
   if (form_) form_->close();
   form_.reset();
+  published_.clear();
   boards_.clear();
   fs::remove_all(root_);
 }
@@ -36,6 +37,12 @@ std::string PanelFixture::AddBoard(const std::string& name, sim::BoardOptions op
   const fs::path link = places_.device_dir / name;
   fs::create_symlink(boards_.back()->SlavePath(), link);
   return link.string();
+}
+
+void PanelFixture::PublishBoard(const std::string& name) {
+  boards_.push_back(std::make_unique<sim::SimulatedBoard>());
+  published_.push_back(std::make_unique<sim::PublishedPort>(places_.published_dir, name,
+                                                            boards_.back()->SlavePath()));
 }
 
 std::string PanelFixture::DevicePath(const std::string& name) const {

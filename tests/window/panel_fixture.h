@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/published_port.h"
 #include "sim/simulated_board.h"
 #include "window/unit1.h"
 
@@ -22,6 +23,8 @@ class PanelFixture : public ::testing::Test {
   // Starts a board and links it into the device folder as `name`; returns the link's path.
   std::string AddBoard(const std::string& name, sim::BoardOptions options = {});
   sim::SimulatedBoard& Board(std::size_t i) { return *boards_.at(i); }
+  // Starts a board and publishes it as `name`, as relay-board-sim does.
+  void PublishBoard(const std::string& name);
   std::string DevicePath(const std::string& name) const;
   std::filesystem::path Root() const { return root_; }
   const serial::DiscoveryPlaces& PlacesForTest() const { return places_; }
@@ -38,4 +41,5 @@ class PanelFixture : public ::testing::Test {
   std::filesystem::path root_;
   serial::DiscoveryPlaces places_;
   std::vector<std::unique_ptr<sim::SimulatedBoard>> boards_;
+  std::vector<std::unique_ptr<sim::PublishedPort>> published_;
 };
