@@ -12,16 +12,18 @@ constexpr std::chrono::milliseconds kCloseGrace{175};
 constexpr std::chrono::milliseconds kExitGrace{250};
 constexpr std::chrono::milliseconds kJoinSlice{10};
 
-// Sets a flag for the lifetime of a scope, even when a nested handler throws.
+// Sets a flag for the lifetime of a scope, even when a nested handler throws,
+// and puts back what it was (a release may run nested in a Disconnect).
 class ScopedFlag {
  public:
-  explicit ScopedFlag(bool& flag) : flag_(flag) { flag_ = true; }
-  ~ScopedFlag() { flag_ = false; }
+  explicit ScopedFlag(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+  ~ScopedFlag() { flag_ = was_; }
   ScopedFlag(const ScopedFlag&) = delete;
   ScopedFlag& operator=(const ScopedFlag&) = delete;
 
  private:
   bool& flag_;
+  const bool was_;
 };
 
 }  // namespace
@@ -31,32 +33,40 @@ PortConnection::PortConnection(const PortSelection& selection, HandOff& hand_off
     : selection_(selection), hand_off_(hand_off), show_received_(std::move(show_received)) {}
 
 PortConnection::~PortConnection() {
-  // A joinable reader thread must not reach std::thread's destructor.
-  if (port_open_ || reader_) ReleaseOnExit();
+  // A joinable thread must not reach std::thread's destructor.
+  if (port_open_ || reader_ || watch_) ReleaseOnExit();
 }
 
 bool PortConnection::Connect() {
   if (port_open_) return false;  // a handler nested in Disconnect, or a port left open
   const PortHandle port = OpenExclusive(selection_.PortName, last_open_error_);
   if (port == kNoPort) return false;
-  port_handle_.store(port);
   port_open_ = true;
-  Configure(port);
-  RememberOpenPort(port, saved_settings_);
-  // If the thread cannot start, the exception leaves here with the port open
-  // and no reader; Disconnect still closes it.
-  reader_ = std::make_unique<TRead>(port_handle_, hand_off_, show_received_);
-  reader_running_ = true;
+  identity_ = IdentifyDevice(selection_.PortName, by_id_folder_);
+  Open(port);
   return true;
 }
 
-// Each result is ignored: a port that refuses a setting stays open with what it has.
+// If the thread cannot start, the exception leaves here with the port open
+// and no reader; Disconnect still closes it.
+void PortConnection::Open(PortHandle port) {
+  port_handle_.store(port);
+  Configure(port);
+  RememberOpenPort(port, saved_settings_);
+  reader_ =
+      std::make_unique<TRead>(port_handle_, hand_off_, show_received_, [this] { OnDeviceLost(); });
+  reader_running_ = true;
+}
+
+// Each result is ignored: a port that refuses a setting stays open with what
+// it has. DTR and RTS go first: Linux raises both when a port opens, and a
+// board that resets on DTR should see the shortest pulse the system allows.
 void PortConnection::Configure(PortHandle port) {
+  HoldControlLinesInactive(port);
   SaveSettings(port, saved_settings_);
   ApplyReadTimeout(port);
   mode_string_ = selection_.BaudText + ",N,8,1";
   ApplyMode(port, mode_string_);
-  HoldControlLinesInactive(port);
   // No input and output queue sizes: the kernel sizes a tty's queues itself.
 }
 
@@ -64,6 +74,7 @@ bool PortConnection::Disconnect() {
   if (!port_open_ || closing_) return false;
   ScopedFlag closing(closing_);
   if (reader_) reader_->RequestStop();
+  if (watch_) watch_->RequestStop();
   SleepFor(kCloseGrace);
   // Handlers queued meanwhile run nested, here. Should one throw, the port is
   // closed all the same before the exception goes on to the window.
@@ -74,6 +85,7 @@ bool PortConnection::Disconnect() {
     nested_failure = std::current_exception();
   }
   StopReaderAndWait();
+  StopWatchAndWait();
   RestoreAndClose();
   if (nested_failure) std::rethrow_exception(nested_failure);
   return true;
@@ -81,14 +93,50 @@ bool PortConnection::Disconnect() {
 
 void PortConnection::ReleaseOnExit() {
   if (reader_) reader_->RequestStop();
-  if (!port_open_ && !reader_) return;
+  if (watch_) watch_->RequestStop();
+  if (!port_open_ && !reader_ && !watch_) return;
+  ScopedFlag closing(closing_);
   SleepFor(kExitGrace);
   StopReaderAndWait();
+  StopWatchAndWait();
   RestoreAndClose();
 }
 
 void PortConnection::Send(std::string_view bytes) {
-  if (port_open_) WritePort(port_handle_.load(), bytes);
+  if (port_open_ && !lost_) WritePort(port_handle_.load(), bytes);
+}
+
+// On the window's thread, while the reader waits for this step to return;
+// it reads no more after that. The watch's first look closes the dead port.
+void PortConnection::OnDeviceLost() {
+  lost_ = true;
+  watch_ = std::make_unique<DeviceWatch>(FoldersToWatch(identity_), hand_off_,
+                                         [this] { return LookForLostDevice(); });
+}
+
+// On the window's thread. True once the device is open again (or there is no
+// more reason to look), which ends the watch.
+bool PortConnection::LookForLostDevice() {
+  if (closing_ || !lost_) return true;
+  CloseLostPort();
+  const std::string where = WhereIsDevice(identity_);
+  if (where.empty()) return false;
+  const PortHandle port = OpenExclusive(where, last_open_error_);
+  if (port == kNoPort) return false;
+  lost_ = false;
+  Open(port);
+  if (reopened_) reopened_();
+  return true;
+}
+
+// Its reader has ended (or is ending, having told of the loss), so the dead
+// descriptor can go. Its settings went with the device.
+void PortConnection::CloseLostPort() {
+  StopReaderAndWait();
+  const PortHandle dead = port_handle_.exchange(kNoPort);
+  if (dead == kNoPort) return;
+  ForgetOpenPort();
+  ClosePort(dead);
 }
 
 // The descriptor is closed only once the reader has ended: a closed number is
@@ -103,6 +151,14 @@ void PortConnection::StopReaderAndWait() {
   reader_.reset();
 }
 
+// Like the reader, the watch may be waiting for a step of its own.
+void PortConnection::StopWatchAndWait() {
+  if (!watch_) return;
+  watch_->RequestStop();
+  while (!watch_->WaitFinished(kJoinSlice)) hand_off_.RunPendingSteps();
+  watch_.reset();
+}
+
 // Settings are put back only after the reader has gone, so they are never
 // changed under a read in progress. The flags clear here too, on exit as well:
 // a Send or Disconnect after the release must not touch a closed descriptor.
@@ -115,6 +171,7 @@ void PortConnection::RestoreAndClose() {
   }
   port_open_ = false;
   reader_running_ = false;
+  lost_ = false;
 }
 
 }  // namespace serial

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,8 @@
 #include <system_error>
 
 #include "protocol/console_sink.h"
+#include "serial/device_identity.h"
+#include "serial/device_watch.h"
 #include "serial/hand_off.h"
 #include "serial/port_selection.h"
 #include "serial/reader.h"
@@ -21,7 +24,14 @@ namespace serial {
 // the selection and the hand-off it is given must live as long.
 //
 // Closed --Connect--> Open, reading --Disconnect--> Closed.
+//                     Open, reading --device gone--> Open, lost --device back--> Open, reading
 // ReleaseOnExit ends the connection's life with the program's.
+//
+// A device that goes away (unplugged, reset, its simulator gone) leaves the
+// connection open but lost: the dead descriptor is closed once the reader has
+// stopped, Send writes nothing, and a watch waits for the same device to come
+// back (see device_identity.h), opens it again as Connect did and tells the
+// window, which asks the board for its state. Disconnect ends the wait.
 class PortConnection : public relay::Sender {
  public:
   PortConnection(const PortSelection& selection, HandOff& hand_off,
@@ -45,6 +55,12 @@ class PortConnection : public relay::Sender {
   void Send(std::string_view bytes) override;
 
   bool PortOpen() const { return port_open_; }
+  // Open, but its device gone and not yet back.
+  bool Lost() const { return lost_; }
+  // Runs on the window's thread after the lost device was opened again.
+  void SetReopenedHandler(std::function<void()> reopened) { reopened_ = std::move(reopened); }
+  // Where USB adapters' stable names are (udev's /dev/serial/by-id).
+  void SetByIdFolder(std::filesystem::path folder) { by_id_folder_ = std::move(folder); }
   // Why the latest Connect did not open the device; empty after one that did.
   std::error_code LastOpenError() const { return last_open_error_; }
   bool ReaderRunning() const { return reader_running_; }
@@ -52,8 +68,13 @@ class PortConnection : public relay::Sender {
   const std::string& ModeString() const { return mode_string_; }
 
  private:
+  void Open(PortHandle port);
   void Configure(PortHandle port);
+  void OnDeviceLost();
+  bool LookForLostDevice();
+  void CloseLostPort();
   void StopReaderAndWait();
+  void StopWatchAndWait();
   void RestoreAndClose();
 
   const PortSelection& selection_;
@@ -64,10 +85,15 @@ class PortConnection : public relay::Sender {
   bool port_open_ = false;
   bool reader_running_ = false;
   bool closing_ = false;
+  bool lost_ = false;
   SavedPortSettings saved_settings_;
   std::error_code last_open_error_;
   std::string mode_string_;
   std::unique_ptr<TRead> reader_;
+  DeviceIdentity identity_;
+  std::filesystem::path by_id_folder_ = "/dev/serial/by-id";
+  std::function<void()> reopened_;
+  std::unique_ptr<DeviceWatch> watch_;
 };
 
 }  // namespace serial

@@ -4,10 +4,12 @@
 
 namespace serial {
 
-TRead::TRead(const std::atomic<PortHandle>& port, HandOff& hand_off, ShowReceived show_received)
+TRead::TRead(const std::atomic<PortHandle>& port, HandOff& hand_off, ShowReceived show_received,
+             std::function<void()> device_lost)
     : port_(port),
       hand_off_(hand_off),
       show_received_(std::move(show_received)),
+      device_lost_(std::move(device_lost)),
       thread_([this] { Execute(); }) {}
 
 TRead::~TRead() {
@@ -24,21 +26,24 @@ bool TRead::WaitFinished(std::chrono::milliseconds limit) {
 
 void TRead::Execute() {
   SleepFor(std::chrono::milliseconds(0));
-  while (!stop_requested_.load()) {
-    ReadOnce();
-    SleepFor(std::chrono::milliseconds(0));
-  }
+  while (!stop_requested_.load() && ReadOnce()) SleepFor(std::chrono::milliseconds(0));
   MarkFinished();
 }
 
-void TRead::ReadOnce() {
+// False once the device is gone and the connection has been told.
+bool TRead::ReadOnce() {
   const auto started = std::chrono::steady_clock::now();
   std::uint8_t byte = 0;
-  if (ReadPort(port_.load(), &byte, 1) == 1) {
+  bool device_gone = false;
+  if (ReadPort(port_.load(), &byte, 1, device_gone) == 1) {
     // A byte read after the stop request belongs to nobody: the connection is
     // closing and no longer expects display steps.
     if (!stop_requested_.load()) ShowOnWindow(byte);
-    return;
+    return true;
+  }
+  if (device_gone && device_lost_ && !stop_requested_.load()) {
+    TellDeviceLost();
+    return false;
   }
   // A read that ends early without a byte failed at once (hang-up, unplugged
   // device, invalid handle). Retrying at once would spin a core until the
@@ -47,6 +52,16 @@ void TRead::ReadOnce() {
   const auto waited = std::chrono::steady_clock::now() - started;
   if (waited < kReadTotalTimeout)
     SleepFor(std::chrono::ceil<std::chrono::milliseconds>(kReadTotalTimeout - waited));
+  return true;
+}
+
+void TRead::TellDeviceLost() {
+  try {
+    hand_off_.Synchronize(device_lost_);
+  } catch (...) {
+    // The connection's own step; it does not throw, and a reader has nobody
+    // to tell if it did.
+  }
 }
 
 void TRead::ShowOnWindow(std::uint8_t byte) {

@@ -21,8 +21,13 @@ class TRead {
  public:
   using ShowReceived = std::function<void(std::uint8_t)>;
 
-  // Starts reading at once. `port` and `handOff` must outlive the reader.
-  TRead(const std::atomic<PortHandle>& port, HandOff& hand_off, ShowReceived show_received);
+  // Starts reading at once. `port` and `hand_off` must outlive the reader.
+  // `device_lost`, when given, runs on the window's thread once a read finds
+  // the device gone; the reader then ends, and never reads the port again.
+  // Without it, a read that fails waits out the read time-out and the reader
+  // goes on.
+  TRead(const std::atomic<PortHandle>& port, HandOff& hand_off, ShowReceived show_received,
+        std::function<void()> device_lost = {});
   // Asks the reader to stop and joins it. The owner first lets it finish
   // (WaitFinished while running pending steps): a reader blocked in a hand-off
   // that nobody runs would never end.
@@ -38,13 +43,15 @@ class TRead {
 
  private:
   void Execute();
-  void ReadOnce();
+  bool ReadOnce();
   void ShowOnWindow(std::uint8_t byte);
+  void TellDeviceLost();
   void MarkFinished();
 
   const std::atomic<PortHandle>& port_;
   HandOff& hand_off_;
   const ShowReceived show_received_;
+  const std::function<void()> device_lost_;
   std::atomic<bool> stop_requested_{false};
   std::mutex finished_mutex_;
   std::condition_variable finished_changed_;

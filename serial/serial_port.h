@@ -86,6 +86,9 @@ bool HoldControlLinesInactive(PortHandle port);
 // Reads up to `count` bytes, waiting at most kReadTotalTimeout for the first.
 // Returns how many came; a failed read counts as none.
 std::size_t ReadPort(PortHandle port, std::uint8_t* into, std::size_t count);
+// The same, telling also when the device is gone: hung up, unplugged, or the
+// handle no longer valid. Bytes that came before that are returned first.
+std::size_t ReadPort(PortHandle port, std::uint8_t* into, std::size_t count, bool& device_gone);
 
 // Writes all the bytes; returns whether they were accepted whole. Gives up
 // once the bytes have had their time on the line plus kReadTotalTimeout, so a

@@ -280,11 +280,29 @@ bool HoldControlLinesInactive(PortHandle port) {
 }
 
 std::size_t ReadPort(PortHandle port, std::uint8_t* into, std::size_t count) {
-  // VTIME alone bounds the read on a port that took its time-outs; the poll
-  // bounds it also on one that refused them, so the reader always stops.
-  if (!WaitFor(Fd(port), POLLIN, kReadTotalTimeout)) return 0;
+  bool ignored = false;
+  return ReadPort(port, into, count, ignored);
+}
+
+// VTIME alone bounds the read on a port that took its time-outs; the poll
+// bounds it also on one that refused them, so the reader always stops. Bytes
+// that arrived before a hang-up are still read before it is reported.
+std::size_t ReadPort(PortHandle port, std::uint8_t* into, std::size_t count, bool& device_gone) {
+  device_gone = false;
+  pollfd watched{Fd(port), POLLIN, 0};
+  const int wait_ms = static_cast<int>(kReadTotalTimeout.count());
+  if (RetryOnInterrupt([&] { return Sys().poll(&watched, 1, wait_ms); }) <= 0) return 0;
+  if ((watched.revents & POLLNVAL) != 0) {
+    device_gone = true;
+    return 0;
+  }
   const ssize_t got = RetryOnInterrupt([&] { return Sys().read(Fd(port), into, count); });
-  return got > 0 ? static_cast<std::size_t>(got) : 0;
+  if (got > 0) return static_cast<std::size_t>(got);
+  if (got == 0)
+    device_gone = (watched.revents & (POLLHUP | POLLERR)) != 0;
+  else
+    device_gone = errno == EIO || errno == ENXIO || errno == ENODEV || errno == EBADF;
+  return 0;
 }
 
 // A board that stops reading (or output suspended by flow control) would
