@@ -24,6 +24,9 @@ TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Pro
       discovery_(selection_, places, std::move(prober)) {
   SetUpWindow();
   ConnectHandlers();
+  // A board that comes back after an unplug is asked for its state, so the
+  // lamps show what it really has (all off, after a loss of power).
+  connection_.SetReopenedHandler([this] { sButton1Click(); });
   FormCreate();
 }
 
