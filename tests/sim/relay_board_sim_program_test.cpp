@@ -16,6 +16,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/descriptor_io.h"
 #include "tests/support/pty_client.h"
+#include "tests/support/sanitizers.h"
 
 namespace sim {
 namespace {
@@ -241,6 +242,7 @@ TEST_F(RelayBoardSimProgram, FloodsWithTheLibrarysBytes) {
 // The largest flood accepted, 16 GiB, under a limit of 256 MiB: the flood
 // must be made as it is written, never held whole.
 TEST_F(RelayBoardSimProgram, FloodsItsLargestSizeInBoundedMemory) {
+  if (test_support::kSanitizedBuild) GTEST_SKIP() << "a sanitizer needs more address space";
   constexpr std::size_t kLargest = std::size_t{1} << 34;
   constexpr std::size_t kLooked = 1 << 20;
   auto sim = StartWithMemoryLimit(256, {"--flood", std::to_string(kLargest)});
