@@ -1,7 +1,7 @@
+#include <QApplication>
 #include <QFont>
 #include <cstdlib>
 
-#include "app/relay_application.h"
 #include "window/error_box.h"
 #include "window/skin.h"
 #include "window/unit1.h"
@@ -26,7 +26,7 @@ serial::DiscoveryPlaces SearchPlaces() {
   return places;
 }
 
-int Run(RelayApplication& app) {
+int Run(QApplication& app) {
   SubstituteFonts();
   const Skin skin = LoadSkin(DefaultSkinDir());
   app.setStyleSheet(skin.style_sheet);
@@ -38,7 +38,9 @@ int Run(RelayApplication& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  RelayApplication app(argc, argv);
+  QApplication app(argc, argv);
+  // The window shows its handlers' failures itself (window/handler_guard.h);
+  // what gets here escaped start-up or the event loop, and ends the program.
   try {
     Run(app);
   } catch (const std::exception& error) {

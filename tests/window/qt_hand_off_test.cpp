@@ -11,11 +11,13 @@
 
 namespace {
 
-// Runs the window's events until `done` holds or five seconds pass.
+// Runs the window's events until `done` holds or a minute passes. The bound
+// only stops a hang: on a busy machine, or built for the sanitizers, twenty
+// thousand hand-offs can take many seconds.
 bool PumpUntil(const std::function<bool()>& done) {
   QElapsedTimer timer;
   timer.start();
-  while (!done() && timer.elapsed() < 5000)
+  while (!done() && timer.elapsed() < 60000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   return done();
 }
