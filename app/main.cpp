@@ -1,6 +1,6 @@
+#include <QApplication>
 #include <cstdlib>
 
-#include "app/relay_application.h"
 #include "app/run_panel.h"
 #include "window/error_box.h"
 
@@ -19,7 +19,9 @@ serial::DiscoveryPlaces SearchPlaces() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  RelayApplication app(argc, argv);
+  QApplication app(argc, argv);
+  // The window shows its handlers' failures itself (window/handler_guard.h);
+  // what gets here escaped start-up or the event loop, and ends the program.
   try {
     return RunPanel(app, SearchPlaces());
   } catch (const std::exception& error) {

@@ -18,7 +18,7 @@ void SubstituteFonts() {
 
 }  // namespace
 
-int RunPanel(RelayApplication& app, const serial::DiscoveryPlaces& places,
+int RunPanel(QApplication& app, const serial::DiscoveryPlaces& places,
              const std::function<void(TForm1&)>& on_shown) {
   SubstituteFonts();
   const Skin skin = LoadSkin(DefaultSkinDir());

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QApplication>
 #include <functional>
 
-#include "app/relay_application.h"
 #include "serial/port_discovery.h"
 
 class TForm1;
@@ -11,5 +11,5 @@ class TForm1;
 // by a window close, a stop signal or the window destroyed; returns the
 // program's exit status. `on_shown` runs once the window is up (tests use it
 // to open a port as the operator would).
-int RunPanel(RelayApplication& app, const serial::DiscoveryPlaces& places,
+int RunPanel(QApplication& app, const serial::DiscoveryPlaces& places,
              const std::function<void(TForm1&)>& on_shown = {});

@@ -2,8 +2,10 @@
 # Installs what is missing, builds, and runs every test:
 #   1. clang-format over every source file, before anything is built,
 #   2. the serial link, simulator and protocol tests under ThreadSanitizer,
-#   3. the reply recogniser's fuzz target for a bounded time (when clang is there),
-#   4. the whole suite, window included, on Qt's offscreen platform.
+#   3. the whole suite, window included, under AddressSanitizer,
+#      UndefinedBehaviorSanitizer and LeakSanitizer,
+#   4. the reply recogniser's fuzz target for a bounded time (when clang is there),
+#   5. the whole suite, window included, on Qt's offscreen platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -21,6 +23,18 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-tsan -j"$(nproc)"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan --output-on-failure -j2
+
+echo "== AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer: the whole suite"
+# Unoptimised: the instrumented tests build in a third of the time, and no
+# memory access is optimised away from the checks.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DRELAY_PANEL_BENCH=OFF -DRELAY_PANEL_SANITIZE=address,undefined >/dev/null
+cmake --build build-asan -j"$(nproc)"
+# A leak fails the run; tests/lsan.supp may excuse only system libraries.
+ASAN_OPTIONS="halt_on_error=1:detect_leaks=1" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+  ctest --test-dir build-asan --output-on-failure -j2
 
 if command -v clang++ >/dev/null \
    && compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null; then

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "serial/port_diagnosis.h"
+#include "window/handler_guard.h"
 
 TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Prober prober,
                QWidget* parent)
@@ -57,27 +58,31 @@ void TForm1::SetUpWindow() {
   sButton3->setFocus();
 }
 
+// Each handler is guarded where Qt calls it, so that no exception unwinds
+// through Qt (see RunHandler).
 void TForm1::ConnectHandlers() {
-  connect(br1, &QPushButton::clicked, this, &TForm1::br1Click);
-  connect(br2, &QPushButton::clicked, this, &TForm1::br2Click);
-  connect(br3, &QPushButton::clicked, this, &TForm1::br3Click);
-  connect(br4, &QPushButton::clicked, this, &TForm1::br4Click);
-  connect(Button17, &QPushButton::clicked, this, &TForm1::Button17Click);
-  connect(Button18, &QPushButton::clicked, this, &TForm1::Button18Click);
-  connect(sButton1, &QPushButton::clicked, this, &TForm1::sButton1Click);
-  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-  connect(sButton3, &QPushButton::clicked, this, &TForm1::sButton3Click);
-  connect(sButton4, &QPushButton::clicked, this, &TForm1::sButton4Click);
-  connect(sButton5, &QPushButton::clicked, this, &TForm1::sButton5Click);
-  connect(sButton2, &QPushButton::clicked, this, &TForm1::sButton2Click);
-  connect(botao1, &QPushButton::clicked, this, &TForm1::botao1Click);
-  connect(botao2, &QPushButton::clicked, this, &TForm1::botao2Click);
+  connect(br1, &QPushButton::clicked, this, Guarded(this, &TForm1::br1Click));
+  connect(br2, &QPushButton::clicked, this, Guarded(this, &TForm1::br2Click));
+  connect(br3, &QPushButton::clicked, this, Guarded(this, &TForm1::br3Click));
+  connect(br4, &QPushButton::clicked, this, Guarded(this, &TForm1::br4Click));
+  connect(Button17, &QPushButton::clicked, this, Guarded(this, &TForm1::Button17Click));
+  connect(Button18, &QPushButton::clicked, this, Guarded(this, &TForm1::Button18Click));
+  connect(sButton1, &QPushButton::clicked, this, Guarded(this, &TForm1::sButton1Click));
+  connect(Button1, &QPushButton::clicked, this, Guarded(this, &TForm1::Button1Click));
+  connect(sButton3, &QPushButton::clicked, this, Guarded(this, &TForm1::sButton3Click));
+  connect(sButton4, &QPushButton::clicked, this, Guarded(this, &TForm1::sButton4Click));
+  connect(sButton5, &QPushButton::clicked, this, Guarded(this, &TForm1::sButton5Click));
+  connect(sButton2, &QPushButton::clicked, this, Guarded(this, &TForm1::sButton2Click));
+  connect(botao1, &QPushButton::clicked, this, Guarded(this, &TForm1::botao1Click));
+  connect(botao2, &QPushButton::clicked, this, Guarded(this, &TForm1::botao2Click));
   // Only the operator's picks and typing are change events; the search sets
   // the lists' texts without them.
-  connect(sComboBox1, &QComboBox::textActivated, this, &TForm1::sComboBox1Change);
-  connect(sComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TForm1::sComboBox1Change);
-  connect(sComboBox2, &QComboBox::textActivated, this, &TForm1::sComboBox2Change);
-  connect(sComboBox2->lineEdit(), &QLineEdit::textEdited, this, &TForm1::sComboBox2Change);
+  const auto port_change = Guarded(this, &TForm1::sComboBox1Change);
+  const auto baud_change = Guarded(this, &TForm1::sComboBox2Change);
+  connect(sComboBox1, &QComboBox::textActivated, this, port_change);
+  connect(sComboBox1->lineEdit(), &QLineEdit::textEdited, this, port_change);
+  connect(sComboBox2, &QComboBox::textActivated, this, baud_change);
+  connect(sComboBox2->lineEdit(), &QLineEdit::textEdited, this, baud_change);
 }
 
 // Centred when first shown only: a restore from the taskbar must leave the
@@ -92,7 +97,7 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  FormClose();
+  RunHandler([this] { FormClose(); });
   QWidget::closeEvent(event);
 }
 
@@ -166,9 +171,9 @@ std::string TForm1::PortNameFor(const QString& text) const {
 }
 
 void TForm1::sButton4Click() {
-  // Like a click from code on the platform this panel comes from, this runs
-  // the handler even while the button is disabled.
-  if (connection_.PortOpen()) emit sButton5->clicked();
+  // A click on "Fechar Porta" from code: its handler runs even while the
+  // button is disabled, and its failure is this handler's.
+  if (connection_.PortOpen()) sButton5Click();
   if (!connection_.Connect()) {
     // The window stays silent; a terminal that started the panel is told why.
     std::cerr << "relay-panel: "

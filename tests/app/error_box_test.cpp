@@ -1,58 +1,87 @@
 // A handler's exception reaches the operator in the error box, and the
-// program goes on.
+// program goes on. The box comes from the handler's own guard: this program's
+// application object is a plain QApplication that catches nothing, so an
+// exception that got past a handler would come out of the click itself.
 #include <gtest/gtest.h>
 
-#include <QMessageBox>
-#include <QPushButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
+#include <functional>
 #include <stdexcept>
 
-#include "app/relay_application.h"
+#include "tests/support/error_boxes.h"
+#include "window/unit1.h"
 
 namespace {
 
-struct SeenBox {
-  QString title, text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  int buttons = 0;
+// A window whose search finds two candidates in a folder of the test's own,
+// and whose probes fail with `failure`.
+class FailingProbe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(root_.isValid());
+    QDir(root_.path()).mkpath("dev");
+    QDir(root_.path()).mkpath("ports");
+    // Candidates by their names; the failing probe never opens them.
+    for (const char* name : {"dev/ttyUSB0", "dev/ttyUSB1"})
+      ASSERT_TRUE(QFile::link(root_.filePath("no-such-board"), root_.filePath(name)));
+  }
+
+  std::unique_ptr<TForm1> MakeForm(std::function<void()> failure) {
+    auto form =
+        std::make_unique<TForm1>(serial::DiscoveryPlaces{root_.filePath("dev").toStdString(),
+                                                         root_.filePath("ports").toStdString()},
+                                 [failure = std::move(failure), this](const std::string&) {
+                                   ++probes_;
+                                   failure();
+                                   return false;
+                                 });
+    form->show();
+    QApplication::processEvents();
+    return form;
+  }
+
+  QTemporaryDir root_;
+  int probes_ = 0;
 };
 
-// Reads the error box once it is up, then closes it as the operator would.
-void CloseNextBox(SeenBox& seen) {
-  QTimer::singleShot(50, [&seen] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    seen = {box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size())};
-    box->accept();
-  });
+TEST_F(FailingProbe, HandlerExceptionsAreShownInTheErrorBoxAndTheProgramGoesOn) {
+  const auto form = MakeForm([] { throw std::runtime_error("Porta ocupada"); });
+  ErrorBoxes boxes;
+
+  EXPECT_NO_THROW(QTest::mouseClick(form->SearchButton(), Qt::LeftButton))
+      << "the failure went past the handler, into Qt";
+  // The search runs the probe handler itself: the first failure ends the
+  // search, and is shown once.
+  EXPECT_EQ(probes_, 1);
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].text, "Porta ocupada.");
+  EXPECT_EQ(boxes.Shown()[0].title, "app_test");
+  EXPECT_EQ(boxes.Shown()[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(boxes.Shown()[0].buttons, 1);
+
+  QTest::mouseClick(form->StatusButton(), Qt::LeftButton);
+  EXPECT_EQ(form->Console()->PlainText(), "#TST") << "the window still answers after the error";
+  EXPECT_EQ(boxes.Shown().size(), 1u);
 }
 
-TEST(HandlerExceptions, AreShownInTheErrorBoxAndTheProgramGoesOn) {
-  QPushButton button;
-  int clicks = 0;
-  QObject::connect(&button, &QPushButton::clicked, [&] {
-    if (++clicks == 1) throw std::runtime_error("Porta ocupada");
-  });
-  button.show();
-
-  SeenBox seen;
-  CloseNextBox(seen);
-  QTest::mouseClick(&button, Qt::LeftButton);
-  EXPECT_EQ(seen.text, "Porta ocupada.");
-  EXPECT_EQ(seen.title, "app_test");
-  EXPECT_EQ(seen.icon, QMessageBox::Critical);
-  EXPECT_EQ(seen.buttons, 1);
-
-  QTest::mouseClick(&button, Qt::LeftButton);
-  EXPECT_EQ(clicks, 2) << "the window still answers after the error";
+TEST_F(FailingProbe, AFailureThatIsNoStandardExceptionShowsAnEmptyBox) {
+  const auto form = MakeForm([] { throw 42; });
+  ErrorBoxes boxes;
+  EXPECT_NO_THROW(emit form->ProbeButton()->clicked());
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].text, "");
+  EXPECT_EQ(boxes.Shown()[0].icon, QMessageBox::Critical);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  RelayApplication app(argc, argv);
+  QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -3,12 +3,12 @@
 // standard output, and then runs until it is ended. With "exit" it ends
 // itself through exit() shortly after, as a library does when the display
 // connection is lost.
+#include <QApplication>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/relay_application.h"
 #include "app/run_panel.h"
 #include "window/unit1.h"
 
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   const bool exit_inside = argc > 2 && std::strcmp(argv[2], "exit") == 0;
   const serial::DiscoveryPlaces places{argv[1], std::filesystem::path(argv[1]) / "no-such-folder"};
   int qt_argc = 1;
-  RelayApplication app(qt_argc, argv);
+  QApplication app(qt_argc, argv);
   return RunPanel(app, places, [exit_inside](TForm1& form) {
     form.sButton3Click();
     form.sButton4Click();

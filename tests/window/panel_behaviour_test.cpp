@@ -6,7 +6,9 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 
+#include "tests/support/error_boxes.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/line_settings.h"
 #include "tests/support/post_click.h"
@@ -299,6 +301,34 @@ TEST_F(NestedClicks, OpeningAPlaceholderFailsAndLeavesTheButtonsAfterTheClose) {
   EXPECT_FALSE(form_->Connection().PortOpen());
   EXPECT_TRUE(form_->OpenButton()->isEnabled());
   EXPECT_FALSE(form_->CloseButton()->isEnabled());
+}
+
+TEST_F(NestedClicks, AFailureNestedInTheOpenSequencesCloseIsShownOnceAndTheOpenGoesOn) {
+  AddBoard("ttyUSB0");
+  QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
+  QTest::mouseClick(form_->OpenButton(), Qt::LeftButton);
+  ASSERT_TRUE(form_->Connection().PortOpen());
+  ASSERT_TRUE(Board(0).WaitForReceived(4, 2s));
+  ErrorBoxes boxes;
+  // Queued now, so it runs while the open sequence's close lets messages run.
+  bool probed_while_open = false;
+  on_probe_ = [&] {
+    probed_while_open = form_->Connection().PortOpen();
+    throw std::runtime_error("Porta ocupada");
+  };
+  QMetaObject::invokeMethod(form_->ProbeButton(), &QPushButton::click, Qt::QueuedConnection);
+  form_->OpenButton()->setEnabled(true);
+
+  EXPECT_NO_THROW(QTest::mouseClick(form_->OpenButton(), Qt::LeftButton));
+  EXPECT_TRUE(probed_while_open);
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].text, "Porta ocupada.");
+  // The failure was the nested handler's alone: the close and the open went on.
+  EXPECT_TRUE(form_->Connection().PortOpen());
+  EXPECT_FALSE(form_->OpenButton()->isEnabled());
+  EXPECT_TRUE(form_->CloseButton()->isEnabled());
+  ASSERT_TRUE(Board(0).WaitForReceived(8, 2s));
+  EXPECT_EQ(Board(0).Received(), "#TST#TST");
 }
 
 }  // namespace

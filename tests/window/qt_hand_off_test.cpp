@@ -14,6 +14,10 @@ namespace {
 
 using test_support::PumpEventsUntil;
 
+// The bound only stops a hang: on a busy machine, or built for the
+// sanitizers, twenty thousand hand-offs can take many seconds.
+constexpr auto kHangLimit = std::chrono::minutes(1);
+
 TEST(QtHandOff, RunsEveryStepOnTheWindowThreadInOrderWhileTheReaderWaits) {
   QtHandOff handOff;
   constexpr int kSteps = 20000;
@@ -34,7 +38,7 @@ TEST(QtHandOff, RunsEveryStepOnTheWindowThreadInOrderWhileTheReaderWaits) {
       returned.fetch_add(1);
     }
   });
-  EXPECT_TRUE(PumpEventsUntil([&] { return returned.load() == kSteps; }));
+  EXPECT_TRUE(PumpEventsUntil([&] { return returned.load() == kSteps; }, kHangLimit));
   reader.join();
 
   ASSERT_EQ(ran.size(), static_cast<std::size_t>(kSteps));
@@ -55,7 +59,7 @@ TEST(QtHandOff, AStepsExceptionReachesTheReader) {
     hand_off.Synchronize([] {});  // and the next step still runs
     finished = true;
   });
-  EXPECT_TRUE(PumpEventsUntil([&] { return finished.load(); }));
+  EXPECT_TRUE(PumpEventsUntil([&] { return finished.load(); }, kHangLimit));
   reader.join();
   EXPECT_TRUE(caught);
 }
