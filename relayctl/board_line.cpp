@@ -1,0 +1,58 @@
+#include "relayctl/board_line.h"
+
+#include <chrono>
+
+#include "relayctl/discard_input.h"
+#include "serial/last_resort_release.h"
+
+namespace relayctl {
+
+std::variant<std::unique_ptr<BoardLine>, std::error_code> BoardLine::Open(const std::string& device,
+                                                                          const std::string& baud) {
+  std::error_code why;
+  const serial::PortHandle port = serial::OpenExclusive(device, why);
+  if (port == serial::kNoPort) return why;
+  std::unique_ptr<BoardLine> line(new BoardLine(port));
+  line->Configure(baud);
+  // A port that cannot discard keeps its old bytes; the commands then read
+  // them too, as the window would, and a later reply still counts.
+  DiscardPendingInput(port);
+  return line;
+}
+
+BoardLine::BoardLine(serial::PortHandle port) : port_(port) {}
+
+BoardLine::~BoardLine() {
+  serial::ForgetOpenPort();
+  serial::RestoreSettings(port_, saved_);
+  serial::ClosePort(port_);
+}
+
+// The steps and their order are those of PortConnection's Connect, so a
+// board sees the same line from relayctl as from the window; the results
+// are ignored as there: a port that refuses a setting keeps what it has.
+// The record is remembered at once, before anything in it changes.
+void BoardLine::Configure(const std::string& baud) {
+  serial::SaveSettings(port_, saved_);
+  serial::RememberOpenPort(port_, saved_);
+  serial::ApplyReadTimeout(port_);
+  serial::ApplyMode(port_, baud + ",N,8,1");
+  serial::HoldControlLinesInactive(port_);
+}
+
+bool BoardLine::Send(std::string_view bytes) { return serial::WritePort(port_, bytes); }
+
+// A port that fails at once (hung up, unplugged) would have the caller spin:
+// the rest of the read time-out is waited out, as a quiet port would.
+std::size_t BoardLine::Receive(std::span<std::uint8_t> into) {
+  const auto started = std::chrono::steady_clock::now();
+  const std::size_t got = serial::ReadPort(port_, into.data(), into.size());
+  if (got > 0) return got;
+  const auto waited = std::chrono::steady_clock::now() - started;
+  if (waited < serial::kReadTotalTimeout)
+    serial::SleepFor(
+        std::chrono::ceil<std::chrono::milliseconds>(serial::kReadTotalTimeout - waited));
+  return 0;
+}
+
+}  // namespace relayctl

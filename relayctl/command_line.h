@@ -1,0 +1,43 @@
+#pragma once
+
+// What relayctl was asked to do, read from its arguments before anything is
+// opened: a malformed argument never lets a byte reach the port.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace relayctl {
+
+enum class Command { kHelp, kVersion, kPorts, kStatus, kOn, kOff, kAllOn, kAllOff, kWatch };
+
+struct Request {
+  Command command = Command::kHelp;
+  std::optional<std::string> port;  // none: the first port the search lists
+  std::string baud = "115200";
+  std::chrono::milliseconds timeout{1000};
+  bool json = false;
+  int relay = 0;                                // on, off
+  bool all_ports = false;                       // ports --all
+  std::optional<std::uint64_t> count;           // watch --count
+  std::optional<std::chrono::seconds> seconds;  // watch --seconds
+};
+
+// Why the arguments were refused, in one line without the program's name.
+struct UsageError {
+  std::string message;
+};
+
+// Options may stand before or after the command word; an option that
+// belongs to one command is refused with any other. --help and --version win
+// over everything else.
+std::variant<Request, UsageError> ParseCommandLine(std::span<const std::string_view> args);
+
+// The text of --help.
+std::string HelpText();
+
+}  // namespace relayctl

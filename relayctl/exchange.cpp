@@ -1,0 +1,128 @@
+#include "relayctl/exchange.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+#include "protocol/command_set.h"
+
+namespace relayctl {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Want = Goal::Want;
+
+// Enough for every byte a read brings at the line's speed within its time-out.
+constexpr std::size_t kReadChunk = 2048;
+
+Goal AllRelays(std::string_view command, Want want) {
+  Goal goal{.command = command};
+  goal.wants.fill(want);
+  return goal;
+}
+
+Goal OneRelay(std::string_view command, int relay, Want want) {
+  Goal goal{.command = command};
+  goal.wants.at(static_cast<std::size_t>(relay)) = want;
+  return goal;
+}
+
+bool Satisfies(Want want, const std::optional<relay::RelayState>& state) {
+  switch (want) {
+    case Want::kNothing:
+      return true;
+    case Want::kAnyState:
+      return state.has_value();
+    case Want::kOn:
+      return state == relay::RelayState::On;
+    case Want::kOff:
+      return state == relay::RelayState::Off;
+  }
+  return false;
+}
+
+bool Fulfils(const RelayReport& relays, const Goal& goal) {
+  for (std::size_t relay = 0; relay < relays.size(); ++relay)
+    if (!Satisfies(goal.wants[relay], relays[relay])) return false;
+  return true;
+}
+
+// A relay the goal wants in one state that the replies show in the other.
+bool Contradicts(const RelayReport& relays, const Goal& goal) {
+  for (std::size_t relay = 0; relay < relays.size(); ++relay) {
+    const Want want = goal.wants[relay];
+    if ((want == Want::kOn || want == Want::kOff) && relays[relay].has_value() &&
+        !Satisfies(want, relays[relay]))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Goal GoalOf(const Request& request) {
+  namespace commands = relay::commands;
+  switch (request.command) {
+    case Command::kStatus:
+      return AllRelays(commands::Status, Want::kAnyState);
+    case Command::kOn:
+      return OneRelay(commands::RelayOn(request.relay), request.relay, Want::kOn);
+    case Command::kOff:
+      return OneRelay(commands::RelayOff(request.relay), request.relay, Want::kOff);
+    case Command::kAllOn:
+      return AllRelays(commands::AllOn, Want::kOn);
+    case Command::kAllOff:
+      return AllRelays(commands::AllOff, Want::kOff);
+    default:
+      throw std::invalid_argument("this command sends nothing to the board");
+  }
+}
+
+Confirmation Confirm(BoardLink& link, const Goal& goal, std::chrono::milliseconds timeout,
+                     const StopRequested& stop) {
+  using Result = Confirmation::Result;
+  Confirmation outcome;
+  if (stop()) return {Result::kStopped, {}};
+  if (!link.Send(goal.command)) return {Result::kNotSent, {}};
+  ReplyTracker tracker;
+  std::array<std::uint8_t, kReadChunk> buffer{};
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    const std::size_t got = link.Receive(buffer);
+    for (const Frame& frame : tracker.Feed(std::span(buffer.data(), got)))
+      Merge(outcome.relays, frame.relays);
+    if (Fulfils(outcome.relays, goal)) {
+      outcome.result = Result::kConfirmed;
+      return outcome;
+    }
+    if (stop()) {
+      outcome.result = Result::kStopped;
+      return outcome;
+    }
+  }
+  outcome.result = Contradicts(outcome.relays, goal) ? Result::kContradicted : Result::kNoReply;
+  return outcome;
+}
+
+WatchEnd Watch(BoardLink& link, const WatchLimits& limits, const FrameSink& sink,
+               const StopRequested& stop) {
+  ReplyTracker tracker;
+  std::array<std::uint8_t, kReadChunk> buffer{};
+  std::uint64_t frames_seen = 0;
+  const std::optional<Clock::time_point> until =
+      limits.duration ? std::optional(Clock::now() + *limits.duration) : std::nullopt;
+  while (!stop()) {
+    if (until && Clock::now() >= *until)
+      return limits.count ? WatchEnd::kTooFewFrames : WatchEnd::kDone;
+    const std::size_t got = link.Receive(buffer);
+    const auto arrived = std::chrono::system_clock::now();
+    for (const Frame& frame : tracker.Feed(std::span(buffer.data(), got))) {
+      if (!sink(frame, arrived)) return WatchEnd::kOutputFailed;
+      ++frames_seen;
+      if (limits.count && frames_seen >= *limits.count) return WatchEnd::kDone;
+    }
+  }
+  return WatchEnd::kStopped;
+}
+
+}  // namespace relayctl

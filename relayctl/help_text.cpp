@@ -1,0 +1,67 @@
+#include "relayctl/command_line.h"
+
+namespace relayctl {
+
+std::string HelpText() {
+  return R"(Usage: relayctl [--port PATH] [--baud N] [--timeout MS] [--json] COMMAND
+
+Switches the relays of a four-relay board on a serial port and reads their
+state, as the relay-panel window does, for scripts, test rigs and diagnosis.
+A relay's state is only ever what the board's own reply says.
+
+Commands:
+  status              ask the board for all four relays ("#TST") and print them
+  on N, off N         switch relay N (0 to 3) on or off ("#RN1", "#RN0")
+  all on, all off     switch all four relays ("#TX1", "#TX0")
+  watch [--count K] [--seconds S]
+                      print every frame the board sends, as it comes, with the
+                      time it came (ISO 8601, UTC, milliseconds); stop after K
+                      frames, after S seconds, or when interrupted
+  ports [--all]       list the ports the panel's search lists, in its order;
+                      with --all also every port it cannot open, and why
+
+Options:
+  --port PATH         the serial port; by default the first one 'relayctl ports'
+                      lists (named on standard error when it lists several)
+  --baud N            the line's speed in bits per second (default 115200);
+                      always 8 data bits, no parity, 1 stop bit
+  --timeout MS        how long to wait for the board's reply (default 1000)
+  --json              print JSON instead of text
+  --help, --version   print this text, or the version, and exit
+
+Output:
+  status, on, off and all print one line per relay the reply mentions, such as
+  "0 off" and "1 on"; with --json, one object in which a relay the reply does
+  not mention is null:
+    {"port": "/dev/ttyUSB0", "relays": [false, true, false, true]}
+  watch prints "TIME FRAME RELAYS...", such as
+    2025-03-01T09:30:00.125Z @R21 2 on
+  and with --json one object per line:
+    {"time": "...", "port": "...", "frame": "@R21", "relays": [null, null, true, null]}
+  ports prints one path per line; --all adds "not usable: " and the reason after
+  a tab; with --json, an array of {"path", "description", "usable", "reason"}.
+
+Exit status:
+  0    done, and confirmed by the board's reply
+  1    no reply within the time-out, or a reply saying otherwise
+       (watch: fewer than K frames within S seconds)
+  2    bad usage; nothing was opened or sent
+  3    the port cannot be opened; standard error says why and how to fix it
+  130  interrupted by Ctrl-C (128 + the signal: 143 for SIGTERM); the port is
+       always left with the settings it had
+
+Environment:
+  RELAY_PANEL_DEVICE_DIR  search this folder instead of /dev
+  XDG_RUNTIME_DIR         simulated boards (relay-board-sim --publish NAME) are
+                          found in $XDG_RUNTIME_DIR/relay-panel/ports
+
+Examples:
+  relayctl on 2 && echo "relay 2 is on"
+  relayctl --port /dev/ttyUSB0 --json status
+  relayctl ports --all
+
+See relayctl(1) for more.
+)";
+}
+
+}  // namespace relayctl

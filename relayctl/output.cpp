@@ -1,0 +1,106 @@
+#include "relayctl/output.h"
+
+#include <ctime>
+#include <stdexcept>
+
+#include "relayctl/json_text.h"
+
+namespace relayctl {
+namespace {
+
+using relay::RelayState;
+
+std::string StateWord(RelayState state) { return state == RelayState::On ? "on" : "off"; }
+
+std::string JsonState(const std::optional<RelayState>& state) {
+  if (!state) return "null";
+  return *state == RelayState::On ? "true" : "false";
+}
+
+std::string JsonRelays(const RelayReport& relays) {
+  std::string text = "[";
+  for (std::size_t relay = 0; relay < relays.size(); ++relay)
+    text += (relay > 0 ? ", " : "") + JsonState(relays[relay]);
+  return text + "]";
+}
+
+std::string JsonOrNull(const std::optional<std::string>& text) {
+  return text ? JsonString(*text) : "null";
+}
+
+// "2 on" for each relay mentioned, joined by `separator`.
+std::string Pairs(const RelayReport& relays, std::string_view separator) {
+  std::string text;
+  for (std::size_t relay = 0; relay < relays.size(); ++relay) {
+    if (!relays[relay]) continue;
+    text += std::to_string(relay) + ' ' + StateWord(*relays[relay]);
+    text += separator;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string RelaysText(const RelayReport& relays) { return Pairs(relays, "\n"); }
+
+std::string RelaysInline(const RelayReport& relays) {
+  std::string text = Pairs(relays, ", ");
+  if (!text.empty()) text.resize(text.size() - 2);
+  return text;
+}
+
+std::string RelaysJson(const std::string& port, const RelayReport& relays) {
+  return "{\"port\": " + JsonString(port) + ", \"relays\": " + JsonRelays(relays) + "}\n";
+}
+
+std::string PortsText(const std::vector<PortEntry>& ports) {
+  std::string text;
+  for (const PortEntry& port : ports) {
+    text += port.path;
+    if (port.description) text += '\t' + *port.description;
+    if (!port.usable) text += "\tnot usable: " + port.reason;
+    text += '\n';
+  }
+  return text;
+}
+
+std::string PortsJson(const std::vector<PortEntry>& ports) {
+  std::string text = "[";
+  for (const PortEntry& port : ports) {
+    if (text.size() > 1) text += ", ";
+    text += "{\"path\": " + JsonString(port.path) +
+            ", \"description\": " + JsonOrNull(port.description) +
+            ", \"usable\": " + (port.usable ? "true" : "false") +
+            ", \"reason\": " + (port.usable ? "null" : JsonString(port.reason)) + "}";
+  }
+  return text + "]\n";
+}
+
+std::string FrameText(const Frame& frame, std::chrono::system_clock::time_point arrived) {
+  std::string pairs = Pairs(frame.relays, " ");
+  if (!pairs.empty()) pairs.pop_back();
+  return Iso8601(arrived) + ' ' + frame.text + ' ' + pairs + '\n';
+}
+
+std::string FrameJson(const std::string& port, const Frame& frame,
+                      std::chrono::system_clock::time_point arrived) {
+  return "{\"time\": " + JsonString(Iso8601(arrived)) + ", \"port\": " + JsonString(port) +
+         ", \"frame\": " + JsonString(frame.text) + ", \"relays\": " + JsonRelays(frame.relays) +
+         "}\n";
+}
+
+std::string Iso8601(std::chrono::system_clock::time_point time) {
+  const auto since_epoch = time.time_since_epoch();
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch - seconds);
+  const std::time_t whole = static_cast<std::time_t>(seconds.count());
+  std::tm utc{};
+  if (gmtime_r(&whole, &utc) == nullptr) throw std::runtime_error("time out of range");
+  char text[40];
+  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+  char fraction[8];
+  std::snprintf(fraction, sizeof fraction, ".%03dZ", static_cast<int>(millis.count()));
+  return std::string(text, length) + fraction;
+}
+
+}  // namespace relayctl

@@ -1,0 +1,52 @@
+#include "relayctl/port_listing.h"
+
+#include <cstdlib>
+#include <map>
+
+#include "serial/port_diagnosis.h"
+#include "serial/port_selection.h"
+#include "serial/serial_port.h"
+
+namespace relayctl {
+
+serial::DiscoveryPlaces PlacesFromEnvironment() {
+  serial::DiscoveryPlaces places = serial::SystemDiscoveryPlaces();
+  if (const char* dir = std::getenv("RELAY_PANEL_DEVICE_DIR"); dir != nullptr && *dir != '\0')
+    places.device_dir = dir;
+  return places;
+}
+
+// The window's search, step by step: every candidate named in the selection
+// and probed; the probe's reason is kept for the ports it leaves out.
+std::vector<PortEntry> ListPorts(const serial::DiscoveryPlaces& places, bool all) {
+  std::map<std::string, std::error_code> reasons;
+  serial::PortSelection selection;
+  serial::PortDiscovery discovery(selection, places, [&](const std::string& device) {
+    const std::error_code why = serial::ProbeExclusive(device);
+    reasons[device] = why;
+    return !why;
+  });
+  discovery.Reset();
+  for (const std::string& candidate : discovery.Candidates()) {
+    selection.PortName = candidate;
+    discovery.Probe();
+  }
+  std::vector<PortEntry> entries;
+  for (const std::string& path : all ? discovery.Candidates() : discovery.PresentPorts()) {
+    PortEntry& entry = entries.emplace_back();
+    const std::error_code why = reasons[path];
+    entry.path = path;
+    entry.usable = !why;
+    if (why) entry.reason = Reason(path, why);
+  }
+  return entries;
+}
+
+std::string Reason(const std::string& device, std::error_code why) {
+  std::string line = serial::DiagnoseOpenFailure(device, why);
+  const std::string prefix = device + ": ";
+  if (line.starts_with(prefix)) line.erase(0, prefix.size());
+  return line;
+}
+
+}  // namespace relayctl

@@ -1,0 +1,34 @@
+#pragma once
+
+// The ports as the window's search sees them, and, for those it leaves out,
+// why.
+
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "serial/port_discovery.h"
+
+namespace relayctl {
+
+struct PortEntry {
+  std::string path;
+  std::optional<std::string> description;  // none where nothing is known about the port
+  bool usable = false;
+  std::string reason;  // why it does not open and how to fix that; empty when usable
+};
+
+// Where the window's search looks: /dev, or the folder RELAY_PANEL_DEVICE_DIR
+// names, and the published-ports folder of simulated boards.
+serial::DiscoveryPlaces PlacesFromEnvironment();
+
+// The ports the window's search lists, in its order; with `all`, every port
+// it probes, usable or not, in the same order.
+std::vector<PortEntry> ListPorts(const serial::DiscoveryPlaces& places, bool all);
+
+// Why `device` did not open and what to do about it, without the device's
+// name in front (the port diagnosis's line, from its reason on).
+std::string Reason(const std::string& device, std::error_code why);
+
+}  // namespace relayctl

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "protocol/console_sink.h"
+#include "protocol/relay_panel.h"
+#include "protocol/reply_recognizer.h"
+#include "relayctl/relay_report.h"
+
+namespace relayctl {
+
+// One frame the recogniser acted on: its four bytes as they came, and the
+// relays it set.
+struct Frame {
+  std::string text;  // such as "@R21" or "@TSI"
+  RelayReport relays;
+  friend bool operator==(const Frame&, const Frame&) = default;
+};
+
+// The window's reply recogniser, unchanged, over relays that note which of
+// them a byte touched: a frame is whatever made the recogniser show a relay,
+// recognised wherever it stands in the stream and however the reads split it.
+class ReplyTracker {
+ public:
+  ReplyTracker();
+  ReplyTracker(const ReplyTracker&) = delete;
+  ReplyTracker& operator=(const ReplyTracker&) = delete;
+
+  // The frames these bytes complete, in order.
+  std::vector<Frame> Feed(std::span<const std::uint8_t> bytes);
+
+ private:
+  class NotingSlot : public relay::RelaySlot {
+   public:
+    std::string Caption() const override { return caption_; }
+    void SetCaption(std::string_view caption) override;
+    void SetOnLampVisible(bool) override {}
+    void SetOffLampVisible(bool) override {}
+    // Whether a reply set this relay since the last call.
+    bool TakeTouched() { return std::exchange(touched_, false); }
+
+   private:
+    std::string caption_{relay::kCaptionWhenOff};
+    bool touched_ = false;
+  };
+
+  // Received bytes are not logged anywhere.
+  class NoConsole : public relay::ConsoleSink {
+   public:
+    void SetInsertColour(relay::Colour) override {}
+    void InsertAtCaret(std::string_view) override {}
+  };
+
+  std::optional<Frame> FrameJustRecognised();
+  std::string FrameText() const;
+
+  std::array<NotingSlot, relay::kRelayCount> slots_;
+  relay::RelayPanel panel_;
+  NoConsole console_;
+  relay::ReplyRecognizer recognizer_;
+};
+
+}  // namespace relayctl

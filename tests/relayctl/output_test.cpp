@@ -1,0 +1,79 @@
+#include "relayctl/output.h"
+
+#include <gtest/gtest.h>
+
+namespace relayctl {
+namespace {
+
+using namespace std::chrono;
+using relay::RelayState;
+
+constexpr auto kOn = RelayState::On;
+constexpr auto kOff = RelayState::Off;
+constexpr std::optional<RelayState> kUnknown;
+
+// 2025-03-01 09:30:00.125 UTC
+const system_clock::time_point kMorning = sys_days{year{2025} / March / 1} + 9h + 30min + 125ms;
+
+TEST(RelayOutput, TextHasOneLinePerRelayTheBoardMentioned) {
+  EXPECT_EQ(RelaysText({kOff, kOn, kOff, kOn}), "0 off\n1 on\n2 off\n3 on\n");
+  EXPECT_EQ(RelaysText({kUnknown, kUnknown, kOn, kUnknown}), "2 on\n");
+  EXPECT_EQ(RelaysInline({kOn, kUnknown, kUnknown, kOff}), "0 on, 3 off");
+}
+
+TEST(RelayOutput, JsonIsOneObjectWithNullForRelaysNotMentioned) {
+  EXPECT_EQ(RelaysJson("/dev/ttyUSB0", {kOff, kOn, kOff, kOn}),
+            "{\"port\": \"/dev/ttyUSB0\", \"relays\": [false, true, false, true]}\n");
+  EXPECT_EQ(RelaysJson("/tmp/a \"b\"", {kUnknown, kUnknown, kUnknown, kOn}),
+            "{\"port\": \"/tmp/a \\\"b\\\"\", \"relays\": [null, null, null, true]}\n");
+}
+
+std::vector<PortEntry> SomePorts() {
+  return {{"/dev/ttyUSB0", "FTDI FT232R", true, ""},
+          {"/dev/ttyACM0", std::nullopt, false, "busy: held by another program (pid 42, minicom)"},
+          {"/run/user/1000/relay-panel/ports/sim", std::nullopt, true, ""}};
+}
+
+TEST(PortsOutput, TextIsThePathThenWhatIsKnown) {
+  EXPECT_EQ(PortsText(SomePorts()),
+            "/dev/ttyUSB0\tFTDI FT232R\n"
+            "/dev/ttyACM0\tnot usable: busy: held by another program (pid 42, minicom)\n"
+            "/run/user/1000/relay-panel/ports/sim\n");
+  EXPECT_EQ(PortsText({}), "");
+}
+
+TEST(PortsOutput, JsonIsAnArrayOfObjectsWithEveryField) {
+  EXPECT_EQ(PortsJson(SomePorts()),
+            "[{\"path\": \"/dev/ttyUSB0\", \"description\": \"FTDI FT232R\", \"usable\": true, "
+            "\"reason\": null}, "
+            "{\"path\": \"/dev/ttyACM0\", \"description\": null, \"usable\": false, "
+            "\"reason\": \"busy: held by another program (pid 42, minicom)\"}, "
+            "{\"path\": \"/run/user/1000/relay-panel/ports/sim\", \"description\": null, "
+            "\"usable\": true, \"reason\": null}]\n");
+  EXPECT_EQ(PortsJson({}), "[]\n");
+}
+
+TEST(FrameOutput, TextIsTimeFrameAndTheRelaysItSets) {
+  EXPECT_EQ(FrameText({"@R21", {kUnknown, kUnknown, kOn, kUnknown}}, kMorning),
+            "2025-03-01T09:30:00.125Z @R21 2 on\n");
+  EXPECT_EQ(FrameText({"@TSI", {kOn, kOff, kOff, kOn}}, kMorning),
+            "2025-03-01T09:30:00.125Z @TSI 0 on 1 off 2 off 3 on\n");
+}
+
+TEST(FrameOutput, JsonIsOneObjectPerLine) {
+  EXPECT_EQ(FrameJson("/dev/ttyUSB0", {"@TX0", {kOff, kOff, kOff, kOff}}, kMorning),
+            "{\"time\": \"2025-03-01T09:30:00.125Z\", \"port\": \"/dev/ttyUSB0\", "
+            "\"frame\": \"@TX0\", \"relays\": [false, false, false, false]}\n");
+}
+
+TEST(Timestamps, Iso8601InUtcWithMilliseconds) {
+  EXPECT_EQ(Iso8601(system_clock::time_point{}), "1970-01-01T00:00:00.000Z");
+  EXPECT_EQ(Iso8601(kMorning), "2025-03-01T09:30:00.125Z");
+  // Milliseconds are cut, never rounded up into the next second.
+  EXPECT_EQ(Iso8601(kMorning + 874999us), "2025-03-01T09:30:00.999Z");
+  // Before 1970 the second is still the one the instant falls in.
+  EXPECT_EQ(Iso8601(system_clock::time_point{} - 1ms), "1969-12-31T23:59:59.999Z");
+}
+
+}  // namespace
+}  // namespace relayctl
