@@ -10,13 +10,18 @@
 namespace serial {
 
 // Where the search looks for ports: the device folder, and the folder where
-// simulated boards publish theirs. Tests point both at folders of their own.
+// simulated boards publish theirs; and where it learns what each port is:
+// the kernel's device tree (sysfs) and udev's links named after USB
+// adapters. Tests point them all at folders of their own; an empty path is
+// not looked at.
 struct DiscoveryPlaces {
   std::filesystem::path device_dir;
   std::filesystem::path published_dir;
+  std::filesystem::path sysfs_dir = {};
+  std::filesystem::path by_id_dir = {};
 };
 
-// /dev and the published-ports folder of this user.
+// /dev, the published-ports folder of this user, /sys and /dev/serial/by-id.
 DiscoveryPlaces SystemDiscoveryPlaces();
 
 // The serial ports worth probing, in the order they are probed and listed:
@@ -43,6 +48,8 @@ class PortDiscovery {
 
   // The present ports, in candidate order.
   std::vector<std::string> PresentPorts() const;
+
+  const DiscoveryPlaces& Places() const { return places_; }
 
  private:
   PortSelection& selection_;

@@ -102,6 +102,17 @@ Plays the four-relay board on a pseudo-terminal. Prints the device path as
 the first line, then serves until a signal such as SIGINT or SIGTERM ends it;
 its links go with it.
 
+The board can be unplugged and plugged back in by signals, to try what a
+panel does when a board goes away and comes back:
+  SIGUSR1              unplug: the pseudo-terminal goes (a program holding it
+                       open sees a hang-up), and so do the links, so no port
+                       search lists the board meanwhile
+  SIGUSR2              plug back in: a new pseudo-terminal, its path printed
+                       as the next line, under the same links; the relays are
+                       all off, as on a board that lost power
+  Each does nothing when the board is unplugged, or plugged in, already.
+  For example: kill -USR1 <pid>; sleep 2; kill -USR2 <pid>
+
   --publish NAME       link NAME in the published-ports folder to the device,
                        so the panel's port search lists it while this
                        simulator runs; a name another one uses is refused

@@ -7,31 +7,28 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
-#include <memory>
 
 #include "serial/published_ports.h"
 #include "sim/command_line.h"
-#include "sim/published_link.h"
-#include "sim/published_port.h"
-#include "sim/simulated_board.h"
+#include "sim/pluggable_board.h"
 
 namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitBadArguments = 2;
 
-// Every signal that would end the simulator and can be caught: on any of
-// them it withdraws what it published before it goes. Blocked in every
-// thread, they are taken by sigwait() alone, so there is no handler and
-// nothing that must be async-signal-safe. A blocked SIGPIPE also turns a
-// write to a closed pipe into a plain error, and then into an orderly stop.
-sigset_t BlockStopSignals() {
-  constexpr std::array kStopSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1,
-                                       SIGUSR2, SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF,
-                                       SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT};
+// Every signal that would end the simulator and can be caught, and the two
+// that unplug and replug the board. Blocked in every thread, they are taken
+// by sigwait() alone, so there is no handler and nothing that must be
+// async-signal-safe. A blocked SIGPIPE also turns a write to a closed pipe
+// into a plain error, and then into an orderly stop.
+sigset_t BlockHandledSignals() {
+  constexpr std::array kHandledSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1,
+                                          SIGUSR2, SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF,
+                                          SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT};
   sigset_t signals;
   sigemptyset(&signals);
-  for (const int signal_number : kStopSignals) sigaddset(&signals, signal_number);
+  for (const int signal_number : kHandledSignals) sigaddset(&signals, signal_number);
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
     sigaddset(&signals, signal_number);
   }
@@ -39,48 +36,59 @@ sigset_t BlockStopSignals() {
   return signals;
 }
 
-void WaitForStopSignal(const sigset_t& signals) {
+int WaitForSignal(const sigset_t& signals) {
   int signal_number = 0;
   while (sigwait(&signals, &signal_number) != 0) {
   }
+  return signal_number;
 }
 
-// What the board is published as; withdrawn when this goes.
-struct Publication {
-  std::unique_ptr<sim::PublishedPort> port;
-  std::unique_ptr<sim::PublishedLink> link;
-};
-
-Publication Publish(const sim::SimSettings& settings, const std::string& device) {
-  Publication publication;
+sim::PublishPlaces PlacesFor(const sim::SimSettings& settings) {
+  sim::PublishPlaces places;
   if (settings.publish_name) {
-    publication.port = std::make_unique<sim::PublishedPort>(serial::PublishedPortsDir(),
-                                                            *settings.publish_name, device);
+    places.folder = serial::PublishedPortsDir();
+    places.name = settings.publish_name;
   }
-  if (settings.link_path) {
-    publication.link = std::make_unique<sim::PublishedLink>(*settings.link_path, device);
-  }
-  return publication;
+  places.link = settings.link_path;
+  return places;
 }
 
-int Serve(const sim::SimSettings& settings, const sigset_t& stop_signals) {
-  sim::SimulatedBoard board(settings.board);
-  const Publication publication = Publish(settings, board.SlavePath());
-  std::cout << board.SlavePath() << std::endl;
-  if (settings.flood_bytes > 0) board.QueueFlood(settings.flood_bytes);
-  WaitForStopSignal(stop_signals);
-  board.Stop();
-  if (const std::string failure = board.Failure(); !failure.empty()) {
-    std::cerr << "relay-board-sim: the board stopped: " << failure << '\n';
-    return kExitFailure;
+// Every device the board comes up on is printed, one line each, for the
+// people and scripts that talk to it directly.
+void PrintDevice(sim::PluggableBoard& board) {
+  std::cout << board.Board().SlavePath() << std::endl;
+}
+
+// Unplugs the board; false, once said why, when its thread had ended on its own.
+bool UnplugCleanly(sim::PluggableBoard& board) {
+  const std::string failure = board.Unplug();
+  if (failure.empty()) return true;
+  std::cerr << "relay-board-sim: the board stopped: " << failure << '\n';
+  return false;
+}
+
+int Serve(const sim::SimSettings& settings, const sigset_t& handled_signals) {
+  sim::PluggableBoard board(settings.board, PlacesFor(settings));
+  PrintDevice(board);
+  if (settings.flood_bytes > 0) board.Board().QueueFlood(settings.flood_bytes);
+  for (;;) {
+    const int signal_number = WaitForSignal(handled_signals);
+    if (signal_number == SIGUSR1) {
+      if (!UnplugCleanly(board)) return kExitFailure;
+    } else if (signal_number == SIGUSR2) {
+      if (board.Plugged()) continue;
+      board.Replug();
+      PrintDevice(board);
+    } else {
+      return UnplugCleanly(board) ? 0 : kExitFailure;
+    }
   }
-  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const sigset_t stop_signals = BlockStopSignals();
+  const sigset_t handled_signals = BlockHandledSignals();
   const auto parsed = sim::ParseCommandLine(argc, argv);
   if (const auto* error = std::get_if<std::string>(&parsed)) {
     std::cerr << "relay-board-sim: " << *error << "\nTry 'relay-board-sim --help'.\n";
@@ -93,7 +101,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    return Serve(settings, stop_signals);
+    return Serve(settings, handled_signals);
   } catch (const std::exception& error) {
     std::cerr << "relay-board-sim: " << error.what() << '\n';
     return kExitFailure;

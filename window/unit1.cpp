@@ -7,8 +7,10 @@
 #include <QScreen>
 #include <iostream>
 
+#include "serial/port_description.h"
 #include "serial/port_diagnosis.h"
 #include "window/handler_guard.h"
+#include "window/port_list_items.h"
 
 TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Prober prober,
                QWidget* parent)
@@ -24,10 +26,12 @@ TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Pro
       commands_(panel_, *RichEdit1, connection_),
       discovery_(selection_, places, std::move(prober)) {
   SetUpWindow();
+  port_list::SetUp(*sComboBox1);
   ConnectHandlers();
   // A board that comes back after an unplug is asked for its state, so the
   // lamps show what it really has (all off, after a loss of power).
   connection_.SetReopenedHandler([this] { sButton1Click(); });
+  connection_.SetByIdFolder(places.by_id_dir);  // empty: known by path only
   FormCreate();
 }
 
@@ -143,10 +147,9 @@ int TForm1::ListPresentPorts() {
   const std::vector<std::string> present = discovery_.PresentPorts();
   for (const std::string& port : present) {
     selection_.PortName = port;
-    // Shown with any bytes that are not UTF-8 replaced; the exact bytes ride
-    // along, because those are what opens the device.
-    sComboBox1->addItem(QString::fromUtf8(port), QByteArray::fromStdString(port));
+    port_list::AddPort(*sComboBox1, port, serial::DescribePort(port, discovery_.Places()));
   }
+  port_list::FitDropDown(*sComboBox1);
   return static_cast<int>(present.size());
 }
 
@@ -164,7 +167,7 @@ void TForm1::PreselectFirstPort() {
 // the text is its item's, else the text as typed.
 std::string TForm1::PortNameFor(const QString& text) const {
   const int index = sComboBox1->currentIndex();
-  const QVariant bytes = sComboBox1->itemData(index);
+  const QVariant bytes = sComboBox1->itemData(index, port_list::kDeviceRole);
   if (index >= 0 && sComboBox1->itemText(index) == text && bytes.isValid())
     return bytes.toByteArray().toStdString();
   return text.toStdString();

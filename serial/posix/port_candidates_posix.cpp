@@ -86,7 +86,9 @@ void AddPublished(const fs::path& dir, std::vector<Candidate>& out) {
 
 }  // namespace
 
-DiscoveryPlaces SystemDiscoveryPlaces() { return {"/dev", PublishedPortsDir()}; }
+DiscoveryPlaces SystemDiscoveryPlaces() {
+  return {"/dev", PublishedPortsDir(), "/sys", "/dev/serial/by-id"};
+}
 
 std::vector<std::string> CandidatePorts(const DiscoveryPlaces& places) {
   std::vector<Candidate> found;

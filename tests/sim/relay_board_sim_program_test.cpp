@@ -2,10 +2,12 @@
 // scripts run it.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -123,10 +125,11 @@ TEST_F(RelayBoardSimProgram, NeverReplacesAFileThatIsNotALink) {
 }
 
 // Whatever signal ends it, if it can be caught, the simulator withdraws its
-// link: one left behind would outlive the terminal it points to.
+// link: one left behind would outlive the terminal it points to. (SIGUSR1
+// and SIGUSR2 unplug and replug the board instead.)
 TEST_F(RelayBoardSimProgram, WithdrawsItsLinkOnEveryStopSignal) {
   for (const int signal_number :
-       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU, SIGRTMIN}) {
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGXCPU, SIGRTMIN}) {
     const std::string shown = strsignal(signal_number);
     auto sim = Start({"--publish", "board"});
     ASSERT_TRUE(sim->ReadLine(kWait).has_value()) << shown << ": " << sim->ReadAllErrors(1s);
@@ -259,7 +262,133 @@ TEST_F(RelayBoardSimProgram, FloodsItsLargestSizeInBoundedMemory) {
 TEST_F(RelayBoardSimProgram, HelpExitsCleanly) {
   auto sim = Start({"--help"});
   EXPECT_EQ(sim->WaitForExit(kWait), 0);
-  EXPECT_NE(sim->ReadAllOutput(1s).find("--publish NAME"), std::string::npos);
+  const std::string help = sim->ReadAllOutput(1s);
+  for (const char* mentioned : {"--publish NAME", "SIGUSR1", "SIGUSR2"})
+    EXPECT_NE(help.find(mentioned), std::string::npos) << mentioned;
+}
+
+// A board that can be unplugged and plugged back in by signals, under the
+// same published name and link.
+class UnpluggedBoard : public RelayBoardSimProgram {
+ protected:
+  void StartPublished(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {"--publish", "bench-board", "--link", Link().string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    sim_ = Start(args);
+    const std::optional<std::string> device = sim_->ReadLine(kWait);
+    ASSERT_TRUE(device.has_value()) << sim_->ReadAllErrors(1s);
+    device_ = *device;
+  }
+  fs::path Link() const { return runtime_dir_ / "my-board"; }
+
+  // True once `fd` reports a hang-up; anything readable before it is dropped.
+  static bool SeesHangUp(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd watched{fd, POLLIN, 0};
+      if (poll(&watched, 1, 100) < 0 && errno != EINTR) return false;
+      if ((watched.revents & POLLHUP) != 0) return true;
+      if ((watched.revents & POLLIN) != 0) ReadUpTo(fd, 4096, 10ms);
+    }
+    return false;
+  }
+
+  // Nothing names the board: the panel's search would not list it.
+  void ExpectWithdrawn() const {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(PublishedPath("bench-board"))));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(PublishedPath(".bench-board.owner"))));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Link())));
+    EXPECT_TRUE(Listed().empty());
+  }
+
+  std::unique_ptr<ChildProcess> sim_;
+  std::string device_;
+};
+
+TEST_F(UnpluggedBoard, Sigusr1HangsUpTheClientAndWithdrawsTheLinksFirst) {
+  StartPublished();
+  UniqueFd client = OpenClient(device_);
+  ASSERT_TRUE(client.Valid());
+  ASSERT_TRUE(WriteAll(client.Get(), "#TST"));
+  ASSERT_EQ(ReadUpTo(client.Get(), 4), "@TX0");
+
+  sim_->Signal(SIGUSR1);
+  ASSERT_TRUE(SeesHangUp(client.Get()));
+  // Withdrawn before the hang-up, so a panel that reacts to it at once
+  // finds nothing to reopen.
+  ExpectWithdrawn();
+  // The pseudo-terminal is gone as a device, not merely left unserved.
+  EXPECT_FALSE(OpenClient(device_).Valid());
+}
+
+// Back on a new pseudo-terminal under the same names, with its relays off
+// like a board that lost power, however they were set before.
+TEST_F(UnpluggedBoard, Sigusr2RepublishesANewTerminalWithEveryRelayOff) {
+  StartPublished({"--state", "5"});
+  UniqueFd client = OpenClient(device_);
+  ASSERT_TRUE(WriteAll(client.Get(), "#TX1"));
+  ASSERT_EQ(ReadUpTo(client.Get(), 4), "@TX1");
+  sim_->Signal(SIGUSR1);
+  ASSERT_TRUE(SeesHangUp(client.Get()));
+
+  sim_->Signal(SIGUSR2);
+  const std::optional<std::string> replugged = sim_->ReadLine(kWait);
+  ASSERT_TRUE(replugged.has_value()) << sim_->ReadAllErrors(1s);
+  EXPECT_EQ(fs::read_symlink(PublishedPath("bench-board")), fs::path(*replugged));
+  EXPECT_EQ(fs::read_symlink(Link()), fs::path(*replugged));
+  EXPECT_EQ(Listed(), std::vector{PublishedPath("bench-board").string()});
+  EXPECT_EQ(Status(PublishedPath("bench-board")), "@TX0");
+
+  // And it can go and come back again.
+  sim_->Signal(SIGUSR1);
+  UniqueFd second_client = OpenClient(*replugged);
+  EXPECT_TRUE(!second_client.Valid() || SeesHangUp(second_client.Get()));
+  sim_->Signal(SIGUSR2);
+  const std::optional<std::string> again = sim_->ReadLine(kWait);
+  ASSERT_TRUE(again.has_value()) << sim_->ReadAllErrors(1s);
+  EXPECT_EQ(Status(Link()), "@TX0");
+}
+
+// Standard signals that are pending together are taken lowest number first:
+// SIGUSR2 before SIGTERM, whichever order they came in.
+TEST_F(UnpluggedBoard, Sigusr2WhilePluggedInChangesNothing) {
+  StartPublished({"--state", "15"});
+  sim_->Signal(SIGUSR2);
+  sim_->Signal(SIGTERM);
+  EXPECT_EQ(sim_->WaitForExit(kWait), 0);
+  // No second terminal was made.
+  EXPECT_EQ(sim_->ReadAllOutput(1s), "");
+  ExpectWithdrawn();
+}
+
+TEST_F(UnpluggedBoard, EndsCleanlyWhileUnplugged) {
+  StartPublished();
+  UniqueFd client = OpenClient(device_);
+  sim_->Signal(SIGUSR1);
+  ASSERT_TRUE(SeesHangUp(client.Get()));
+  sim_->Signal(SIGUSR1);  // already unplugged: nothing happens
+  sim_->Signal(SIGTERM);
+  EXPECT_EQ(sim_->WaitForExit(kWait), 0);
+  EXPECT_EQ(sim_->ReadAllErrors(1s), "");
+  ExpectWithdrawn();
+}
+
+// Meanwhile another simulator took the name: the board cannot come back
+// under it, and says so rather than come back unnamed.
+TEST_F(UnpluggedBoard, ReplugRefusedWhenTheNameWasTakenMeanwhile) {
+  StartPublished();
+  UniqueFd client = OpenClient(device_);
+  sim_->Signal(SIGUSR1);
+  ASSERT_TRUE(SeesHangUp(client.Get()));
+  auto other = Start({"--publish", "bench-board"});
+  ASSERT_TRUE(other->ReadLine(kWait).has_value()) << other->ReadAllErrors(1s);
+
+  sim_->Signal(SIGUSR2);
+  EXPECT_EQ(sim_->WaitForExit(kWait), 1);
+  const std::string errors = sim_->ReadAllErrors(1s);
+  EXPECT_NE(errors.find(std::to_string(other->Pid())), std::string::npos) << errors;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Link())));
+  EXPECT_EQ(Status(PublishedPath("bench-board")), "@TX0");
 }
 
 const std::vector<std::string> kBadArguments[] = {

@@ -15,9 +15,10 @@ void PanelFixture::SetUp() {
   char tmpl[] = "/tmp/relay-panel-test-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   root_ = tmpl;
-  places_ = {root_ / "dev", root_ / "ports"};
-  fs::create_directory(places_.device_dir);
-  fs::create_directory(places_.published_dir);
+  places_ = {root_ / "dev", root_ / "ports", root_ / "sys", root_ / "by-id"};
+  for (const fs::path& dir :
+       {places_.device_dir, places_.published_dir, places_.sysfs_dir, places_.by_id_dir})
+    fs::create_directory(dir);
   fs::permissions(places_.published_dir, fs::perms::owner_all, fs::perm_options::replace);
   form_ = std::make_unique<TForm1>(places_);
   form_->show();
@@ -37,6 +38,14 @@ std::string PanelFixture::AddBoard(const std::string& name, sim::BoardOptions op
   const fs::path link = places_.device_dir / name;
   fs::create_symlink(boards_.back()->SlavePath(), link);
   return link.string();
+}
+
+std::string PanelFixture::AddUsbBoard(const std::string& name,
+                                      const test_support::UsbIdentity& identity) {
+  const std::string link = AddBoard(name);
+  test_support::AddTty(places_.sysfs_dir, boards_.back()->SlavePath(), name,
+                       test_support::TtyLayout::kUsbSerial, identity);
+  return link;
 }
 
 void PanelFixture::PublishBoard(const std::string& name) {

@@ -11,10 +11,12 @@
 
 #include "sim/published_port.h"
 #include "sim/simulated_board.h"
+#include "tests/support/fake_device_tree.h"
 #include "window/unit1.h"
 
 // The panel's window with simulated boards linked into a test device folder
-// (never the machine's real /dev) and an empty published-ports folder.
+// (never the machine's real /dev), an empty published-ports folder, and a
+// device tree and by-id folder of the test's own (never /sys).
 class PanelFixture : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -22,6 +24,8 @@ class PanelFixture : public ::testing::Test {
 
   // Starts a board and links it into the device folder as `name`; returns the link's path.
   std::string AddBoard(const std::string& name, sim::BoardOptions options = {});
+  // The same, and the test's device tree says it is the USB adapter `identity`.
+  std::string AddUsbBoard(const std::string& name, const test_support::UsbIdentity& identity);
   sim::SimulatedBoard& Board(std::size_t i) { return *boards_.at(i); }
   // Starts a board and publishes it as `name`, as relay-board-sim does.
   void PublishBoard(const std::string& name);
