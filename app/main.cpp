@@ -1,4 +1,6 @@
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "app/relay_application.h"
 #include "app/run_panel.h"
@@ -16,9 +18,23 @@ serial::DiscoveryPlaces SearchPlaces() {
   return places;
 }
 
+// Checked before the application object exists, which would need a display:
+// packaging checks and people ask for the version where there is none. Qt's
+// own arguments may stand beside it.
+bool AsksForVersion(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--version") return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AsksForVersion(argc, argv)) {
+    const bool written = std::puts("relay-panel " RELAY_PANEL_VERSION) != EOF;
+    return written && std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+  }
   RelayApplication app(argc, argv);
   try {
     return RunPanel(app, SearchPlaces());

@@ -92,6 +92,10 @@ int main(int argc, char** argv) {
               << "\nPublished-ports folder: " << serial::PublishedPortsDir().string() << '\n';
     return 0;
   }
+  if (settings.version) {
+    std::cout << sim::VersionText() << '\n';
+    return 0;
+  }
   try {
     return Serve(settings, stop_signals);
   } catch (const std::exception& error) {
