@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "app/run_panel.h"
 #include "window/error_box.h"
@@ -16,9 +18,23 @@ serial::DiscoveryPlaces SearchPlaces() {
   return places;
 }
 
+// Checked before the application object exists, which would need a display:
+// packaging checks and people ask for the version where there is none. Qt's
+// own arguments may stand beside it.
+bool AsksForVersion(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--version") return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AsksForVersion(argc, argv)) {
+    const bool written = std::puts("relay-panel " RELAY_PANEL_VERSION) != EOF;
+    return written && std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+  }
   QApplication app(argc, argv);
   // The window shows its handlers' failures itself (window/handler_guard.h);
   // what gets here escaped start-up or the event loop, and ends the program.

@@ -10,6 +10,7 @@ packages=(
   libgl-dev
   fonts-liberation fonts-dejavu-core fonts-symbola
   xvfb xauth imagemagick xdotool openbox
+  dpkg-dev desktop-file-utils appstream lintian
 )
 # Fuzzing needs clang and its sanitizer runtime; nice to have, not required.
 optional=(clang libclang-rt-14-dev)

@@ -5,7 +5,10 @@
 #   3. the whole suite, window included, under AddressSanitizer,
 #      UndefinedBehaviorSanitizer and LeakSanitizer,
 #   4. the reply recogniser's fuzz target for a bounded time (when clang is there),
-#   5. the whole suite, window included, on Qt's offscreen platform.
+#   5. the Debian package: built in build-package/ (Release, only what is
+#      installed), validated, and its programs run from an unpacked copy,
+#   6. the whole suite, window included, on Qt's offscreen platform (last, so
+#      that CTest's summary closes the run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -49,6 +52,9 @@ if command -v clang++ >/dev/null \
 else
   echo "== Fuzzing skipped: clang's libFuzzer runtime is not installed"
 fi
+
+echo "== Package: desktop entry, AppStream metadata, lintian, programs from an unpacked copy"
+scripts/check-package.sh
 
 echo "== Whole suite"
 ctest --test-dir build --output-on-failure

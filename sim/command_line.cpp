@@ -36,6 +36,8 @@ class Parser {
   void Option(std::string_view option) {
     if (option == "--help" || option == "-h") {
       settings_.help = true;
+    } else if (option == "--version") {
+      settings_.version = true;
     } else if (option == "--publish") {
       PublishName(Value(option));
     } else if (option == "--link") {
@@ -122,7 +124,10 @@ panel does when a board goes away and comes back:
   --status-every MS    send the status reply on its own every MS milliseconds
   --flood N            send N bytes of replies mixed with noise, then serve on
   --help               show this text
+  --version            show the version
 )";
 }
+
+std::string VersionText() { return std::string("relay-board-sim ") + RELAY_PANEL_VERSION; }
 
 }  // namespace sim

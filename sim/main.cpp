@@ -100,6 +100,10 @@ int main(int argc, char** argv) {
               << "\nPublished-ports folder: " << serial::PublishedPortsDir().string() << '\n';
     return 0;
   }
+  if (settings.version) {
+    std::cout << sim::VersionText() << '\n';
+    return 0;
+  }
   try {
     return Serve(settings, handled_signals);
   } catch (const std::exception& error) {

@@ -391,6 +391,15 @@ TEST_F(UnpluggedBoard, ReplugRefusedWhenTheNameWasTakenMeanwhile) {
   EXPECT_EQ(Status(PublishedPath("bench-board")), "@TX0");
 }
 
+// Packaging checks and people read the version without a board being made
+// or anything published.
+TEST_F(RelayBoardSimProgram, VersionIsOneLineAndPublishesNothing) {
+  auto sim = Start({"--version"});
+  EXPECT_EQ(sim->WaitForExit(kWait), 0);
+  EXPECT_EQ(sim->ReadAllOutput(1s), "relay-board-sim " RELAY_PANEL_VERSION "\n");
+  EXPECT_FALSE(fs::exists(runtime_dir_ / "relay-panel"));
+}
+
 const std::vector<std::string> kBadArguments[] = {
     {"--state", "16"},
     {"--state", "-1"},
