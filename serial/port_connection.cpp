@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "serial/folder_watch.h"
 #include "serial/last_resort_release.h"
 
 namespace serial {
@@ -11,6 +12,9 @@ namespace {
 constexpr std::chrono::milliseconds kCloseGrace{175};
 constexpr std::chrono::milliseconds kExitGrace{250};
 constexpr std::chrono::milliseconds kJoinSlice{10};
+// A lost device is looked for on news from its folders, and at least this
+// often without: never faster.
+constexpr std::chrono::milliseconds kLookInterval{1000};
 
 // Sets a flag for the lifetime of a scope, even when a nested handler throws,
 // and puts back what it was (a release may run nested in a Disconnect).
@@ -34,7 +38,7 @@ PortConnection::PortConnection(const PortSelection& selection, HandOff& hand_off
 
 PortConnection::~PortConnection() {
   // A joinable thread must not reach std::thread's destructor.
-  if (port_open_ || reader_ || watch_) ReleaseOnExit();
+  if (port_open_ || reader_) ReleaseOnExit();
 }
 
 bool PortConnection::Connect() {
@@ -53,8 +57,10 @@ void PortConnection::Open(PortHandle port) {
   port_handle_.store(port);
   Configure(port);
   RememberOpenPort(port, saved_settings_);
-  reader_ =
-      std::make_unique<TRead>(port_handle_, hand_off_, show_received_, [this] { OnDeviceLost(); });
+  reader_ = std::make_unique<TRead>(port_handle_, hand_off_, show_received_,
+                                    [this](const std::function<bool()>& stop_requested) {
+                                      return WaitForDevice(stop_requested);
+                                    });
   reader_running_ = true;
 }
 
@@ -74,7 +80,6 @@ bool PortConnection::Disconnect() {
   if (!port_open_ || closing_) return false;
   ScopedFlag closing(closing_);
   if (reader_) reader_->RequestStop();
-  if (watch_) watch_->RequestStop();
   SleepFor(kCloseGrace);
   // Handlers queued meanwhile run nested, here. Should one throw, the port is
   // closed all the same before the exception goes on to the window.
@@ -85,7 +90,6 @@ bool PortConnection::Disconnect() {
     nested_failure = std::current_exception();
   }
   StopReaderAndWait();
-  StopWatchAndWait();
   RestoreAndClose();
   if (nested_failure) std::rethrow_exception(nested_failure);
   return true;
@@ -93,12 +97,10 @@ bool PortConnection::Disconnect() {
 
 void PortConnection::ReleaseOnExit() {
   if (reader_) reader_->RequestStop();
-  if (watch_) watch_->RequestStop();
-  if (!port_open_ && !reader_ && !watch_) return;
+  if (!port_open_ && !reader_) return;
   ScopedFlag closing(closing_);
   SleepFor(kExitGrace);
   StopReaderAndWait();
-  StopWatchAndWait();
   RestoreAndClose();
 }
 
@@ -106,33 +108,50 @@ void PortConnection::Send(std::string_view bytes) {
   if (port_open_ && !lost_) WritePort(port_handle_.load(), bytes);
 }
 
-// On the window's thread, while the reader waits for this step to return;
-// it reads no more after that. The watch's first look closes the dead port.
-void PortConnection::OnDeviceLost() {
-  lost_ = true;
-  watch_ = std::make_unique<DeviceWatch>(FoldersToWatch(identity_), hand_off_,
-                                         [this] { return LookForLostDevice(); });
+// On the reader's thread, once a read found the device gone. The first look
+// marks the port lost and closes the dead descriptor (the reader, waiting
+// here, reads it no more); after that it looks again on news from the
+// folders, and at least every kLookInterval. Waking every read time-out to
+// see a stop request costs what an idle open port costs.
+bool PortConnection::WaitForDevice(const std::function<bool()>& stop_requested) {
+  FolderWatch folders(FoldersToWatch(identity_));
+  auto look = [this] {
+    bool back = false;
+    hand_off_.Synchronize([&] { back = LookForLostDevice(); });
+    return back;
+  };
+  auto looked = std::chrono::steady_clock::now();
+  if (look()) return true;
+  while (!stop_requested()) {
+    const bool news = folders.WaitForChange(kReadTotalTimeout);
+    if (stop_requested()) break;
+    if (!news && std::chrono::steady_clock::now() - looked < kLookInterval) continue;
+    looked = std::chrono::steady_clock::now();
+    if (look()) return true;
+  }
+  return false;
 }
 
-// On the window's thread. True once the device is open again (or there is no
-// more reason to look), which ends the watch.
+// On the window's thread. True once the device is open again.
 bool PortConnection::LookForLostDevice() {
-  if (closing_ || !lost_) return true;
+  if (closing_) return false;
+  lost_ = true;
   CloseLostPort();
   const std::string where = WhereIsDevice(identity_);
   if (where.empty()) return false;
   const PortHandle port = OpenExclusive(where, last_open_error_);
   if (port == kNoPort) return false;
+  port_handle_.store(port);
+  Configure(port);
+  RememberOpenPort(port, saved_settings_);
   lost_ = false;
-  Open(port);
   if (reopened_) reopened_();
   return true;
 }
 
-// Its reader has ended (or is ending, having told of the loss), so the dead
+// The reader waits for this step and reads the port no more, so the dead
 // descriptor can go. Its settings went with the device.
 void PortConnection::CloseLostPort() {
-  StopReaderAndWait();
   const PortHandle dead = port_handle_.exchange(kNoPort);
   if (dead == kNoPort) return;
   ForgetOpenPort();
@@ -149,14 +168,6 @@ void PortConnection::StopReaderAndWait() {
   reader_->RequestStop();
   while (!reader_->WaitFinished(kJoinSlice)) hand_off_.RunPendingSteps();
   reader_.reset();
-}
-
-// Like the reader, the watch may be waiting for a step of its own.
-void PortConnection::StopWatchAndWait() {
-  if (!watch_) return;
-  watch_->RequestStop();
-  while (!watch_->WaitFinished(kJoinSlice)) hand_off_.RunPendingSteps();
-  watch_.reset();
 }
 
 // Settings are put back only after the reader has gone, so they are never

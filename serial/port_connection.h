@@ -11,7 +11,6 @@
 
 #include "protocol/console_sink.h"
 #include "serial/device_identity.h"
-#include "serial/device_watch.h"
 #include "serial/hand_off.h"
 #include "serial/port_selection.h"
 #include "serial/reader.h"
@@ -31,7 +30,9 @@ namespace serial {
 // connection open but lost: the dead descriptor is closed once the reader has
 // stopped, Send writes nothing, and a watch waits for the same device to come
 // back (see device_identity.h), opens it again as Connect did and tells the
-// window, which asks the board for its state. Disconnect ends the wait.
+// window, which asks the board for its state. Disconnect ends the wait. The
+// reader's thread does the waiting, so that one thread at a time hands steps
+// to the window.
 class PortConnection : public relay::Sender {
  public:
   PortConnection(const PortSelection& selection, HandOff& hand_off,
@@ -70,11 +71,10 @@ class PortConnection : public relay::Sender {
  private:
   void Open(PortHandle port);
   void Configure(PortHandle port);
-  void OnDeviceLost();
+  bool WaitForDevice(const std::function<bool()>& stop_requested);
   bool LookForLostDevice();
   void CloseLostPort();
   void StopReaderAndWait();
-  void StopWatchAndWait();
   void RestoreAndClose();
 
   const PortSelection& selection_;
@@ -93,7 +93,6 @@ class PortConnection : public relay::Sender {
   DeviceIdentity identity_;
   std::filesystem::path by_id_folder_ = "/dev/serial/by-id";
   std::function<void()> reopened_;
-  std::unique_ptr<DeviceWatch> watch_;
 };
 
 }  // namespace serial

@@ -5,11 +5,11 @@
 namespace serial {
 
 TRead::TRead(const std::atomic<PortHandle>& port, HandOff& hand_off, ShowReceived show_received,
-             std::function<void()> device_lost)
+             WaitForDevice wait_for_device)
     : port_(port),
       hand_off_(hand_off),
       show_received_(std::move(show_received)),
-      device_lost_(std::move(device_lost)),
+      wait_for_device_(std::move(wait_for_device)),
       thread_([this] { Execute(); }) {}
 
 TRead::~TRead() {
@@ -30,7 +30,7 @@ void TRead::Execute() {
   MarkFinished();
 }
 
-// False once the device is gone and the connection has been told.
+// False once the device is gone and did not come back.
 bool TRead::ReadOnce() {
   const auto started = std::chrono::steady_clock::now();
   std::uint8_t byte = 0;
@@ -41,10 +41,8 @@ bool TRead::ReadOnce() {
     if (!stop_requested_.load()) ShowOnWindow(byte);
     return true;
   }
-  if (device_gone && device_lost_ && !stop_requested_.load()) {
-    TellDeviceLost();
-    return false;
-  }
+  if (device_gone && wait_for_device_ && !stop_requested_.load())
+    return wait_for_device_([this] { return stop_requested_.load(); });
   // A read that ends early without a byte failed at once (hang-up, unplugged
   // device, invalid handle). Retrying at once would spin a core until the
   // port is closed, so wait out the rest of the read time-out first, as a
@@ -53,15 +51,6 @@ bool TRead::ReadOnce() {
   if (waited < kReadTotalTimeout)
     SleepFor(std::chrono::ceil<std::chrono::milliseconds>(kReadTotalTimeout - waited));
   return true;
-}
-
-void TRead::TellDeviceLost() {
-  try {
-    hand_off_.Synchronize(device_lost_);
-  } catch (...) {
-    // The connection's own step; it does not throw, and a reader has nobody
-    // to tell if it did.
-  }
 }
 
 void TRead::ShowOnWindow(std::uint8_t byte) {

@@ -21,13 +21,18 @@ class TRead {
  public:
   using ShowReceived = std::function<void(std::uint8_t)>;
 
+  // Waits on the reader's thread for a lost device to come back; true once it
+  // is open again (reading goes on from the handle then current), false when
+  // the reader is asked to stop meanwhile, which it can tell by calling
+  // `stop_requested`.
+  using WaitForDevice = std::function<bool(const std::function<bool()>& stop_requested)>;
+
   // Starts reading at once. `port` and `hand_off` must outlive the reader.
-  // `device_lost`, when given, runs on the window's thread once a read finds
-  // the device gone; the reader then ends, and never reads the port again.
-  // Without it, a read that fails waits out the read time-out and the reader
-  // goes on.
+  // With `wait_for_device`, a read that finds the device gone hands over to
+  // it, so that one thread at a time hands steps to the window. Without it, a
+  // read that fails waits out the read time-out and the reader goes on.
   TRead(const std::atomic<PortHandle>& port, HandOff& hand_off, ShowReceived show_received,
-        std::function<void()> device_lost = {});
+        WaitForDevice wait_for_device = {});
   // Asks the reader to stop and joins it. The owner first lets it finish
   // (WaitFinished while running pending steps): a reader blocked in a hand-off
   // that nobody runs would never end.
@@ -45,13 +50,12 @@ class TRead {
   void Execute();
   bool ReadOnce();
   void ShowOnWindow(std::uint8_t byte);
-  void TellDeviceLost();
   void MarkFinished();
 
   const std::atomic<PortHandle>& port_;
   HandOff& hand_off_;
   const ShowReceived show_received_;
-  const std::function<void()> device_lost_;
+  const WaitForDevice wait_for_device_;
   std::atomic<bool> stop_requested_{false};
   std::mutex finished_mutex_;
   std::condition_variable finished_changed_;

@@ -8,10 +8,12 @@
 #include <functional>
 #include <stdexcept>
 
+#include "sim/pluggable_board.h"
 #include "tests/support/error_boxes.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/line_settings.h"
 #include "tests/support/post_click.h"
+#include "tests/support/process_probe.h"
 #include "tests/window/panel_fixture.h"
 
 namespace {
@@ -107,6 +109,40 @@ TEST_F(PanelBehaviour, AllOnAndAllOff) {
   QTest::mouseClick(form_->AllOffButton(), Qt::LeftButton);
   EXPECT_TRUE(PumpEventsUntil([&] { return Shown() == "0000" && ConsoleText().endsWith("@TX0"); }));
   EXPECT_EQ(Board(0).Received(), "#TST#TX1#TX0");
+}
+
+// A board unplugged while its port is open, and plugged back, as on a bench.
+TEST_F(PanelBehaviour, AnUnpluggedBoardIsWaitedForAndOpenedAgainByItself) {
+  sim::PluggableBoard board({}, {Root() / "ports", "board", std::nullopt});
+  QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
+  QTest::mouseClick(form_->OpenButton(), Qt::LeftButton);
+  QTest::mouseClick(form_->AllOnButton(), Qt::LeftButton);
+  ASSERT_TRUE(PumpEventsUntil([&] { return Shown() == "1111"; }));
+
+  board.Unplug();
+  ASSERT_TRUE(PumpEventsUntil([&] { return form_->Connection().Lost(); }));
+  EXPECT_TRUE(form_->CloseButton()->isEnabled());
+  EXPECT_FALSE(form_->OpenButton()->isEnabled());
+  QTest::mouseClick(form_->RelayButton(0), Qt::LeftButton);
+  EXPECT_TRUE(ConsoleText().endsWith("#R00"));  // echoed, though nothing can be written
+  EXPECT_LT(test_support::CpuShareWhileSleeping(500ms), 0.10);
+
+  // Back with its relays off, as after a loss of power: asked without a click.
+  board.Replug();
+  EXPECT_TRUE(PumpEventsUntil([&] { return Shown() == "0000"; })) << Shown();
+  EXPECT_EQ(board.Board().Received(), "#TST");
+  EXPECT_TRUE(ConsoleText().endsWith("#TST@TX0"));
+
+  // Closed while lost: no reopening later.
+  board.Unplug();
+  ASSERT_TRUE(PumpEventsUntil([&] { return form_->Connection().Lost(); }));
+  QTest::mouseClick(form_->CloseButton(), Qt::LeftButton);
+  EXPECT_FALSE(form_->Connection().PortOpen());
+  board.Replug();
+  PumpEventsFor(500ms);
+  EXPECT_FALSE(form_->Connection().PortOpen());
+  EXPECT_EQ(board.Board().Received(), "");
+  EXPECT_TRUE(form_->OpenButton()->isEnabled());
 }
 
 TEST_F(PanelBehaviour, StatusWithNoPortOpenIsLoggedButNotSent) {
