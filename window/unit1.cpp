@@ -1,5 +1,6 @@
 #include "window/unit1.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
@@ -9,9 +10,19 @@
 
 #include "serial/port_diagnosis.h"
 
+namespace {
+
+// Given at construction: flags changed on a built window re-create it, and
+// under the application's style sheet its controls then lose their fonts.
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::WindowTitleHint |
+                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                         Qt::WindowCloseButtonHint;
+
+}  // namespace
+
 TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Prober prober,
                QWidget* parent)
-    : QWidget(parent),
+    : QWidget(parent, kWindowFlags),
       relay_slots_{std::make_unique<RelaySlotWidgets>(br1, P1, P2),
                    std::make_unique<RelaySlotWidgets>(br2, P3, P4),
                    std::make_unique<RelaySlotWidgets>(br3, P5, P6),
@@ -35,8 +46,6 @@ bool TForm1::BuildForm() {
 }
 
 void TForm1::SetUpWindow() {
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(628, 258);
   setWindowIcon(QIcon(":/icons/usb-trident.svg"));
   // The lamps that start hidden; a form description cannot say "hidden" for
@@ -51,6 +60,12 @@ void TForm1::SetUpWindow() {
   sComboBox1->setEditText("Portas COM:");
   sComboBox2->setCurrentIndex(-1);
   sComboBox2->setEditText("Baud Rate (bps)");
+  // Under the application's style sheet a list's edit field and drop-down
+  // take the application's font instead of the list's; hand it on explicitly.
+  for (QComboBox* list : {sComboBox1, sComboBox2}) {
+    list->lineEdit()->setFont(list->font());
+    list->view()->setFont(list->font());
+  }
   sButton3->setFocus();
 }
 
