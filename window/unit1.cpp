@@ -18,6 +18,12 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::WindowTitleHint |
                                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                          Qt::WindowCloseButtonHint;
 
+// The platform's lists select by index only on a change of index; Qt's would
+// also rewrite the text the operator typed.
+void SelectIndex(QComboBox* list, int index) {
+  if (list->currentIndex() != index) list->setCurrentIndex(index);
+}
+
 }  // namespace
 
 TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Prober prober,
@@ -161,8 +167,8 @@ int TForm1::ListPresentPorts() {
 // keeps the text it shows; the texts are then copied as the change handlers
 // would. With no port listed, item 1 does not exist and the port text empties.
 void TForm1::PreselectFirstPort() {
-  sComboBox1->setCurrentIndex(1);
-  sComboBox2->setCurrentIndex(7);
+  SelectIndex(sComboBox1, 1);
+  SelectIndex(sComboBox2, 7);
   sComboBox1Change(sComboBox1->currentText());
   sComboBox2Change(sComboBox2->currentText());
 }
