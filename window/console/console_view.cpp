@@ -65,7 +65,7 @@ void ConsoleView::Clear() {
   anchor_ = caret_ = 0;
   caret_at_line_end_ = false;
   wanted_column_ = -1;
-  RefreshNow();
+  FollowCaret();
 }
 
 QString ConsoleView::PlainText() const { return Text(0, text_.Size()); }
@@ -88,7 +88,7 @@ void ConsoleView::SetCaretPosition(int position) { SetSelection(position, positi
 void ConsoleView::SetSelection(int anchor, int caret) {
   anchor_ = std::clamp<std::int64_t>(anchor, 0, text_.Size());
   MoveCaret({std::clamp<std::int64_t>(caret, 0, text_.Size()), false}, true);
-  RefreshNow();
+  FollowCaret();
 }
 
 QString ConsoleView::VisualLineText(int line) const {
@@ -179,9 +179,21 @@ void ConsoleView::ScheduleRefresh() {
 
 void ConsoleView::RefreshNow() {
   refresh_timer_.stop();
+  const bool follow = follow_caret_;  // a shorter text may move the view below
   SyncScrollBar();
-  EnsureCaretVisible();
+  if (follow) EnsureCaretVisible();
   viewport()->update();
+}
+
+// The operator's own moves and edits bring the caret back into view.
+void ConsoleView::FollowCaret() {
+  follow_caret_ = true;
+  RefreshNow();
+}
+
+bool ConsoleView::CaretLineVisible() const {
+  const std::int64_t line = CaretLine();
+  return line >= FirstVisibleLine() && line < FirstVisibleLine() + VisibleLines();
 }
 
 void ConsoleView::SyncScrollBar() {
@@ -195,7 +207,7 @@ void ConsoleView::SyncScrollBar() {
 }
 
 // The view follows the caret, as a rich edit's does, so an echo at the end of
-// the log keeps the end in sight.
+// the log keeps the end in sight; but not while the operator reads further up.
 void ConsoleView::EnsureCaretVisible() {
   const std::int64_t line = CaretLine();
   const int first = FirstVisibleLine();
@@ -221,7 +233,12 @@ void ConsoleView::changeEvent(QEvent* event) {
   RefreshNow();
 }
 
-void ConsoleView::scrollContentsBy(int, int) { viewport()->update(); }
+// Whoever moved the view, it follows the caret again once the caret's line
+// is in sight, and stops while it is not.
+void ConsoleView::scrollContentsBy(int, int) {
+  follow_caret_ = CaretLineVisible();
+  viewport()->update();
+}
 
 void ConsoleView::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);

@@ -24,7 +24,9 @@ namespace relay::console {
 // follows the caret; the font is monospaced and the pane fixed, so wrapping is
 // counting cells, and the visual lines are kept in a balanced tree that an
 // edit re-wraps only where it changes them. Painting draws the visible lines
-// only, and echoes do not paint at all: they ask for one refresh a frame.
+// only, and echoes do not paint at all: they ask for one refresh a frame. The
+// view follows the caret, except while the operator has scrolled its line out
+// of sight to read.
 //
 // What it is not: a rich-text editor. It keeps one colour per character, and
 // for a received byte's placeholder the byte, and nothing else; there is no
@@ -110,6 +112,8 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   // Display
   void ScheduleRefresh();
   void RefreshNow();
+  void FollowCaret();
+  bool CaretLineVisible() const;
   void SyncScrollBar();
   void EnsureCaretVisible();
   void PaintLine(QPainter& painter, std::int64_t line, int top) const;
@@ -132,6 +136,8 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   bool caret_at_line_end_ = false;
   std::int64_t wanted_column_ = -1;  // kept across up/down moves
   bool dragging_ = false;
+  // Off while the operator has scrolled the caret's line out of sight.
+  bool follow_caret_ = true;
   qreal cell_width_ = 1;  // the font's true advance, fractional: runs are drawn with it
   int line_height_ = 1;
   int ascent_ = 0;
