@@ -27,6 +27,12 @@ class ConsoleSink {
   virtual void SetInsertColour(Colour colour) = 0;
   // Inserts UTF-8 text at the caret, replacing any selection.
   virtual void InsertAtCaret(std::string_view utf8) = 0;
+  // Inserts what one received byte shows as (`utf8`, its ReceivedByteText).
+  // The byte rides along for a console that draws the placeholders of
+  // unreadable bytes in a form of its own; the text is still what it holds.
+  virtual void InsertReceivedByte(std::uint8_t /*byte*/, std::string_view utf8) {
+    InsertAtCaret(utf8);
+  }
 };
 
 }  // namespace relay

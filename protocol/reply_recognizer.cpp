@@ -17,7 +17,7 @@ void ReplyRecognizer::Feed(std::uint8_t byte) {
 
 void ReplyRecognizer::Echo(std::uint8_t byte) {
   console_.SetInsertColour(ConsoleReceived);
-  console_.InsertAtCaret(text_.Next(byte));
+  console_.InsertReceivedByte(byte, text_.Next(byte));
 }
 
 void ReplyRecognizer::Shift(std::uint8_t byte) {

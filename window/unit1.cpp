@@ -1,5 +1,6 @@
 #include "window/unit1.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
@@ -12,9 +13,25 @@
 #include "window/handler_guard.h"
 #include "window/port_list_items.h"
 
+namespace {
+
+// Given at construction: flags changed on a built window re-create it, and
+// under the application's style sheet its controls then lose their fonts.
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::WindowTitleHint |
+                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                         Qt::WindowCloseButtonHint;
+
+// The platform's lists select by index only on a change of index; Qt's would
+// also rewrite the text the operator typed.
+void SelectIndex(QComboBox* list, int index) {
+  if (list->currentIndex() != index) list->setCurrentIndex(index);
+}
+
+}  // namespace
+
 TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Prober prober,
                QWidget* parent)
-    : QWidget(parent),
+    : QWidget(parent, kWindowFlags),
       relay_slots_{std::make_unique<RelaySlotWidgets>(br1, P1, P2),
                    std::make_unique<RelaySlotWidgets>(br2, P3, P4),
                    std::make_unique<RelaySlotWidgets>(br3, P5, P6),
@@ -43,8 +60,6 @@ bool TForm1::BuildForm() {
 }
 
 void TForm1::SetUpWindow() {
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(628, 258);
   setWindowIcon(QIcon(":/icons/usb-trident.svg"));
   // The lamps that start hidden; a form description cannot say "hidden" for
@@ -59,6 +74,12 @@ void TForm1::SetUpWindow() {
   sComboBox1->setEditText("Portas COM:");
   sComboBox2->setCurrentIndex(-1);
   sComboBox2->setEditText("Baud Rate (bps)");
+  // Under the application's style sheet a list's edit field and drop-down
+  // take the application's font instead of the list's; hand it on explicitly.
+  for (QComboBox* list : {sComboBox1, sComboBox2}) {
+    list->lineEdit()->setFont(list->font());
+    list->view()->setFont(list->font());
+  }
   sButton3->setFocus();
 }
 
@@ -157,8 +178,8 @@ int TForm1::ListPresentPorts() {
 // keeps the text it shows; the texts are then copied as the change handlers
 // would. With no port listed, item 1 does not exist and the port text empties.
 void TForm1::PreselectFirstPort() {
-  sComboBox1->setCurrentIndex(1);
-  sComboBox2->setCurrentIndex(7);
+  SelectIndex(sComboBox1, 1);
+  SelectIndex(sComboBox2, 7);
   sComboBox1Change(sComboBox1->currentText());
   sComboBox2Change(sComboBox2->currentText());
 }

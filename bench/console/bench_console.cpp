@@ -14,12 +14,12 @@
 #include <QTextEdit>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "protocol/console_sink.h"
 #include "protocol/received_text.h"
 #include "window/console/console_font.h"
 #include "window/console/console_view.h"
@@ -71,18 +71,37 @@ std::vector<std::uint8_t> Traffic(int size) {
   return bytes;
 }
 
-using EchoStep = std::function<void(relay::Colour, std::string_view)>;
+// The stock widget behind the console's seam, as the recogniser would feed it.
+class TextEditSink : public relay::ConsoleSink {
+ public:
+  explicit TextEditSink(QTextEdit& edit) : edit_(edit) {}
+  void SetInsertColour(relay::Colour colour) override {
+    edit_.setTextColor(QColor::fromRgb(colour.rgb));
+  }
+  void InsertAtCaret(std::string_view text) override {
+    edit_.insertPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  }
 
-// Seconds taken to reach each of `marks` bytes.
-std::vector<double> Feed(const std::vector<std::uint8_t>& bytes, const EchoStep& echo,
+ private:
+  QTextEdit& edit_;
+};
+
+// Seconds taken to reach each of `marks` bytes. Each byte is echoed as the
+// reply recogniser echoes it.
+std::vector<double> Feed(const std::vector<std::uint8_t>& bytes, relay::ConsoleSink& console,
                          int events_every, const std::vector<int>& marks) {
   relay::ReceivedTextStream stream;
   std::vector<double> seconds;
   QElapsedTimer clock;
   clock.start();
   for (int i = 0; i < static_cast<int>(bytes.size()); ++i) {
-    if (i % 4096 == 0) echo(relay::ConsoleSent, "#TST");
-    echo(relay::ConsoleReceived, stream.Next(bytes[static_cast<std::size_t>(i)]));
+    if (i % 4096 == 0) {
+      console.SetInsertColour(relay::ConsoleSent);
+      console.InsertAtCaret("#TST");
+    }
+    const std::uint8_t byte = bytes[static_cast<std::size_t>(i)];
+    console.SetInsertColour(relay::ConsoleReceived);
+    console.InsertReceivedByte(byte, stream.Next(byte));
     if ((i + 1) % events_every == 0) QApplication::processEvents();
     for (int mark : marks) {
       if (i + 1 == mark) seconds.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9);
@@ -96,23 +115,16 @@ long PeakRssKiB() {
   return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : -1;
 }
 
-EchoStep EchoInto(ConsoleView& view) {
-  return [&view](relay::Colour colour, std::string_view text) {
-    view.SetInsertColour(colour);
-    view.InsertAtCaret(text);
-  };
-}
-
 // The operator left the caret in the middle of a long unbroken log: every
 // byte then lands inside it. Bytes a second over 100 KiB echoed there.
 double ParkedCaretRate(int log_size, const Options& options) {
   ConsoleView view;
   view.resize(209, 193);
   view.show();
-  Feed(Traffic(log_size), EchoInto(view), options.events_every, {});
+  Feed(Traffic(log_size), view, options.events_every, {});
   view.SetCaretPosition(view.CaretPosition() / 2);
   const int slice = 100 * kKiB;
-  return slice / Feed(Traffic(slice), EchoInto(view), options.events_every, {slice})[0];
+  return slice / Feed(Traffic(slice), view, options.events_every, {slice})[0];
 }
 
 void BenchParkedCaret(const Options& options) {
@@ -131,7 +143,7 @@ void BenchConsole(const Options& options) {
   const int total = 1024 * kKiB;
   const int slice = 100 * kKiB;
   const std::vector<double> t =
-      Feed(Traffic(total), EchoInto(view), options.events_every, {slice, total - slice, total});
+      Feed(Traffic(total), view, options.events_every, {slice, total - slice, total});
   const double whole = total / t[2];
   const double first = slice / t[0];
   const double last = slice / (t[2] - t[1]);
@@ -149,13 +161,9 @@ void BenchStock(const Options& options) {
   edit.resize(209, 193);
   edit.show();
   const int total = options.stock_kib * kKiB;
-  const std::vector<double> t = Feed(
-      Traffic(total),
-      [&](relay::Colour colour, std::string_view text) {
-        edit.setTextColor(QColor::fromRgb(colour.rgb));
-        edit.insertPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-      },
-      options.events_every, {kKiB, total - kKiB, total});
+  TextEditSink sink(edit);
+  const std::vector<double> t =
+      Feed(Traffic(total), sink, options.events_every, {kKiB, total - kKiB, total});
   std::printf("stock QTextEdit, first %d KiB\n", options.stock_kib);
   std::printf("  whole run:       %10.0f B/s  = %6.2f x line rate\n", total / t[2],
               total / t[2] / kLineRate);
@@ -177,12 +185,15 @@ int Grab(const char* path) {
   };
   auto receive = [&](std::string_view bytes) {
     view.SetInsertColour(relay::ConsoleReceived);
-    for (char byte : bytes) view.InsertAtCaret(stream.Next(static_cast<std::uint8_t>(byte)));
+    for (char ch : bytes) {
+      const auto byte = static_cast<std::uint8_t>(ch);
+      view.InsertReceivedByte(byte, stream.Next(byte));
+    }
   };
   send("#TST");
   receive("@TSA");
   send("#R01");
-  receive("@R01 Rel\xE9 ok \x80 5\x01 end of a reply that wraps at a space\r\n");
+  receive("@R01 Rel\xE9 ok \x80 5\x01\x02\x7F\x81\x8D\x1B end of a reply that wraps\r\n");
   receive(std::string(40, 'x'));
   view.SetSelection(4, 8);
   QApplication::processEvents();

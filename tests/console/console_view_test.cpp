@@ -160,4 +160,42 @@ TEST_F(ConsoleViewTest, ViewFollowsTheCaretAtTheEnd) {
   EXPECT_EQ(bar->maximum(), view_.VisualLineCount() - bar->pageStep());
 }
 
+// The operator scrolled up to read: bytes still go in at the caret, but the
+// view stays until the operator brings the caret's line back into sight.
+TEST_F(ConsoleViewTest, ViewStaysWhereTheOperatorScrolledUntilTheCaretIsInSightAgain) {
+  QScrollBar* bar = view_.verticalScrollBar();
+  auto echo_lines = [&](int lines) {
+    const int before = bar->maximum();
+    EchoEach(view_, relay::ConsoleReceived, std::string(lines * view_.Columns(), 'y'));
+    // The refresh that would move the view has run once the range has grown.
+    ASSERT_TRUE(test_support::PumpEventsUntil([&] { return bar->maximum() > before; }));
+  };
+  EchoEach(view_, relay::ConsoleReceived, std::string(3000, 'x'));
+  ASSERT_TRUE(test_support::PumpEventsUntil(
+      [&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+
+  bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+  const int reading = bar->value();
+  ASSERT_LT(reading, bar->maximum());
+  echo_lines(3);
+  EXPECT_EQ(bar->value(), reading);
+  EXPECT_TRUE(view_.PlainText().endsWith(QString(3 * view_.Columns(), 'y')));
+  EXPECT_EQ(view_.CaretPosition(), view_.PlainText().size());
+
+  bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  echo_lines(3);
+  EXPECT_EQ(bar->value(), bar->maximum()) << "following the caret again";
+}
+
+// The operator's own moves bring the caret into view, wherever the view was.
+TEST_F(ConsoleViewTest, MovingTheCaretBringsItBackIntoView) {
+  QScrollBar* bar = view_.verticalScrollBar();
+  EchoEach(view_, relay::ConsoleReceived, std::string(3000, 'x'));
+  ASSERT_TRUE(test_support::PumpEventsUntil(
+      [&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+  bar->triggerAction(QAbstractSlider::SliderToMinimum);
+  view_.SetCaretPosition(2999);
+  EXPECT_EQ(bar->value(), bar->maximum());
+}
+
 }  // namespace

@@ -146,5 +146,23 @@ TEST(ReplyRecognizer, ZeroByteEchoesNothingButStillEntersTheWindow) {
   EXPECT_EQ(recognizer.Window().w, (std::array<std::int32_t, 4>{0, 'a', 0, 'b'}));
 }
 
+// A console that draws unreadable bytes itself is told which byte each
+// placeholder stands for; 0x81 and 0x8D share one.
+TEST(ReplyRecognizer, HandsTheConsoleEachByteWithItsText) {
+  struct ByteConsole : RecordingConsole {
+    std::vector<std::pair<std::uint8_t, std::string>> received;
+    void InsertReceivedByte(std::uint8_t byte, std::string_view text) override {
+      received.emplace_back(byte, std::string(text));
+    }
+  };
+  PlainPanel p;
+  ByteConsole console;
+  ReplyRecognizer recognizer(p.panel, console);
+  Feed(recognizer, "a\x01\x81\x8D");
+  EXPECT_EQ(console.received,
+            (std::vector<std::pair<std::uint8_t, std::string>>{
+                {'a', "a"}, {0x01, "\u2401"}, {0x81, "\uFFFD"}, {0x8D, "\uFFFD"}}));
+}
+
 }  // namespace
 }  // namespace relay

@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "window/console/console_font.h"
 #include "window/error_box.h"
 #include "window/skin.h"
 #include "window/unit1.h"
@@ -67,12 +70,53 @@ const Control kControls[] = {
     {"RichEdit1", "relay::console::ConsoleView", {8, 32, 209, 193}, nullptr, true, true},
 };
 
+struct FontFace {
+  const char* family;
+  int point_size;
+  bool bold;
+};
+
+constexpr FontFace kFormFont = {"MS Sans Serif", 8, false};
+
+// Controls with a font of their own; every other control draws in the form's,
+// but for the console, whose font is sized in pixels.
+const std::pair<const char*, FontFace> kOwnFonts[] = {
+    {"Label2", {"Arial", 9, true}},
+    {"Label3", {"Arial", 9, true}},
+    {"Label4", {"Arial", 9, true}},
+    {"Label5", {"Arial", 9, true}},
+    {"sLabelFX1", {"MS Sans Serif", 12, false}},
+    {"sLabelFX2", {"MS Sans Serif", 12, false}},
+    {"botao1", {"Arial", 8, false}},
+    {"botao2", {"Arial", 8, false}},
+};
+
+FontFace ExpectedFont(const QString& name) {
+  for (const auto& [control, face] : kOwnFonts)
+    if (name == control) return face;
+  return kFormFont;
+}
+
+void ExpectFont(const QWidget* w, const FontFace& face) {
+  SCOPED_TRACE(w->objectName().toStdString() + " " + w->metaObject()->className());
+  EXPECT_EQ(w->font().family(), face.family);
+  EXPECT_EQ(w->font().pointSize(), face.point_size);
+  EXPECT_EQ(w->font().bold(), face.bold);
+}
+
 QString TextOf(QWidget* w) {
   if (auto* b = qobject_cast<QPushButton*>(w)) return b->text();
   if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
   if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
   return {};
 }
+
+// The window in its skin, as the panel shows it: a style sheet may change
+// what a control draws with.
+struct SkinApplied {
+  SkinApplied() { qApp->setStyleSheet(LoadSkin({}).style_sheet); }
+  ~SkinApplied() { qApp->setStyleSheet({}); }
+};
 
 class FormLayout : public ::testing::Test {
  protected:
@@ -81,6 +125,7 @@ class FormLayout : public ::testing::Test {
     QApplication::processEvents();
   }
   void TearDown() override { form_.close(); }
+  SkinApplied skin_;
   TForm1 form_;
 };
 
@@ -104,6 +149,21 @@ TEST_F(FormLayout, EveryControlInPlaceAndInItsInitialState) {
     EXPECT_EQ(w->isVisible(), c.visible);
     EXPECT_EQ(w->isEnabled(), c.enabled);
   }
+}
+
+TEST_F(FormLayout, EveryControlDrawsInItsFont) {
+  ExpectFont(&form_, kFormFont);
+  for (QObject* child : form_.children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (!w || w->objectName().isEmpty() || w == form_.RichEdit1) continue;
+    ExpectFont(w, ExpectedFont(w->objectName()));
+  }
+  // What the operator types and what the drop-down shows look the same.
+  for (QComboBox* list : {form_.sComboBox1, form_.sComboBox2}) {
+    ExpectFont(list->lineEdit(), kFormFont);
+    ExpectFont(list->view(), kFormFont);
+  }
+  EXPECT_EQ(form_.RichEdit1->font(), relay::console::ConsoleFont());
 }
 
 TEST_F(FormLayout, MembersAreTheNamedControls) {

@@ -203,6 +203,34 @@ TEST_F(PanelBehaviour, AMissingOrNonTerminalPathOpensNothingAndChangesNothing) {
   EXPECT_EQ(ConsoleText(), "");
 }
 
+// A list already at the item a search selects keeps the text it shows, even
+// one the operator typed; a list at another item shows the item.
+TEST_F(PanelBehaviour, SearchKeepsATypedBaudOnlyWhenTheListIsAlreadyAtTheFastestRate) {
+  AddBoard("ttyUSB0");
+  auto type_baud = [&](const QString& baud) {
+    form_->BaudList()->lineEdit()->clear();
+    QTest::keyClicks(form_->BaudList()->lineEdit(), baud);
+    ASSERT_EQ(form_->Selection().BaudText, baud.toStdString());
+  };
+
+  type_baud("250000");
+  QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
+  EXPECT_EQ(form_->BaudList()->currentText(), "115200") << "from no item to the last";
+  EXPECT_EQ(form_->Selection().BaudText, "115200");
+
+  ASSERT_EQ(form_->BaudList()->currentIndex(), 7);
+  type_baud("250000");
+  QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
+  EXPECT_EQ(form_->BaudList()->currentIndex(), 7);
+  EXPECT_EQ(form_->BaudList()->currentText(), "250000");
+  EXPECT_EQ(form_->Selection().BaudText, "250000");
+  EXPECT_EQ(form_->Selection().PortName, DevicePath("ttyUSB0")) << "the port list changed item";
+
+  QTest::mouseClick(form_->OpenButton(), Qt::LeftButton);
+  ASSERT_TRUE(form_->Connection().PortOpen());
+  EXPECT_EQ(form_->Connection().ModeString(), "250000,N,8,1");
+}
+
 TEST_F(PanelBehaviour, SearchWhileOpenClosesThePortAndListsItAgain) {
   AddBoard("ttyUSB0");
   SearchAndOpen();

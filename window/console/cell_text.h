@@ -7,9 +7,14 @@
 namespace relay::console {
 
 // One character of the console with the colour it was inserted in (0xRRGGBB).
+// A received byte that shows as a placeholder keeps the byte as well, so the
+// console can draw it legibly while the text stays the placeholder; zero, a
+// byte that never shows, marks every other cell. Packed into the colour's
+// spare byte: a cell stays eight bytes, however long the log.
 struct Cell {
   char32_t ch = 0;
-  std::uint32_t rgb = 0;
+  std::uint32_t rgb : 24 = 0;
+  std::uint32_t byte : 8 = 0;
 };
 
 // The console's characters in a gap buffer: the gap follows the caret, so the

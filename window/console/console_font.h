@@ -8,4 +8,9 @@ namespace relay::console {
 // missing: wrapping counts cells, so the font must be monospaced.
 QFont ConsoleFont();
 
+// The font of the two hex digits drawn one above the other in a cell of
+// `cell_width` by `line_height` pixels: the largest that leaves the cell a
+// pixel's margin and the digits a little room inside it.
+QFont ByteDigitFont(const QFont& console_font, qreal cell_width, int line_height);
+
 }  // namespace relay::console

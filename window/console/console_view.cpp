@@ -19,6 +19,10 @@ namespace {
 // repaint per byte would cost more than everything else together.
 constexpr int kFrameMilliseconds = 16;
 
+// What a byte with no character of its own shows as: a control picture
+// (U+2401.., U+2421 for DEL) or, for the code page's holes, U+FFFD.
+bool IsPlaceholder(char32_t ch) { return (ch >= 0x2400 && ch <= 0x2421) || ch == 0xFFFD; }
+
 }  // namespace
 
 ConsoleView::ConsoleView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -42,9 +46,15 @@ ConsoleView::ConsoleView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void ConsoleView::SetInsertColour(Colour colour) { insert_rgb_ = colour.rgb & 0xFFFFFF; }
 
-void ConsoleView::InsertAtCaret(std::string_view utf8) {
+void ConsoleView::InsertAtCaret(std::string_view utf8) { Echo(utf8, 0); }
+
+void ConsoleView::InsertReceivedByte(std::uint8_t byte, std::string_view utf8) { Echo(utf8, byte); }
+
+// `byte` is kept only in a placeholder's cell: 0x81 and 0x8D share one.
+void ConsoleView::Echo(std::string_view utf8, std::uint8_t byte) {
   scratch_.clear();
   AppendUtf8Cells(utf8, insert_rgb_, scratch_);
+  if (byte != 0 && scratch_.size() == 1 && IsPlaceholder(scratch_[0].ch)) scratch_[0].byte = byte;
   ReplaceSelection(scratch_);
   ScheduleRefresh();
 }
@@ -55,7 +65,7 @@ void ConsoleView::Clear() {
   anchor_ = caret_ = 0;
   caret_at_line_end_ = false;
   wanted_column_ = -1;
-  RefreshNow();
+  FollowCaret();
 }
 
 QString ConsoleView::PlainText() const { return Text(0, text_.Size()); }
@@ -78,7 +88,7 @@ void ConsoleView::SetCaretPosition(int position) { SetSelection(position, positi
 void ConsoleView::SetSelection(int anchor, int caret) {
   anchor_ = std::clamp<std::int64_t>(anchor, 0, text_.Size());
   MoveCaret({std::clamp<std::int64_t>(caret, 0, text_.Size()), false}, true);
-  RefreshNow();
+  FollowCaret();
 }
 
 QString ConsoleView::VisualLineText(int line) const {
@@ -116,6 +126,10 @@ void ConsoleView::UpdateMetrics() {
   cell_width_ = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('M')));
   line_height_ = std::max(1, qCeil(metrics.lineSpacing()));
   ascent_ = qRound(metrics.ascent());
+  byte_font_ = ByteDigitFont(font(), cell_width_, line_height_);
+  const QFontMetricsF digits(byte_font_);
+  byte_digit_width_ = digits.horizontalAdvance(QLatin1Char('0'));
+  byte_digit_height_ = digits.capHeight();
   in_font_cache_.clear();
   layout_.SetColumns(static_cast<int>((viewport()->width() - 2 * kMargin) / cell_width_));
 }
@@ -165,9 +179,21 @@ void ConsoleView::ScheduleRefresh() {
 
 void ConsoleView::RefreshNow() {
   refresh_timer_.stop();
+  const bool follow = follow_caret_;  // a shorter text may move the view below
   SyncScrollBar();
-  EnsureCaretVisible();
+  if (follow) EnsureCaretVisible();
   viewport()->update();
+}
+
+// The operator's own moves and edits bring the caret back into view.
+void ConsoleView::FollowCaret() {
+  follow_caret_ = true;
+  RefreshNow();
+}
+
+bool ConsoleView::CaretLineVisible() const {
+  const std::int64_t line = CaretLine();
+  return line >= FirstVisibleLine() && line < FirstVisibleLine() + VisibleLines();
 }
 
 void ConsoleView::SyncScrollBar() {
@@ -181,7 +207,7 @@ void ConsoleView::SyncScrollBar() {
 }
 
 // The view follows the caret, as a rich edit's does, so an echo at the end of
-// the log keeps the end in sight.
+// the log keeps the end in sight; but not while the operator reads further up.
 void ConsoleView::EnsureCaretVisible() {
   const std::int64_t line = CaretLine();
   const int first = FirstVisibleLine();
@@ -207,7 +233,12 @@ void ConsoleView::changeEvent(QEvent* event) {
   RefreshNow();
 }
 
-void ConsoleView::scrollContentsBy(int, int) { viewport()->update(); }
+// Whoever moved the view, it follows the caret again once the caret's line
+// is in sight, and stops while it is not.
+void ConsoleView::scrollContentsBy(int, int) {
+  follow_caret_ = CaretLineVisible();
+  viewport()->update();
+}
 
 void ConsoleView::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QRgb>
 #include <QString>
 #include <QTimer>
@@ -23,11 +24,13 @@ namespace relay::console {
 // follows the caret; the font is monospaced and the pane fixed, so wrapping is
 // counting cells, and the visual lines are kept in a balanced tree that an
 // edit re-wraps only where it changes them. Painting draws the visible lines
-// only, and echoes do not paint at all: they ask for one refresh a frame.
+// only, and echoes do not paint at all: they ask for one refresh a frame. The
+// view follows the caret, except while the operator has scrolled its line out
+// of sight to read.
 //
-// What it is not: a rich-text editor. It keeps one colour per character and
-// nothing else; there is no undo, no drag and drop, no context menu, and a tab
-// is one cell wide.
+// What it is not: a rich-text editor. It keeps one colour per character, and
+// for a received byte's placeholder the byte, and nothing else; there is no
+// undo, no drag and drop, no context menu, and a tab is one cell wide.
 class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   Q_OBJECT
 
@@ -36,6 +39,9 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
 
   void SetInsertColour(Colour colour) override;
   void InsertAtCaret(std::string_view utf8) override;
+  // A byte with no character of its own is drawn as its two hex digits, one
+  // above the other, while its text stays the placeholder.
+  void InsertReceivedByte(std::uint8_t byte, std::string_view utf8) override;
   // Empties the console.
   void Clear();
 
@@ -75,6 +81,7 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   };
 
   // Editing
+  void Echo(std::string_view utf8, std::uint8_t byte);
   void ReplaceSelection(const std::vector<Cell>& cells);
   void InsertTyped(const QString& text);
   void DeleteAround(int direction);
@@ -105,12 +112,15 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   // Display
   void ScheduleRefresh();
   void RefreshNow();
+  void FollowCaret();
+  bool CaretLineVisible() const;
   void SyncScrollBar();
   void EnsureCaretVisible();
   void PaintLine(QPainter& painter, std::int64_t line, int top) const;
   void PaintCaret(QPainter& painter) const;
   bool InPrimaryFont(char32_t ch) const;
   void PaintInCell(QPainter& painter, const QString& glyph, qreal x, int top) const;
+  void PaintByte(QPainter& painter, std::uint8_t byte, qreal x, int top) const;
   qreal CellX(std::int64_t column) const {
     return kMargin + static_cast<qreal>(column) * cell_width_;
   }
@@ -126,9 +136,14 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   bool caret_at_line_end_ = false;
   std::int64_t wanted_column_ = -1;  // kept across up/down moves
   bool dragging_ = false;
+  // Off while the operator has scrolled the caret's line out of sight.
+  bool follow_caret_ = true;
   qreal cell_width_ = 1;  // the font's true advance, fractional: runs are drawn with it
   int line_height_ = 1;
   int ascent_ = 0;
+  QFont byte_font_;
+  qreal byte_digit_width_ = 0;
+  qreal byte_digit_height_ = 0;
   QTimer refresh_timer_;
   mutable std::vector<std::int8_t> in_font_cache_;
 };

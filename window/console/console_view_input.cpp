@@ -37,9 +37,14 @@ bool IsPrintable(const QString& text) {
 }  // namespace
 
 void ConsoleView::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    CopySelection();  // reading further up is no reason to jump to the caret
+    event->accept();
+    return;
+  }
   if (HandleShortcut(event) || HandleMovement(event) || HandleEditing(event)) {
     event->accept();
-    RefreshNow();
+    FollowCaret();
     return;
   }
   QAbstractScrollArea::keyPressEvent(event);
@@ -49,8 +54,6 @@ bool ConsoleView::HandleShortcut(QKeyEvent* event) {
   if (event->matches(QKeySequence::SelectAll)) {
     anchor_ = 0;
     MoveCaret({text_.Size(), false}, true);
-  } else if (event->matches(QKeySequence::Copy)) {
-    CopySelection();
   } else if (event->matches(QKeySequence::Cut)) {
     CopySelection();
     ReplaceSelection({});
@@ -166,7 +169,7 @@ void ConsoleView::SelectWordAt(std::int64_t offset) {
 void ConsoleView::inputMethodEvent(QInputMethodEvent* event) {
   if (!event->commitString().isEmpty()) {
     InsertTyped(event->commitString());
-    RefreshNow();
+    FollowCaret();
   }
   event->accept();
 }
@@ -176,13 +179,13 @@ void ConsoleView::mousePressEvent(QMouseEvent* event) {
   MoveCaret(SpotAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
   wanted_column_ = -1;
   dragging_ = true;
-  RefreshNow();
+  FollowCaret();
 }
 
 void ConsoleView::mouseMoveEvent(QMouseEvent* event) {
   if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
   MoveCaret(SpotAt(event->position().toPoint()), true);
-  RefreshNow();
+  FollowCaret();
 }
 
 void ConsoleView::mouseReleaseEvent(QMouseEvent* event) {
@@ -192,7 +195,7 @@ void ConsoleView::mouseReleaseEvent(QMouseEvent* event) {
 void ConsoleView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   SelectWordAt(SpotAt(event->position().toPoint()).offset);
-  RefreshNow();
+  FollowCaret();
 }
 
 }  // namespace relay::console

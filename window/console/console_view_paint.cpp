@@ -12,6 +12,7 @@ namespace relay::console {
 namespace {
 
 constexpr qreal kCaretWidth = 2;
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 void AppendChar(QString& run, char32_t ch) {
   if (ch == U'\t' || ch == U'\n') ch = U' ';
@@ -69,6 +70,12 @@ void ConsoleView::PaintLine(QPainter& painter, std::int64_t line, int top) const
     const Cell& cell = text_.At(start + column);
     const bool selected = column >= selected_from && column < selected_to;
     const QRgb rgb = selected ? highlighted : (0xFF000000u | cell.rgb);
+    if (cell.byte != 0) {
+      flush();
+      painter.setPen(QColor::fromRgb(rgb));
+      PaintByte(painter, static_cast<std::uint8_t>(cell.byte), CellX(column), top);
+      continue;
+    }
     const bool alone = !InPrimaryFont(cell.ch);
     if (rgb != run_rgb || alone) flush();
     if (run.isEmpty()) {
@@ -98,6 +105,24 @@ void ConsoleView::PaintInCell(QPainter& painter, const QString& glyph, qreal x, 
   painter.translate(x, top + ascent_);
   if (advance > cell) painter.scale(cell / advance, 1.0);
   painter.drawText(QPointF(0, 0), glyph);
+  painter.restore();
+}
+
+// High digit over low, centred in the cell on a faint tint of their colour
+// that keeps neighbouring bytes apart: 0x01, 0x02 and 0x7F, whose pictures
+// shrunk to a cell are alike blocks, read as 0/1, 0/2 and 7/F.
+void ConsoleView::PaintByte(QPainter& painter, std::uint8_t byte, qreal x, int top) const {
+  const qreal half = line_height_ / 2.0;
+  const qreal left = x + (cell_width_ - byte_digit_width_) / 2;
+  const qreal baseline = (half + byte_digit_height_) / 2;
+  painter.save();
+  QColor tint = painter.pen().color();
+  tint.setAlpha(40);
+  painter.fillRect(QRectF(x + 1, top + 1, cell_width_ - 2, line_height_ - 2), tint);
+  painter.setFont(byte_font_);
+  painter.drawText(QPointF(left, top + baseline), QString(QLatin1Char(kHexDigits[byte >> 4])));
+  painter.drawText(QPointF(left, top + half + baseline),
+                   QString(QLatin1Char(kHexDigits[byte & 0xF])));
   painter.restore();
 }
 
