@@ -24,8 +24,9 @@ echo "== ThreadSanitizer: protocol, serial link, simulator"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRELAY_PANEL_GUI=OFF -DRELAY_PANEL_BENCH=OFF -DRELAY_PANEL_SANITIZE=thread >/dev/null
 cmake --build build-tsan -j"$(nproc)"
+# relayctl runs on one thread, so ThreadSanitizer has nothing to look at there.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --test-dir build-tsan --output-on-failure -j2
+  ctest --test-dir build-tsan --output-on-failure -j2 -LE relayctl
 
 echo "== AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer: the whole suite"
 # Unoptimised: the instrumented tests build in a third of the time, and no
