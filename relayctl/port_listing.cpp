@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "serial/port_description.h"
 #include "serial/port_diagnosis.h"
 #include "serial/port_selection.h"
 #include "serial/serial_port.h"
@@ -36,6 +37,8 @@ std::vector<PortEntry> ListPorts(const serial::DiscoveryPlaces& places, bool all
     PortEntry& entry = entries.emplace_back();
     const std::error_code why = reasons[path];
     entry.path = path;
+    if (std::string description = serial::DescribePort(path, places); !description.empty())
+      entry.description = std::move(description);
     entry.usable = !why;
     if (why) entry.reason = Reason(path, why);
   }

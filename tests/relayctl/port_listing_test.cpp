@@ -78,7 +78,8 @@ TEST_F(PortsFixture, ListsWhatTheSearchListsAndWithAllWhyTheRestIsLeftOut) {
     EXPECT_EQ(entry.usable, should_be_usable) << entry.path;
     EXPECT_EQ(entry.reason.empty(), should_be_usable) << entry.path;
     EXPECT_FALSE(entry.reason.starts_with(entry.path)) << "named once, not twice: " << entry.reason;
-    EXPECT_FALSE(entry.description.has_value()) << entry.path;
+    EXPECT_EQ(entry.description.value_or(""), entry.path == board ? "simulated board" : "")
+        << entry.path;
   }
 }
 

@@ -156,7 +156,7 @@ TEST_F(RelayctlProgram, ListsPortsAsTheSearchDoesAndWithAllSaysWhyNot) {
 
   Finished run = Run({"ports"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, board + "\n");
+  EXPECT_EQ(run.out, board + "\tsimulated board\n");
 
   run = Run({"ports", "--all", "--json"});
   EXPECT_EQ(run.status, 0);
@@ -164,9 +164,9 @@ TEST_F(RelayctlProgram, ListsPortsAsTheSearchDoesAndWithAllSaysWhyNot) {
   EXPECT_TRUE(run.out.starts_with("[{\"path\": \"" + plain +
                                   "\", \"description\": null, \"usable\": false, \"reason\": \""))
       << run.out;
-  EXPECT_TRUE(
-      run.out.ends_with(", {\"path\": \"" + board +
-                        "\", \"description\": null, \"usable\": true, \"reason\": null}]\n"))
+  EXPECT_TRUE(run.out.ends_with(
+      ", {\"path\": \"" + board +
+      "\", \"description\": \"simulated board\", \"usable\": true, \"reason\": null}]\n"))
       << run.out;
 }
 
