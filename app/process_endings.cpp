@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <system_error>
 
 #include "serial/last_resort_release.h"
@@ -17,7 +16,6 @@
 namespace {
 
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // The pipe from the stop signals' handler to the event loop.
 int stop_pipe[2] = {-1, -1};
@@ -29,15 +27,6 @@ void OnStopSignal(int signal_number) {
   [[maybe_unused]] const ssize_t ignored = ::write(stop_pipe[1], &byte, 1);
   errno = saved_errno;
 }
-
-// The handler is reset on entry, so raising the signal again ends the
-// program as the signal would have, core dump included.
-void OnCrashSignal(int signal_number) {
-  serial::ReleaseRememberedPort();
-  ::raise(signal_number);
-}
-
-void ReleaseAtExit() { serial::ReleaseRememberedPort(); }
 
 void Handle(int signal_number, void (*handler)(int), int flags) {
   struct sigaction action {};
@@ -72,9 +61,7 @@ ProcessEndings::ProcessEndings(QWidget& window) : window_(window) {
   stop_signals_ = std::make_unique<QSocketNotifier>(stop_pipe[0], QSocketNotifier::Read);
   connect(stop_signals_.get(), &QSocketNotifier::activated, this, &ProcessEndings::TakeStopSignal);
   for (const int signal_number : kStopSignals) Handle(signal_number, OnStopSignal, SA_RESTART);
-  for (const int signal_number : kCrashSignals)
-    Handle(signal_number, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
-  std::atexit(ReleaseAtExit);
+  serial::ReleaseRememberedPortOnCrashAndExit();
   QCoreApplication::instance()->installNativeEventFilter(this);
 }
 

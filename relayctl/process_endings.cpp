@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <system_error>
 
 #include "serial/last_resort_release.h"
@@ -13,7 +12,6 @@ namespace relayctl {
 namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 std::atomic<int> stop_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "written from signal handlers");
@@ -22,15 +20,6 @@ void OnStopSignal(int signal_number) {
   int none = 0;
   stop_signal.compare_exchange_strong(none, signal_number);
 }
-
-// The handler is reset on entry, so raising the signal again ends the
-// program as the signal would have, core dump included.
-void OnCrashSignal(int signal_number) {
-  serial::ReleaseRememberedPort();
-  ::raise(signal_number);
-}
-
-void ReleaseAtExit() { serial::ReleaseRememberedPort(); }
 
 // Calls the signal interrupts carry on (the port layer retries its own);
 // the commands look at the note after every read of the port, so a stop
@@ -48,10 +37,7 @@ void Handle(int signal_number, void (*handler)(int), int flags) {
 
 void InstallProcessEndings() {
   for (const int signal_number : kStopSignals) Handle(signal_number, OnStopSignal, SA_RESTART);
-  for (const int signal_number : kCrashSignals)
-    Handle(signal_number, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
-  if (std::atexit(ReleaseAtExit) != 0)
-    throw std::system_error(std::make_error_code(std::errc::not_enough_memory), "atexit");
+  serial::ReleaseRememberedPortOnCrashAndExit();
 }
 
 int StopSignal() { return stop_signal.load(); }
