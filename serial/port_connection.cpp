@@ -117,7 +117,15 @@ bool PortConnection::WaitForDevice(const std::function<bool()>& stop_requested) 
   FolderWatch folders(FoldersToWatch(identity_));
   auto look = [this] {
     bool back = false;
-    hand_off_.Synchronize([&] { back = LookForLostDevice(); });
+    try {
+      hand_off_.Synchronize([&] {
+        back = LookForLostDevice();
+        if (back && reopened_) reopened_();
+      });
+    } catch (...) {
+      // The window's own reaction failed (and is its to show); the port is
+      // open again all the same, and the reader has nobody to tell.
+    }
     return back;
   };
   auto looked = std::chrono::steady_clock::now();
@@ -145,7 +153,6 @@ bool PortConnection::LookForLostDevice() {
   Configure(port);
   RememberOpenPort(port, saved_settings_);
   lost_ = false;
-  if (reopened_) reopened_();
   return true;
 }
 

@@ -47,7 +47,7 @@ TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Pro
   ConnectHandlers();
   // A board that comes back after an unplug is asked for its state, so the
   // lamps show what it really has (all off, after a loss of power).
-  connection_.SetReopenedHandler([this] { sButton1Click(); });
+  connection_.SetReopenedHandler([this] { RunHandler([this] { sButton1Click(); }); });
   connection_.SetByIdFolder(places.by_id_dir);  // empty: known by path only
   FormCreate();
 }

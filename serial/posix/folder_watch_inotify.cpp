@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <system_error>
 
 #include "serial/folder_watch.h"
 #include "serial/retry_on_interrupt.h"
@@ -21,10 +20,6 @@ struct FolderWatch::Descriptors {
 
 namespace {
 
-[[noreturn]] void Fail(const char* what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
-
 // udev creates a device node first and gives it its group and mode after,
 // so a change of attributes is news too.
 constexpr std::uint32_t kNews = IN_CREATE | IN_MOVED_TO | IN_ATTRIB;
@@ -37,16 +32,18 @@ void Drain(int fd) {
 
 }  // namespace
 
+// Without inotify (its limits reached, say) or the pipe, a wait is a plain
+// sleep: the device is then looked for on the time-out alone.
 FolderWatch::FolderWatch(const std::vector<std::filesystem::path>& folders)
     : fds_(std::make_unique<Descriptors>()) {
   fds_->changes = UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-  if (!fds_->changes.Valid()) Fail("inotify_init1");
   for (const auto& folder : folders)
-    ::inotify_add_watch(fds_->changes.Get(), folder.c_str(), kNews);  // a missing one is left out
+    if (fds_->changes.Valid()) ::inotify_add_watch(fds_->changes.Get(), folder.c_str(), kNews);
   int wake[2];
-  if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) Fail("pipe2");
-  fds_->wake_read = UniqueFd(wake[0]);
-  fds_->wake_write = UniqueFd(wake[1]);
+  if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) == 0) {
+    fds_->wake_read = UniqueFd(wake[0]);
+    fds_->wake_write = UniqueFd(wake[1]);
+  }
 }
 
 FolderWatch::~FolderWatch() = default;
