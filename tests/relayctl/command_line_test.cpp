@@ -56,15 +56,18 @@ TEST(CommandLine, DefaultsAreThePanelsPreselection) {
 
 TEST(CommandLine, OptionsGoBeforeOrAfterTheCommandInEitherSpelling) {
   for (const std::vector<std::string_view>& args : std::vector<std::vector<std::string_view>>{
-           {"--port", "/dev/ttyUSB1", "--baud", "9600", "--timeout", "250", "--json", "on", "2"},
-           {"on", "2", "--json", "--timeout=250", "--baud=9600", "--port=/dev/ttyUSB1"},
-           {"--json", "on", "--port", "/dev/ttyUSB1", "2", "--baud", "9600", "--timeout", "250"}}) {
+           {"--port", "/tmp/test-devices/ttyUSB1", "--baud", "9600", "--timeout", "250", "--json",
+            "on", "2"},
+           {"on", "2", "--json", "--timeout=250", "--baud=9600",
+            "--port=/tmp/test-devices/ttyUSB1"},
+           {"--json", "on", "--port", "/tmp/test-devices/ttyUSB1", "2", "--baud", "9600",
+            "--timeout", "250"}}) {
     const auto parsed = Parse(args);
     ASSERT_TRUE(std::holds_alternative<Request>(parsed)) << ::testing::PrintToString(args);
     const Request& request = std::get<Request>(parsed);
     EXPECT_EQ(request.command, Command::kOn);
     EXPECT_EQ(request.relay, 2);
-    EXPECT_EQ(request.port, "/dev/ttyUSB1");
+    EXPECT_EQ(request.port, "/tmp/test-devices/ttyUSB1");
     EXPECT_EQ(request.baud, "9600");
     EXPECT_EQ(request.timeout, 250ms);
     EXPECT_TRUE(request.json);

@@ -12,7 +12,7 @@ struct Case {
 
 const Case kCases[] = {
     {"", R"("")"},
-    {"/dev/ttyUSB0", R"("/dev/ttyUSB0")"},
+    {"/tmp/test-devices/ttyUSB0", R"("/tmp/test-devices/ttyUSB0")"},
     {"say \"hi\" \\ bye", R"("say \"hi\" \\ bye")"},
     {"tab\tnew\nline\r", R"("tab\tnew\nline\r")"},
     {std::string_view("\x01\x1f\0", 3), R"("\u0001\u001f\u0000")"},

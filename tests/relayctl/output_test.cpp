@@ -22,31 +22,34 @@ TEST(RelayOutput, TextHasOneLinePerRelayTheBoardMentioned) {
 }
 
 TEST(RelayOutput, JsonIsOneObjectWithNullForRelaysNotMentioned) {
-  EXPECT_EQ(RelaysJson("/dev/ttyUSB0", {kOff, kOn, kOff, kOn}),
-            "{\"port\": \"/dev/ttyUSB0\", \"relays\": [false, true, false, true]}\n");
+  EXPECT_EQ(RelaysJson("/tmp/test-devices/ttyUSB0", {kOff, kOn, kOff, kOn}),
+            "{\"port\": \"/tmp/test-devices/ttyUSB0\", \"relays\": [false, true, false, true]}\n");
   EXPECT_EQ(RelaysJson("/tmp/a \"b\"", {kUnknown, kUnknown, kUnknown, kOn}),
             "{\"port\": \"/tmp/a \\\"b\\\"\", \"relays\": [null, null, null, true]}\n");
 }
 
 std::vector<PortEntry> SomePorts() {
-  return {{"/dev/ttyUSB0", "FTDI FT232R", true, ""},
-          {"/dev/ttyACM0", std::nullopt, false, "busy: held by another program (pid 42, minicom)"},
+  return {{"/tmp/test-devices/ttyUSB0", "FTDI FT232R", true, ""},
+          {"/tmp/test-devices/ttyACM0", std::nullopt, false,
+           "busy: held by another program (pid 42, minicom)"},
           {"/run/user/1000/relay-panel/ports/sim", std::nullopt, true, ""}};
 }
 
 TEST(PortsOutput, TextIsThePathThenWhatIsKnown) {
-  EXPECT_EQ(PortsText(SomePorts()),
-            "/dev/ttyUSB0\tFTDI FT232R\n"
-            "/dev/ttyACM0\tnot usable: busy: held by another program (pid 42, minicom)\n"
-            "/run/user/1000/relay-panel/ports/sim\n");
+  EXPECT_EQ(
+      PortsText(SomePorts()),
+      "/tmp/test-devices/ttyUSB0\tFTDI FT232R\n"
+      "/tmp/test-devices/ttyACM0\tnot usable: busy: held by another program (pid 42, minicom)\n"
+      "/run/user/1000/relay-panel/ports/sim\n");
   EXPECT_EQ(PortsText({}), "");
 }
 
 TEST(PortsOutput, JsonIsAnArrayOfObjectsWithEveryField) {
   EXPECT_EQ(PortsJson(SomePorts()),
-            "[{\"path\": \"/dev/ttyUSB0\", \"description\": \"FTDI FT232R\", \"usable\": true, "
+            "[{\"path\": \"/tmp/test-devices/ttyUSB0\", \"description\": \"FTDI FT232R\", "
+            "\"usable\": true, "
             "\"reason\": null}, "
-            "{\"path\": \"/dev/ttyACM0\", \"description\": null, \"usable\": false, "
+            "{\"path\": \"/tmp/test-devices/ttyACM0\", \"description\": null, \"usable\": false, "
             "\"reason\": \"busy: held by another program (pid 42, minicom)\"}, "
             "{\"path\": \"/run/user/1000/relay-panel/ports/sim\", \"description\": null, "
             "\"usable\": true, \"reason\": null}]\n");
@@ -61,8 +64,8 @@ TEST(FrameOutput, TextIsTimeFrameAndTheRelaysItSets) {
 }
 
 TEST(FrameOutput, JsonIsOneObjectPerLine) {
-  EXPECT_EQ(FrameJson("/dev/ttyUSB0", {"@TX0", {kOff, kOff, kOff, kOff}}, kMorning),
-            "{\"time\": \"2025-03-01T09:30:00.125Z\", \"port\": \"/dev/ttyUSB0\", "
+  EXPECT_EQ(FrameJson("/tmp/test-devices/ttyUSB0", {"@TX0", {kOff, kOff, kOff, kOff}}, kMorning),
+            "{\"time\": \"2025-03-01T09:30:00.125Z\", \"port\": \"/tmp/test-devices/ttyUSB0\", "
             "\"frame\": \"@TX0\", \"relays\": [false, false, false, false]}\n");
 }
 

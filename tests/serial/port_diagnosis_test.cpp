@@ -19,13 +19,16 @@ TEST(OpenFailureDiagnosis, NamesTheReasonInWords) {
     std::errc why;
     const char* expected;
   } kCases[] = {
-      {std::errc::no_such_file_or_directory, "/dev/ttyUSB9: no such device"},
-      {std::errc::no_such_device_or_address, "/dev/ttyUSB9: no such device"},
-      {std::errc::inappropriate_io_control_operation, "/dev/ttyUSB9: not a serial port"},
-      {std::errc::io_error, "/dev/ttyUSB9: input/output error: no hardware answers at this port"},
+      {std::errc::no_such_file_or_directory, "/tmp/test-devices/ttyUSB9: no such device"},
+      {std::errc::no_such_device_or_address, "/tmp/test-devices/ttyUSB9: no such device"},
+      {std::errc::inappropriate_io_control_operation,
+       "/tmp/test-devices/ttyUSB9: not a serial port"},
+      {std::errc::io_error,
+       "/tmp/test-devices/ttyUSB9: input/output error: no hardware answers at this port"},
   };
   for (const auto& c : kCases)
-    EXPECT_EQ(DiagnoseOpenFailure("/dev/ttyUSB9", std::make_error_code(c.why)), c.expected);
+    EXPECT_EQ(DiagnoseOpenFailure("/tmp/test-devices/ttyUSB9", std::make_error_code(c.why)),
+              c.expected);
 }
 
 // A /proc of our own: a program holding the port, and ModemManager running.

@@ -146,8 +146,8 @@ TEST_F(PortList, ALongPathInTheEditFieldIsElidedInItsMiddleUntilEdited) {
 
 TEST_F(PortList, AShortPathInTheEditFieldIsShownWhole) {
   ASSERT_NE(EditField(), nullptr);
-  List().setEditText("/dev/ttyS0");
-  EXPECT_EQ(EditField()->ShownText(), "/dev/ttyS0");
+  List().setEditText("/tmp/ttyS0");
+  EXPECT_EQ(EditField()->ShownText(), "/tmp/ttyS0");
 }
 
 // `shown` is `text` whole, or elided where asked: both sides of the
