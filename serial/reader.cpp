@@ -26,23 +26,36 @@ bool TRead::WaitFinished(std::chrono::milliseconds limit) {
 
 void TRead::Execute() {
   SleepFor(std::chrono::milliseconds(0));
-  while (!stop_requested_.load() && ReadOnce()) SleepFor(std::chrono::milliseconds(0));
+  Outcome last = Outcome::kNothing;
+  while (!stop_requested_.load()) {
+    last = ReadOnce(last == Outcome::kByte);
+    if (last == Outcome::kEnded) break;
+    // After a byte the reader has just waited for the window's thread to show
+    // it, so it has given up the processor already; yielding once more would
+    // only add a system call to every byte of a burst.
+    if (last == Outcome::kNothing) SleepFor(std::chrono::milliseconds(0));
+  }
   MarkFinished();
 }
 
-// False once the device is gone and did not come back.
-bool TRead::ReadOnce() {
+// Inside a burst the next byte is usually there already, and asking the port
+// to wait for it would cost a second system call a byte.
+TRead::Outcome TRead::ReadOnce(bool in_burst) {
   const auto started = std::chrono::steady_clock::now();
   std::uint8_t byte = 0;
   bool device_gone = false;
-  if (ReadPort(port_.load(), &byte, 1, device_gone) == 1) {
+  const PortHandle port = port_.load();
+  std::size_t got = in_burst ? ReadPortNow(port, &byte, 1, device_gone) : 0;
+  if (got == 0 && !device_gone) got = ReadPort(port, &byte, 1, device_gone);
+  if (got == 1) {
     // A byte read after the stop request belongs to nobody: the connection is
     // closing and no longer expects display steps.
     if (!stop_requested_.load()) ShowOnWindow(byte);
-    return true;
+    return Outcome::kByte;
   }
   if (device_gone && wait_for_device_ && !stop_requested_.load())
-    return wait_for_device_([this] { return stop_requested_.load(); });
+    return wait_for_device_([this] { return stop_requested_.load(); }) ? Outcome::kNothing
+                                                                       : Outcome::kEnded;
   // A read that ends early without a byte failed at once (hang-up, unplugged
   // device, invalid handle). Retrying at once would spin a core until the
   // port is closed, so wait out the rest of the read time-out first, as a
@@ -50,7 +63,7 @@ bool TRead::ReadOnce() {
   const auto waited = std::chrono::steady_clock::now() - started;
   if (waited < kReadTotalTimeout)
     SleepFor(std::chrono::ceil<std::chrono::milliseconds>(kReadTotalTimeout - waited));
-  return true;
+  return Outcome::kNothing;
 }
 
 void TRead::ShowOnWindow(std::uint8_t byte) {

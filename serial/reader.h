@@ -47,8 +47,11 @@ class TRead {
   bool WaitFinished(std::chrono::milliseconds limit);
 
  private:
+  enum class Outcome { kByte, kNothing, kEnded };
+
   void Execute();
-  bool ReadOnce();
+  // kEnded once the device is gone and did not come back.
+  Outcome ReadOnce(bool in_burst);
   void ShowOnWindow(std::uint8_t byte);
   void MarkFinished();
 

@@ -90,6 +90,12 @@ std::size_t ReadPort(PortHandle port, std::uint8_t* into, std::size_t count);
 // handle no longer valid. Bytes that came before that are returned first.
 std::size_t ReadPort(PortHandle port, std::uint8_t* into, std::size_t count, bool& device_gone);
 
+// Reads up to `count` bytes that have already arrived, without waiting for
+// more: a reader that has just read a byte of a burst expects the next one to
+// be there, and asking first whether it is would double its system calls.
+// Returns 0 at once when nothing is there yet (the device may still be fine).
+std::size_t ReadPortNow(PortHandle port, std::uint8_t* into, std::size_t count, bool& device_gone);
+
 // Writes all the bytes; returns whether they were accepted whole. Gives up
 // once the bytes have had their time on the line plus kReadTotalTimeout, so a
 // board that stops reading cannot hold the caller.

@@ -5,34 +5,41 @@
 // Waits for another thread's next move by spinning, but only while spinning
 // pays off. Handing a byte from thread to thread costs far less when the
 // waiter spins for the few microseconds the other side needs than when it
-// sleeps and is woken. A spin that runs out means the other thread is not
-// running just now (a busy machine); spinning again would only take the core
-// it needs, so the next waits skip the spin for a while. Used by one thread.
+// sleeps and is woken, which takes two system calls and a wake-up of tens of
+// microseconds. A wait that outlasts the limit, sleep included, means the
+// other side is slow just now (bytes come at the line's pace, or the machine
+// is busy): the next wait then goes straight to sleep, and spinning comes back
+// as soon as a wait is short again. Deciding by the whole wait rather than by
+// the spin alone keeps two threads that both slept from being stuck asleep:
+// their waits are short once both are awake. Used by one thread.
 class AdaptiveSpin {
  public:
   using Clock = std::chrono::steady_clock;
 
   explicit AdaptiveSpin(Clock::duration limit) : limit_(limit) {}
 
-  // Spins until `ready` holds; false when it did not within the limit (or
-  // the spin is cooling down), and the caller should block instead.
+  // Begins a wait: spins until `ready` holds, unless the last wait was long.
+  // False when it does not hold (yet); the caller then sleeps and calls
+  // WaitEnded when woken.
   template <typename Ready>
   bool Spin(Ready ready) {
-    if (cool_down_ > 0) {
-      --cool_down_;
-      return ready();
-    }
-    const auto deadline = Clock::now() + limit_;
+    started_ = Clock::now();
+    if (!spin_) return ready();
+    const auto deadline = started_ + limit_;
     for (unsigned i = 0;; ++i) {
       if (ready()) return true;
-      if (i % 64 == 63 && Clock::now() >= deadline) break;
+      if (i % 64 == 63 && Clock::now() >= deadline) return false;
     }
-    cool_down_ = kCoolDownWaits;
-    return false;
   }
 
+  // Ends a wait that Spin did not: the next one spins only if this one was short.
+  void WaitEnded() { spin_ = Clock::now() - started_ < limit_; }
+
+  // The next wait goes straight to sleep (the waiter knows it will be long).
+  void SkipNextSpin() { spin_ = false; }
+
  private:
-  static constexpr int kCoolDownWaits = 32;
   const Clock::duration limit_;
-  int cool_down_ = 0;
+  Clock::time_point started_{};
+  bool spin_ = true;
 };

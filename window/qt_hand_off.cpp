@@ -10,12 +10,14 @@ using Clock = std::chrono::steady_clock;
 
 const QEvent::Type kWake = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-// A byte takes 87 us on the line at 115200 baud. When bytes are queued the
-// reader hands over its next step within a few microseconds and the window's
-// thread runs one just as fast, so short spins catch both; after a longer gap
-// the flood is over and the event loop takes back.
-constexpr auto kReaderSpin = std::chrono::microseconds(10);
-constexpr auto kWindowSpin = std::chrono::microseconds(20);
+// Under a flood the reader's next step comes one read of the port after the
+// last (a system call of a few microseconds), and a display step takes about
+// as long. A side that sleeps takes some tens of microseconds to wake, so the
+// spins are long enough to cover that too: two threads that slept get back to
+// handing bytes over through memory. A longer gap means the bytes have stopped
+// coming faster than they are shown: the window's thread then sleeps a little
+// in case more come, and after that goes back to its event loop.
+constexpr auto kSpinLimit = std::chrono::microseconds(50);
 constexpr auto kWindowWait = std::chrono::microseconds(200);
 // The longest the window's thread keeps to display steps before it serves
 // its other events again.
@@ -24,21 +26,32 @@ constexpr auto kBatchLimit = std::chrono::milliseconds(8);
 }  // namespace
 
 QtHandOff::QtHandOff(QObject* parent)
-    : QObject(parent), reader_spin_(kReaderSpin), window_spin_(kWindowSpin) {}
+    : QObject(parent), reader_spin_(kSpinLimit), window_spin_(kSpinLimit) {}
 
 void QtHandOff::Synchronize(const std::function<void()>& step) {
-  done_.store(false);
+  done_.store(false, std::memory_order_relaxed);
   pending_.store(&step);
-  {
-    // Taken so the window's thread cannot miss the notification between
-    // checking for a step and going to sleep.
-    std::lock_guard lock(mutex_);
+  if (window_asleep_.load()) {
+    {
+      std::lock_guard lock(mutex_);
+      step_waiting_.notify_one();
+    }
+    // The window's thread needs a wake-up before it runs the step; spinning
+    // through that would only take the processor it needs.
+    reader_spin_.SkipNextSpin();
   }
-  step_waiting_.notify_one();
   Wake();
-  if (!reader_spin_.Spin([this] { return done_.load(std::memory_order_acquire); }))
-    done_.wait(false);
+  WaitUntilDone();
   if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+}
+
+void QtHandOff::WaitUntilDone() {
+  if (reader_spin_.Spin([this] { return done_.load(std::memory_order_acquire); })) return;
+  std::unique_lock lock(mutex_);
+  reader_asleep_.store(true);
+  step_done_.wait(lock, [this] { return done_.load(); });
+  reader_asleep_.store(false, std::memory_order_relaxed);
+  reader_spin_.WaitEnded();
 }
 
 void QtHandOff::Wake() {
@@ -61,19 +74,29 @@ bool QtHandOff::RunOneStep() {
   } catch (...) {
     error_ = std::current_exception();
   }
-  done_.store(true, std::memory_order_release);
-  done_.notify_one();
+  done_.store(true);
+  if (reader_asleep_.load()) {
+    std::lock_guard lock(mutex_);
+    step_done_.notify_one();
+  }
   return true;
 }
 
 void QtHandOff::RunBatch() {
   const auto deadline = Clock::now() + kBatchLimit;
-  while (RunOneStep() && Clock::now() < deadline) {
-    if (window_spin_.Spin([this] { return pending_.load() != nullptr; })) continue;
-    std::unique_lock lock(mutex_);
-    if (!step_waiting_.wait_for(lock, kWindowWait, [this] { return pending_.load() != nullptr; }))
-      return;
+  while (RunOneStep() && Clock::now() < deadline && WaitForNextStep()) {
   }
+}
+
+bool QtHandOff::WaitForNextStep() {
+  const auto step_waiting = [this] { return pending_.load() != nullptr; };
+  if (window_spin_.Spin(step_waiting)) return true;
+  std::unique_lock lock(mutex_);
+  window_asleep_.store(true);
+  const bool came = step_waiting_.wait_for(lock, kWindowWait, step_waiting);
+  window_asleep_.store(false, std::memory_order_relaxed);
+  window_spin_.WaitEnded();
+  return came;
 }
 
 bool QtHandOff::event(QEvent* e) {

@@ -13,12 +13,15 @@
 // order, while the reader waits for each.
 //
 // Principles of operation. A step is handed over through one slot; the
-// window's thread is woken by a posted event. Under a flood, waking the event
-// loop once per byte is what would limit throughput, so once woken the
-// window's thread waits briefly for the reader's next step before going back
-// to its loop, and both sides spin a little before they sleep (see
-// AdaptiveSpin). The window's batch is bounded in time so clicks and repaints
-// still get their turn, and nothing spins or waits while no bytes arrive.
+// window's thread is woken by a posted event. Under a flood the two threads
+// take turns byte by byte, and every system call on that path costs more than
+// the display step itself, so a turn is handed over through memory alone: the
+// window's thread, once woken, stays for the reader's next step, and each side
+// spins for the other's few microseconds of work before it goes to sleep (see
+// AdaptiveSpin). A side that sleeps says so, and only then is it woken through
+// the lock and a condition variable. The window's batch is bounded in time so
+// clicks and repaints still get their turn, and nothing spins or waits while no
+// bytes arrive.
 class QtHandOff : public QObject, public serial::HandOff {
   Q_OBJECT
  public:
@@ -35,6 +38,9 @@ class QtHandOff : public QObject, public serial::HandOff {
   // Runs the waiting step, if any; true when one ran.
   bool RunOneStep();
   void RunBatch();
+  // Waits briefly for the reader's next step; false when none came.
+  bool WaitForNextStep();
+  void WaitUntilDone();
   // Asks the window's thread to run the waiting step, unless it already will.
   void Wake();
 
@@ -43,7 +49,13 @@ class QtHandOff : public QObject, public serial::HandOff {
   std::exception_ptr error_;  // written before done_ is set, read after it is seen
   // A wake event is posted, or the window's thread is running a batch.
   std::atomic<bool> awake_{false};
+  // Set by a side before it sleeps, so the other side knows to wake it; the
+  // flag and the value it waits on are stored and loaded in one total order,
+  // so either the sleeper sees the value or the waker sees the flag.
+  std::atomic<bool> reader_asleep_{false};
+  std::atomic<bool> window_asleep_{false};
   std::mutex mutex_;
+  std::condition_variable step_done_;
   std::condition_variable step_waiting_;
   AdaptiveSpin reader_spin_;  // the reader's only
   AdaptiveSpin window_spin_;  // the window's thread's only

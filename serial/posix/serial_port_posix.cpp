@@ -284,6 +284,29 @@ std::size_t ReadPort(PortHandle port, std::uint8_t* into, std::size_t count) {
   return ReadPort(port, into, count, ignored);
 }
 
+namespace {
+
+// After a read that returned nothing, tells why: the device went away, or
+// nothing had come (EAGAIN on the non-blocking descriptor).
+bool DeviceGoneAfter(ssize_t got, short revents) {
+  if (got == 0) return (revents & (POLLHUP | POLLERR)) != 0;
+  return errno == EIO || errno == ENXIO || errno == ENODEV || errno == EBADF;
+}
+
+}  // namespace
+
+std::size_t ReadPortNow(PortHandle port, std::uint8_t* into, std::size_t count, bool& device_gone) {
+  const ssize_t got = RetryOnInterrupt([&] { return Sys().read(Fd(port), into, count); });
+  if (got > 0) {
+    device_gone = false;
+    return static_cast<std::size_t>(got);
+  }
+  // A raw terminal with nothing queued reads 0 bytes or EAGAIN; only the
+  // wait in ReadPort can tell a hang-up from that.
+  device_gone = got < 0 && errno != EAGAIN && DeviceGoneAfter(got, 0);
+  return 0;
+}
+
 // VTIME alone bounds the read on a port that took its time-outs; the poll
 // bounds it also on one that refused them, so the reader always stops. Bytes
 // that arrived before a hang-up are still read before it is reported.
@@ -298,10 +321,7 @@ std::size_t ReadPort(PortHandle port, std::uint8_t* into, std::size_t count, boo
   }
   const ssize_t got = RetryOnInterrupt([&] { return Sys().read(Fd(port), into, count); });
   if (got > 0) return static_cast<std::size_t>(got);
-  if (got == 0)
-    device_gone = (watched.revents & (POLLHUP | POLLERR)) != 0;
-  else
-    device_gone = errno == EIO || errno == ENXIO || errno == ENODEV || errno == EBADF;
+  device_gone = DeviceGoneAfter(got, watched.revents);
   return 0;
 }
 

@@ -55,11 +55,64 @@ void ConsoleView::Echo(std::string_view utf8, std::uint8_t byte) {
   scratch_.clear();
   AppendUtf8Cells(utf8, insert_rgb_, scratch_);
   if (byte != 0 && scratch_.size() == 1 && IsPlaceholder(scratch_[0].ch)) scratch_[0].byte = byte;
-  ReplaceSelection(scratch_);
+  // Echoes follow one another at the caret; anything else lays them out first.
+  if (HasSelection() || (unwrapped_ > 0 && caret_ != unwrapped_at_ + unwrapped_))
+    ReplaceSelection(scratch_);
+  else
+    InsertUnwrapped(scratch_);
+  DropOldestBeyondHistory();
   ScheduleRefresh();
 }
 
+void ConsoleView::InsertUnwrapped(const std::vector<Cell>& cells) {
+  if (unwrapped_ == 0) unwrapped_at_ = caret_;
+  const auto count = static_cast<std::int64_t>(cells.size());
+  text_.Replace(caret_, caret_, cells);
+  unwrapped_ += count;
+  MoveCaret({caret_ + count, false}, false);
+  wanted_column_ = -1;
+}
+
+const WrapLayout& ConsoleView::Layout() const {
+  if (unwrapped_ > 0) {
+    layout_.Update(unwrapped_at_, 0, unwrapped_);
+    unwrapped_ = 0;
+  }
+  return layout_;
+}
+
+void ConsoleView::SetHistoryLimit(std::int64_t characters) {
+  history_limit_ = std::max<std::int64_t>(characters, 1);
+  DropOldestBeyondHistory();
+  RefreshNow();
+}
+
+// The text may grow a little past the limit so that the cut, which moves the
+// whole text once, is made seldom. Whole visual lines go: the lines that stay
+// then wrap exactly as before, and the layout only loses its first lines.
+void ConsoleView::DropOldestBeyondHistory() {
+  if (text_.Size() <= history_limit_ + history_limit_ / 32) return;
+  const WrapLayout& layout = Layout();
+  const std::int64_t excess = text_.Size() - history_limit_;
+  std::int64_t lines = layout.LineOf(excess);
+  if (layout.LineStart(lines) < excess) ++lines;
+  lines = std::min(lines, layout.LineCount() - 1);
+  const std::int64_t cut = layout.LineStart(lines);
+  if (cut <= 0) return;
+  text_.EraseFront(cut);
+  layout_.DropFrontLines(lines);
+  anchor_ = std::max<std::int64_t>(anchor_ - cut, 0);
+  if (caret_ < cut) caret_at_line_end_ = false;
+  caret_ = std::max<std::int64_t>(caret_ - cut, 0);
+  // An operator reading further up keeps the same text in sight.
+  if (!follow_caret_) {
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(static_cast<int>(std::max<std::int64_t>(bar->value() - lines, 0)));
+  }
+}
+
 void ConsoleView::Clear() {
+  unwrapped_ = 0;
   text_.Clear();
   layout_.Rewrap();
   anchor_ = caret_ = 0;
@@ -92,20 +145,22 @@ void ConsoleView::SetSelection(int anchor, int caret) {
 }
 
 QString ConsoleView::VisualLineText(int line) const {
-  const VisualLine info = layout_.Line(line);
-  const std::int64_t start = layout_.LineStart(line);
+  const VisualLine info = Layout().Line(line);
+  const std::int64_t start = Layout().LineStart(line);
   return Text(start, start + info.length - (info.end == LineEnd::Hard ? 1 : 0));
 }
 
 QSize ConsoleView::sizeHint() const { return {209, 193}; }
 
 void ConsoleView::ReplaceSelection(const std::vector<Cell>& cells) {
+  Layout();
   const std::int64_t from = SelectionStart();
   const std::int64_t to = SelectionEnd();
   text_.Replace(from, to, cells);
   layout_.Update(from, to - from, static_cast<std::int64_t>(cells.size()));
   MoveCaret({from + static_cast<std::int64_t>(cells.size()), false}, false);
   wanted_column_ = -1;
+  DropOldestBeyondHistory();
 }
 
 void ConsoleView::MoveCaret(Spot spot, bool extend) {
@@ -117,7 +172,7 @@ void ConsoleView::MoveCaret(Spot spot, bool extend) {
 QString ConsoleView::Text(std::int64_t from, std::int64_t to) const {
   std::u32string chars;
   chars.reserve(static_cast<std::size_t>(to - from));
-  for (std::int64_t i = from; i < to; ++i) chars.push_back(text_.At(i).ch);
+  for (std::int64_t i = from; i < to; ++i) chars.push_back(text_.CharAt(i));
   return QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size()));
 }
 
@@ -131,6 +186,7 @@ void ConsoleView::UpdateMetrics() {
   byte_digit_width_ = digits.horizontalAdvance(QLatin1Char('0'));
   byte_digit_height_ = digits.capHeight();
   in_font_cache_.clear();
+  Layout();  // echoes are laid out before the width changes under them
   layout_.SetColumns(static_cast<int>((viewport()->width() - 2 * kMargin) / cell_width_));
 }
 
@@ -139,17 +195,17 @@ int ConsoleView::VisibleLines() const { return std::max(1, viewport()->height() 
 int ConsoleView::FirstVisibleLine() const { return verticalScrollBar()->value(); }
 
 std::int64_t ConsoleView::CaretLine() const {
-  const std::int64_t line = layout_.LineOf(caret_);
-  if (!caret_at_line_end_ || line == 0 || layout_.LineStart(line) != caret_) return line;
-  const LineEnd before = layout_.Line(line - 1).end;
+  const std::int64_t line = Layout().LineOf(caret_);
+  if (!caret_at_line_end_ || line == 0 || Layout().LineStart(line) != caret_) return line;
+  const LineEnd before = Layout().Line(line - 1).end;
   return before == LineEnd::Space || before == LineEnd::Forced ? line - 1 : line;
 }
 
-std::int64_t ConsoleView::CaretColumn() const { return caret_ - layout_.LineStart(CaretLine()); }
+std::int64_t ConsoleView::CaretColumn() const { return caret_ - Layout().LineStart(CaretLine()); }
 
 ConsoleView::Spot ConsoleView::SpotInLine(std::int64_t line, std::int64_t column) const {
-  const std::int64_t start = layout_.LineStart(line);
-  const VisualLine info = layout_.Line(line);
+  const std::int64_t start = Layout().LineStart(line);
+  const VisualLine info = Layout().Line(line);
   column = std::max<std::int64_t>(column, 0);
   switch (info.end) {
     case LineEnd::Last:
@@ -167,7 +223,7 @@ ConsoleView::Spot ConsoleView::SpotInLine(std::int64_t line, std::int64_t column
 ConsoleView::Spot ConsoleView::SpotAt(QPoint point) const {
   const int row = point.y() < 0 ? -1 : point.y() / line_height_;
   const std::int64_t line =
-      std::clamp<std::int64_t>(FirstVisibleLine() + row, 0, layout_.LineCount() - 1);
+      std::clamp<std::int64_t>(FirstVisibleLine() + row, 0, Layout().LineCount() - 1);
   const auto column =
       static_cast<std::int64_t>(std::max<qreal>((point.x() - kMargin) / cell_width_ + 0.5, 0));
   return SpotInLine(line, column);
@@ -197,7 +253,7 @@ bool ConsoleView::CaretLineVisible() const {
 }
 
 void ConsoleView::SyncScrollBar() {
-  const std::int64_t lines = layout_.LineCount();
+  const std::int64_t lines = Layout().LineCount();
   const int visible = VisibleLines();
   const std::int64_t top = std::max<std::int64_t>(lines - visible, 0);
   QScrollBar* bar = verticalScrollBar();

@@ -28,6 +28,11 @@ namespace relay::console {
 // view follows the caret, except while the operator has scrolled its line out
 // of sight to read.
 //
+// The log is bounded: once it holds kHistoryLimit characters and a little
+// more, the oldest whole lines go, so a panel left on a streaming board keeps
+// the last few megabytes and not its memory's worth. Echoes are laid out once
+// a frame, not one by one, since under a flood a frame takes a thousand.
+//
 // What it is not: a rich-text editor. It keeps one colour per character, and
 // for a received byte's placeholder the byte, and nothing else; there is no
 // undo, no drag and drop, no context menu, and a tab is one cell wide.
@@ -35,7 +40,14 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   Q_OBJECT
 
  public:
+  // The characters kept: at 115,200 baud, six minutes of bytes with no pause
+  // and far longer for a board that only answers, in about 16 MiB.
+  static constexpr std::int64_t kHistoryLimit = 4 * 1024 * 1024;
+
   explicit ConsoleView(QWidget* parent = nullptr);
+
+  // A smaller history, for tests that watch the oldest text go.
+  void SetHistoryLimit(std::int64_t characters);
 
   void SetInsertColour(Colour colour) override;
   void InsertAtCaret(std::string_view utf8) override;
@@ -54,7 +66,8 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   void SetSelection(int anchor, int caret);
 
   int Columns() const { return layout_.Columns(); }
-  int VisualLineCount() const { return static_cast<int>(layout_.LineCount()); }
+  int VisualLineCount() const { return static_cast<int>(Layout().LineCount()); }
+  int FirstVisibleLine() const;
   // The cells of one visual line, without its line break.
   QString VisualLineText(int line) const;
 
@@ -83,6 +96,9 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   // Editing
   void Echo(std::string_view utf8, std::uint8_t byte);
   void ReplaceSelection(const std::vector<Cell>& cells);
+  // Inserts at the caret and leaves the layout until it is next looked at.
+  void InsertUnwrapped(const std::vector<Cell>& cells);
+  void DropOldestBeyondHistory();
   void InsertTyped(const QString& text);
   void DeleteAround(int direction);
   void MoveCaret(Spot spot, bool extend);
@@ -101,9 +117,10 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   void SelectWordAt(std::int64_t offset);
 
   // Geometry
+  // The layout with every echo laid out; the only way to read it.
+  const WrapLayout& Layout() const;
   void UpdateMetrics();
   int VisibleLines() const;
-  int FirstVisibleLine() const;
   std::int64_t CaretLine() const;
   std::int64_t CaretColumn() const;
   Spot SpotInLine(std::int64_t line, std::int64_t column) const;
@@ -128,7 +145,11 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   static constexpr int kMargin = 2;
 
   CellText text_;
-  WrapLayout layout_{text_};
+  mutable WrapLayout layout_{text_};
+  // Echoed cells not laid out yet: [unwrapped_at_, unwrapped_at_ + unwrapped_).
+  mutable std::int64_t unwrapped_at_ = 0;
+  mutable std::int64_t unwrapped_ = 0;
+  std::int64_t history_limit_ = kHistoryLimit;
   std::vector<Cell> scratch_;
   std::uint32_t insert_rgb_ = 0x000000;
   std::int64_t anchor_ = 0;

@@ -84,14 +84,14 @@ bool ConsoleView::HandleMovement(QKeyEvent* event) {
 ConsoleView::Spot ConsoleView::MovementTarget(int key, Qt::KeyboardModifiers modifiers) const {
   const bool whole_text = modifiers & Qt::ControlModifier;
   const std::int64_t line = CaretLine();
-  const std::int64_t last_line = layout_.LineCount() - 1;
+  const std::int64_t last_line = Layout().LineCount() - 1;
   switch (key) {
     case Qt::Key_Left:
       return {std::max<std::int64_t>(caret_ - 1, 0), false};
     case Qt::Key_Right:
       return {std::min(caret_ + 1, text_.Size()), false};
     case Qt::Key_Home:
-      return {whole_text ? 0 : layout_.LineStart(line), false};
+      return {whole_text ? 0 : Layout().LineStart(line), false};
     case Qt::Key_End:
       if (whole_text) return {text_.Size(), false};
       return SpotInLine(line, std::numeric_limits<std::int64_t>::max());
@@ -159,9 +159,9 @@ void ConsoleView::Paste() {
 
 void ConsoleView::SelectWordAt(std::int64_t offset) {
   std::int64_t from = offset;
-  while (from > 0 && !IsWordBreak(text_.At(from - 1).ch)) --from;
+  while (from > 0 && !IsWordBreak(text_.CharAt(from - 1))) --from;
   std::int64_t to = offset;
-  while (to < text_.Size() && !IsWordBreak(text_.At(to).ch)) ++to;
+  while (to < text_.Size() && !IsWordBreak(text_.CharAt(to))) ++to;
   anchor_ = from;
   MoveCaret({to, false}, true);
 }

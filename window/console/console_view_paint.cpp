@@ -31,7 +31,7 @@ void ConsoleView::paintEvent(QPaintEvent*) {
   painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
   painter.setFont(font());
   const std::int64_t first = FirstVisibleLine();
-  const std::int64_t end = std::min<std::int64_t>(layout_.LineCount(), first + VisibleLines() + 1);
+  const std::int64_t end = std::min<std::int64_t>(Layout().LineCount(), first + VisibleLines() + 1);
   for (std::int64_t line = first; line < end; ++line) {
     PaintLine(painter, line, static_cast<int>(line - first) * line_height_);
   }
@@ -42,8 +42,8 @@ void ConsoleView::paintEvent(QPaintEvent*) {
 // are drawn one by one, each squeezed into its own cell, rather than inside a
 // run whose later characters it would push off the grid.
 void ConsoleView::PaintLine(QPainter& painter, std::int64_t line, int top) const {
-  const std::int64_t start = layout_.LineStart(line);
-  const VisualLine info = layout_.Line(line);
+  const std::int64_t start = Layout().LineStart(line);
+  const VisualLine info = Layout().Line(line);
   const std::int64_t shown = info.length - (info.end == LineEnd::Hard ? 1 : 0);
   const std::int64_t selected_from = std::clamp<std::int64_t>(SelectionStart() - start, 0, shown);
   const std::int64_t selected_to = std::clamp<std::int64_t>(SelectionEnd() - start, 0, shown);

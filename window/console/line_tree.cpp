@@ -4,7 +4,6 @@ namespace relay::console {
 
 LineTree::Handle LineTree::Make(VisualLine line) {
   Node node;
-  node.priority = NextPriority();
   node.length = static_cast<std::int32_t>(line.length);
   node.end = line.end;
   Handle handle;
@@ -35,7 +34,7 @@ void LineTree::Clear() {
 LineTree::Handle LineTree::Merge(Handle left, Handle right) {
   if (left == kEmpty) return right;
   if (right == kEmpty) return left;
-  if (nodes_[left].priority > nodes_[right].priority) {
+  if (Priority(left) > Priority(right)) {
     nodes_[left].right = Merge(nodes_[left].right, right);
     Update(left);
     return left;
@@ -154,11 +153,16 @@ void LineTree::Update(Handle handle) {
                                             Unforced(node.left) + Unforced(node.right));
 }
 
-std::uint32_t LineTree::NextPriority() {
-  seed_ ^= seed_ << 13;
-  seed_ ^= seed_ >> 17;
-  seed_ ^= seed_ << 5;
-  return seed_;
+// A treap needs priorities that look random against the lines' order; the
+// finaliser of MurmurHash3 gives that for consecutive handles.
+std::uint32_t LineTree::Priority(Handle node) {
+  auto h = static_cast<std::uint32_t>(node);
+  h ^= h >> 16;
+  h *= 0x85EBCA6Bu;
+  h ^= h >> 13;
+  h *= 0xC2B2AE35u;
+  h ^= h >> 16;
+  return h;
 }
 
 }  // namespace relay::console

@@ -48,25 +48,25 @@ class LineTree {
   std::int64_t LeadingForced(Handle tree) const;
 
  private:
+  // One per visual line of a long log, so kept to 32 bytes: the heap
+  // priority is not stored but hashed from the handle.
   struct Node {
+    std::int64_t chars = 0;
     Handle left = kEmpty;
     Handle right = kEmpty;
-    std::uint32_t priority = 0;
     std::int32_t length = 0;
-    LineEnd end = LineEnd::Last;
     std::int32_t lines = 1;
     std::int32_t unforced = 0;
-    std::int64_t chars = 0;
+    LineEnd end = LineEnd::Last;
   };
 
   void Update(Handle node);
-  std::uint32_t NextPriority();
+  static std::uint32_t Priority(Handle node);
   std::int64_t Unforced(Handle tree) const { return tree == kEmpty ? 0 : nodes_[tree].unforced; }
 
   std::vector<Node> nodes_;
   std::vector<Handle> free_;
   std::vector<Handle> path_;  // reused by Set
-  std::uint32_t seed_ = 0x9E3779B9u;
 };
 
 }  // namespace relay::console

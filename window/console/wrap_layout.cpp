@@ -44,6 +44,13 @@ void WrapLayout::Rewrap() {
   }
 }
 
+void WrapLayout::DropFrontLines(std::int64_t lines) {
+  auto [dropped, kept] = tree_.Split(root_, lines);
+  tree_.Release(dropped);
+  root_ = kept;
+  if (root_ == LineTree::kEmpty) Rewrap();
+}
+
 std::int64_t WrapLayout::LineOf(std::int64_t offset) const {
   return std::max<std::int64_t>(tree_.StartingBefore(root_, offset + 1) - 1, 0);
 }
@@ -139,7 +146,7 @@ bool WrapLayout::KeepForcedRun(const Edit& edit, std::int64_t& pos, LineTree::Ha
 
 bool WrapLayout::BreakFree(std::int64_t from, std::int64_t to) const {
   for (std::int64_t i = from; i < to; ++i) {
-    if (IsBreak(text_.At(i).ch)) return false;
+    if (IsBreak(text_.CharAt(i))) return false;
   }
   return true;
 }
@@ -149,7 +156,7 @@ VisualLine WrapLayout::WrapFrom(std::int64_t pos) const {
   std::int64_t column = 0;
   std::int64_t after_space = -1;
   for (std::int64_t i = pos; i < total; ++i) {
-    const char32_t ch = text_.At(i).ch;
+    const char32_t ch = text_.CharAt(i);
     if (ch == U'\n') return {i - pos + 1, LineEnd::Hard};
     if (column == columns_) {
       if (ch == U' ') return {i - pos + 1, LineEnd::Space};

@@ -31,6 +31,10 @@ class WrapLayout {
   // way to `inserted` cells.
   void Update(std::int64_t at, std::int64_t removed, std::int64_t inserted);
 
+  // Forgets the first `lines` lines, whose text has just been removed; the
+  // lines after them wrap as they did, so they stay as they are.
+  void DropFrontLines(std::int64_t lines);
+
   std::int64_t LineCount() const { return tree_.Lines(root_); }
   // The line an offset is shown on; an offset at a wrap belongs to the later line.
   std::int64_t LineOf(std::int64_t offset) const;
