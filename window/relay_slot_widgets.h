@@ -2,24 +2,68 @@
 
 #include <QPushButton>
 #include <QWidget>
+#include <string>
 
 #include "protocol/relay_panel.h"
 
 // One relay as the window draws it: the button's caption and the lamp pair.
+//
+// The relay's state is what this holds; the widgets follow it on the next turn
+// of the event loop. Showing or hiding a lamp makes Qt look for the widget
+// under the mouse, a round trip to the X server, and under a flood of frames
+// that was most of a display step's cost. The operator sees the window only
+// as it is painted, a frame at a time, so nothing visible is lost.
 class RelaySlotWidgets : public relay::RelaySlot {
  public:
   RelaySlotWidgets(QPushButton* button, QWidget* on_lamp, QWidget* off_lamp)
-      : button_(button), on_lamp_(on_lamp), off_lamp_(off_lamp) {}
+      : button_(button),
+        on_lamp_(on_lamp),
+        off_lamp_(off_lamp),
+        caption_(button->text().toStdString()) {}
 
-  std::string Caption() const override { return button_->text().toStdString(); }
+  std::string Caption() const override { return caption_; }
   void SetCaption(std::string_view caption) override {
-    button_->setText(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    caption_ = caption;
+    ApplySoon();
   }
-  void SetOnLampVisible(bool visible) override { on_lamp_->setVisible(visible); }
-  void SetOffLampVisible(bool visible) override { off_lamp_->setVisible(visible); }
+  void SetOnLampVisible(bool visible) override {
+    on_lamp_visible_ = visible;
+    ApplySoon();
+  }
+  void SetOffLampVisible(bool visible) override {
+    off_lamp_visible_ = visible;
+    ApplySoon();
+  }
+
+  // Brings the widgets in line with the state now.
+  void Apply() {
+    apply_pending_ = false;
+    const QString caption = QString::fromStdString(caption_);
+    if (button_->text() != caption) button_->setText(caption);
+    if (Shown(on_lamp_) != on_lamp_visible_) on_lamp_->setVisible(on_lamp_visible_);
+    if (Shown(off_lamp_) != off_lamp_visible_) off_lamp_->setVisible(off_lamp_visible_);
+  }
 
  private:
+  // Shown with the window, whether or not the window is shown yet.
+  static bool Shown(const QWidget* lamp) { return lamp->isVisibleTo(lamp->parentWidget()); }
+
+  // The queued call is tied to the button: the form destroys this object and
+  // then its buttons with no event loop between, and a deleted button's calls
+  // are dropped.
+  void ApplySoon() {
+    if (apply_pending_) return;
+    apply_pending_ = true;
+    QMetaObject::invokeMethod(
+        button_, [this] { Apply(); }, Qt::QueuedConnection);
+  }
+
   QPushButton* button_;
   QWidget* on_lamp_;
   QWidget* off_lamp_;
+  std::string caption_;
+  // Every relay starts shown off, as the form does.
+  bool on_lamp_visible_ = false;
+  bool off_lamp_visible_ = true;
+  bool apply_pending_ = false;
 };

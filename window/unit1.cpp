@@ -50,6 +50,7 @@ TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Pro
   connection_.SetReopenedHandler([this] { RunHandler([this] { sButton1Click(); }); });
   connection_.SetByIdFolder(places.by_id_dir);  // empty: known by path only
   FormCreate();
+  for (const auto& relay : relay_slots_) relay->Apply();  // shown in shape from the start
 }
 
 TForm1::~TForm1() = default;

@@ -1,23 +1,40 @@
-// The whole receive pipeline, as the operator runs it: the real window
-// (offscreen), its handlers for search and open, the port connection and its
-// reader, the hand-off, the recogniser and the console, fed by a simulated
-// board flooding 1 MiB of frames and noise with no line breaks. Midway, a
-// click on "STATUS" measures how soon a command gets out during a flood.
+// The whole receive pipeline, as the operator runs it: the real window on
+// whatever Qt platform is set (xcb on an X server, or offscreen), its handlers
+// for search and open, the port connection and its reader, the hand-off, the
+// recogniser and the console, fed by a simulated board flooding frames and
+// noise with no line breaks. Late in the flood a click on "STATUS" measures
+// how soon a command gets out. Beside it, in the same run: the same hand-off
+// with a display step that does nothing, and a one-byte-read drain of the
+// same kind of pseudo-terminal, so the figures read as ratios on any machine.
 //
-//   build/bench/pipeline/bench_pipeline [bytes]
+//   bench_pipeline [--mib N | --kib N] [--window-only]
+//     --mib N        the flood's size, default 1; 16 shows the bounded history
+//     --kib N        the same in KiB
+//     --window-only  no reference runs, for a profiler
+//   DISPLAY=:99 QT_QPA_PLATFORM=xcb bench_pipeline --mib 16
+//
+// CPU time is the whole process's (window, reader, and the simulated board's
+// writer, which writes in large blocks and takes little).
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "protocol/received_text.h"
 #include "serial/port_connection.h"
+#include "serial/unique_fd.h"
 #include "sim/simulated_board.h"
-#include "tests/support/event_pump.h"
 #include "tests/support/post_click.h"
 #include "window/qt_hand_off.h"
 #include "window/unit1.h"
@@ -28,30 +45,62 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr double kLineRate = 11520.0;  // bytes per second at 115200 baud, 8N1
-constexpr std::size_t kWindowBytes = 100 * 1024;
+constexpr double kMiB = 1024.0 * 1024.0;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-struct Rates {
-  double whole = 0, first = 0, last = 0;
-};
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
-// Bytes per second of a flood of `size` bytes through the window; `shown`
-// tells how many have been shown so far.
-struct FloodTimer {
-  std::size_t size;
-  Clock::time_point start = Clock::now(), first_done{}, last_start{}, end{};
+double ResidentMiB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages_total = 0, pages_resident = 0;
+  statm >> pages_total >> pages_resident;
+  return static_cast<double>(pages_resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / kMiB;
+}
+
+double PeakResidentMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Runs the event loop, as the panel's own does, until `done` holds; `done` is
+// looked at every few milliseconds.
+void RunEventLoopUntil(const std::function<bool()>& done) {
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, [&] {
+    if (done()) loop.quit();
+  });
+  check.start(5);
+  if (!done()) loop.exec();
+}
+
+// Bytes per second of a flood; `shown` tells how many have been shown so far.
+// The first and the last `window` bytes are timed apart, to show whether the
+// pipeline slows down as the log grows.
+class FloodTimer {
+ public:
+  FloodTimer(std::size_t size, std::size_t window) : size_(size), window_(window) {}
 
   void Observe(std::size_t shown) {
     const auto now = Clock::now();
-    if (first_done == Clock::time_point{} && shown >= kWindowBytes) first_done = now;
-    if (last_start == Clock::time_point{} && shown >= size - kWindowBytes) last_start = now;
-    if (end == Clock::time_point{} && shown >= size) end = now;
+    if (first_done_ == Clock::time_point{} && shown >= window_) first_done_ = now;
+    if (last_start_ == Clock::time_point{} && shown >= size_ - window_) last_start_ = now;
+    if (end_ == Clock::time_point{} && shown >= size_) end_ = now;
   }
-  Rates Result() const {
-    return {size / Seconds(end - start), kWindowBytes / Seconds(first_done - start),
-            kWindowBytes / Seconds(end - last_start)};
-  }
+  double Whole() const { return static_cast<double>(size_) / Seconds(end_ - start_); }
+  double First() const { return static_cast<double>(window_) / Seconds(first_done_ - start_); }
+  double Last() const { return static_cast<double>(window_) / Seconds(end_ - last_start_); }
+
+ private:
+  std::size_t size_, window_;
+  Clock::time_point start_ = Clock::now(), first_done_{}, last_start_{}, end_{};
 };
 
 // The same board, connection and hand-off with a display step that does nothing.
@@ -62,30 +111,176 @@ double EmptyStepRate(std::size_t size) {
   std::size_t shown = 0;
   serial::PortConnection connection(selection, hand_off, [&](std::uint8_t) { ++shown; });
   if (!connection.Connect()) return 0;
-  FloodTimer timer{size};
+  FloodTimer timer(size, size);
   board.StartFlood(size);
-  test_support::PumpEventsUntil(
-      [&] {
-        timer.Observe(shown);
-        return shown >= size;
-      },
-      test_support::kNoLimit);
+  RunEventLoopUntil([&] {
+    timer.Observe(shown);
+    return shown >= size;
+  });
   connection.Disconnect();
-  return timer.Result().whole;
+  return timer.Whole();
 }
 
-struct Check {
-  bool every_byte_in_order_in_green = false;
-  bool lamps_show_last_frame = false;
+// What the pseudo-terminal gives a reader that does nothing else: one byte a
+// read, as `dd bs=1` would.
+double OneByteDrainRate(std::size_t size) {
+  sim::SimulatedBoard board;
+  serial::UniqueFd port(open(board.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  termios raw{};
+  if (!port.Valid() || tcgetattr(port.Get(), &raw) != 0) return 0;
+  cfmakeraw(&raw);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(port.Get(), TCSANOW, &raw) != 0) return 0;
+  const auto start = Clock::now();
+  board.StartFlood(size);
+  std::size_t got = 0;
+  for (char byte = 0; got < size;) {
+    const ssize_t n = read(port.Get(), &byte, 1);
+    if (n == 1) ++got;
+    if (n < 0 && errno != EINTR) return 0;
+  }
+  return static_cast<double>(size) / Seconds(Clock::now() - start);
+}
+
+struct PipelineRun {
+  double whole = 0, first = 0, last = 0;
+  double cpu_seconds = 0;
   double status_latency_ms = -1;
+  double resident_after_mib = 0, resident_after_clear_mib = 0, resident_before_mib = 0;
+  double idle_cpu_share = -1;
+  bool every_byte_in_order = false;
+  bool lamps_show_last_frame = false;
 };
+
+// The console's characters since the flood began: those still held and
+// those the history has let go.
+std::size_t Shown(TForm1& form) {
+  return static_cast<std::size_t>(form.Console()->CaretPosition()) +
+         static_cast<std::size_t>(form.Console()->DroppedCount());
+}
+
+// Every received byte in green, in order (the oldest may have gone from the
+// history), with the click's "#TST" in purple and the board's 4-byte answer.
+bool EveryByteInOrder(TForm1& form, const std::string& flood_bytes) {
+  std::string expected;
+  relay::ReceivedTextStream text;
+  for (char c : flood_bytes) expected += text.Next(static_cast<std::uint8_t>(c));
+  const QString expected_green = QString::fromStdString(expected);
+  QString green, purple;
+  for (const auto& [run, colour] : form.Console()->Runs())
+    (colour == relay::ConsoleReceived.rgb ? green : purple) += run;
+  if (purple != "#TST" || green.size() < 4) return false;
+  const QString flood_green = green.chopped(4);
+  const auto dropped = static_cast<qsizetype>(form.Console()->DroppedCount());
+  return flood_green.size() == expected_green.size() - dropped &&
+         expected_green.endsWith(flood_green);
+}
+
+PipelineRun FloodThroughWindow(TForm1& form, sim::SimulatedBoard& board, std::size_t size) {
+  PipelineRun run;
+  form.Button1Click();  // clear, so the console holds the flood alone
+  RunEventLoopUntil([] { return true; });
+  run.resident_before_mib = ResidentMiB();
+  const double cpu_start = CpuSeconds();
+  const sim::Flood flood = board.StartFlood(size);
+  FloodTimer timer(size, std::max<std::size_t>(100 * 1024, size / 16));
+  std::atomic<Clock::time_point::rep> status_sent{0};
+  Clock::time_point click_at{};
+  std::thread status_watch;
+  // The flood, the "#TST" echoed amid it, and the board's "@TS?" or "@TX0" answer.
+  RunEventLoopUntil([&] {
+    const std::size_t shown = Shown(form);
+    timer.Observe(shown);
+    if (click_at == Clock::time_point{} && shown >= size - size / 8) {
+      click_at = Clock::now();
+      test_support::PostClick(form.StatusButton());
+      status_watch = std::thread([&] {
+        if (board.WaitForReceived(8, std::chrono::seconds(30)))
+          status_sent = Clock::now().time_since_epoch().count();
+      });
+    }
+    return shown >= size + 8;
+  });
+  run.cpu_seconds = CpuSeconds() - cpu_start;
+  status_watch.join();
+  run.whole = timer.Whole();
+  run.first = timer.First();
+  run.last = timer.Last();
+  if (status_sent != 0)
+    run.status_latency_ms =
+        Seconds(Clock::time_point(Clock::duration(status_sent.load())) - click_at) * 1000;
+  run.every_byte_in_order = EveryByteInOrder(form, flood.bytes);
+  bool lamps_ok = true;
+  for (int r = 0; r < relay::kRelayCount; ++r)
+    lamps_ok &= form.Panel().IsShownOff(r) == !(flood.final_mask & sim::RelayBit(r));
+  run.lamps_show_last_frame = lamps_ok;
+  run.resident_after_mib = ResidentMiB();
+
+  // Idle with the port open: what the reader's read time-outs cost.
+  const double idle_start = CpuSeconds();
+  const auto idle_from = Clock::now();
+  QEventLoop idle;
+  QTimer::singleShot(std::chrono::seconds(5), &idle, &QEventLoop::quit);
+  idle.exec();
+  run.idle_cpu_share = (CpuSeconds() - idle_start) / Seconds(Clock::now() - idle_from);
+
+  test_support::PostClick(form.ClearButton());
+  RunEventLoopUntil([&] { return form.Console()->CaretPosition() == 0; });
+  run.resident_after_clear_mib = ResidentMiB();
+  return run;
+}
+
+struct Options {
+  std::size_t size = 1024 * 1024;
+  bool window_only = false;  // for a profiler: no reference runs
+};
+
+Options OptionsFromArguments(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--mib") == 0 && i + 1 < argc)
+      options.size = std::stoul(argv[++i]) * 1024 * 1024;
+    if (std::strcmp(argv[i], "--kib") == 0 && i + 1 < argc)
+      options.size = std::stoul(argv[++i]) * 1024;
+    if (std::strcmp(argv[i], "--window-only") == 0) options.window_only = true;
+  }
+  return options;
+}
+
+void Report(const PipelineRun& run, std::size_t size, double empty, double drain) {
+  const double mib = static_cast<double>(size) / kMiB;
+  std::printf("pipeline on Qt platform \"%s\": %.0f MiB from the simulated board, no line breaks\n",
+              qPrintable(QGuiApplication::platformName()), mib);
+  std::printf(
+      "  through the window  %9.0f B/s = %6.2f x line rate = %5.3f x drain, %4.2f x empty step\n",
+      run.whole, run.whole / kLineRate, run.whole / drain, run.whole / empty);
+  std::printf("  empty-step hand-off %9.0f B/s = %6.2f x line rate = %5.3f x drain\n", empty,
+              empty / kLineRate, empty / drain);
+  std::printf("  one-byte-read drain %9.0f B/s = %6.2f x line rate\n", drain, drain / kLineRate);
+  std::printf("  first %s    %9.0f B/s\n  last %s     %9.0f B/s = %4.2f x first\n",
+              size >= 16 * 1024 * 1024 ? "MiB    " : "100 KiB", run.first,
+              size >= 16 * 1024 * 1024 ? "MiB    " : "100 KiB", run.last, run.last / run.first);
+  std::printf("  CPU                 %9.2f s per MiB (process, both threads)\n",
+              run.cpu_seconds / mib);
+  std::printf(
+      "  resident memory     %9.1f MiB before, %.1f MiB after, %.1f MiB after CLEAR RX; peak %.1f "
+      "MiB\n",
+      run.resident_before_mib, run.resident_after_mib, run.resident_after_clear_mib,
+      PeakResidentMiB());
+  std::printf("  STATUS click to board during the flood: %.1f ms\n", run.status_latency_ms);
+  std::printf("  idle, port open: %.3f %% of a core\n", run.idle_cpu_share * 100);
+  std::printf("  every byte in order, in green: %s; lamps show the last frame: %s\n",
+              run.every_byte_in_order ? "yes" : "NO", run.lamps_show_last_frame ? "yes" : "NO");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const std::size_t size = argc > 1 ? std::stoul(argv[1]) : 1024 * 1024;
+  const Options options = OptionsFromArguments(argc, argv);
+  const std::size_t size = options.size;
 
   char tmpl[] = "/tmp/relay-bench-XXXXXX";
   const fs::path root = mkdtemp(tmpl);
@@ -93,78 +288,23 @@ int main(int argc, char** argv) {
   sim::SimulatedBoard board;
   fs::create_symlink(board.SlavePath(), root / "dev" / "ttyUSB0");
 
-  TForm1 form({root / "dev", root / "none"});
-  form.show();
-  form.sButton3Click();  // search
-  form.sButton4Click();  // open: "#TST" goes out, the status comes back
-  if (!form.Connection().PortOpen()) {
-    std::fprintf(stderr, "the simulated board did not open\n");
-    return 1;
+  PipelineRun run;
+  {
+    TForm1 form({root / "dev", root / "none"});
+    form.show();
+    form.sButton3Click();  // search
+    form.sButton4Click();  // open: "#TST" goes out, the status comes back
+    if (!form.Connection().PortOpen()) {
+      std::fprintf(stderr, "the simulated board did not open\n");
+      return 1;
+    }
+    RunEventLoopUntil([&] { return form.Console()->CaretPosition() >= 8; });
+    run = FloodThroughWindow(form, board, size);
+    form.sButton5Click();
   }
-  test_support::PumpEventsUntil([&] { return form.Console()->CaretPosition() >= 8; },
-                                test_support::kNoLimit);
-  form.Button1Click();  // clear, so the console holds the flood alone
-
-  const sim::Flood flood = board.StartFlood(size);
-  FloodTimer timer{size};
-  Check check;
-  std::atomic<Clock::time_point::rep> status_sent{0};
-  Clock::time_point clickAt{};
-  std::thread statusWatch;
-  test_support::PumpEventsUntil(
-      [&] {
-        const auto shown = static_cast<std::size_t>(form.Console()->CaretPosition());
-        timer.Observe(shown);
-        if (clickAt == Clock::time_point{} && shown >= size / 2) {
-          clickAt = Clock::now();
-          test_support::PostClick(form.StatusButton());
-          statusWatch = std::thread([&] {
-            if (board.WaitForReceived(8, std::chrono::seconds(10)))
-              status_sent = Clock::now().time_since_epoch().count();
-          });
-        }
-        // The flood, the "#TST" echoed amid it, and the board's "@TS?" or "@TX0" answer.
-        return shown >= size + 8;
-      },
-      test_support::kNoLimit);
-  statusWatch.join();
-  const Rates rates = timer.Result();
-  if (status_sent != 0)
-    check.status_latency_ms =
-        Seconds(Clock::time_point(Clock::duration(status_sent.load())) - clickAt) * 1000;
-
-  // Every received byte in green, in order; the click's "#TST" in purple.
-  std::string expected_green;
-  relay::ReceivedTextStream text;
-  for (char c : flood.bytes) expected_green += text.Next(static_cast<std::uint8_t>(c));
-  QString green, purple;
-  for (const auto& [run, colour] : form.Console()->Runs())
-    (colour == relay::ConsoleReceived.rgb ? green : purple) += run;
-  check.every_byte_in_order_in_green =
-      green.startsWith(QString::fromStdString(expected_green)) && purple == "#TST" &&
-      green.size() == static_cast<qsizetype>(expected_green.size()) + 4;
-  bool lamps_ok = true;
-  for (int r = 0; r < relay::kRelayCount; ++r)
-    lamps_ok &= form.Panel().IsShownOff(r) == !(flood.final_mask & sim::RelayBit(r));
-  check.lamps_show_last_frame = lamps_ok;
-
-  form.sButton5Click();
-  const double empty_rate = EmptyStepRate(size);
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-
-  std::printf("pipeline: %zu bytes from the simulated board through the window\n", size);
-  std::printf("  whole flood        %9.0f B/s  = %5.2f x line rate, %4.2f x empty-step hand-off\n",
-              rates.whole, rates.whole / kLineRate, rates.whole / empty_rate);
-  std::printf("  empty-step hand-off %8.0f B/s  = %5.2f x line rate\n", empty_rate,
-              empty_rate / kLineRate);
-  std::printf("  first 100 KiB      %9.0f B/s\n  last 100 KiB       %9.0f B/s  = %4.2f x first\n",
-              rates.first, rates.last, rates.last / rates.first);
-  std::printf("  peak memory        %9.1f MiB\n", usage.ru_maxrss / 1024.0);
-  std::printf("  STATUS click to board during the flood: %.1f ms\n", check.status_latency_ms);
-  std::printf("  every byte in order, in green: %s; lamps show the last frame: %s\n",
-              check.every_byte_in_order_in_green ? "yes" : "NO",
-              check.lamps_show_last_frame ? "yes" : "NO");
+  const double empty = options.window_only ? 0 : EmptyStepRate(size);
+  const double drain = options.window_only ? 0 : OneByteDrainRate(size);
+  Report(run, size, empty, drain);
   fs::remove_all(root);
-  return check.every_byte_in_order_in_green && check.lamps_show_last_frame ? 0 : 1;
+  return run.every_byte_in_order && run.lamps_show_last_frame ? 0 : 1;
 }

@@ -48,6 +48,7 @@ TEST_F(ConsoleHistoryTest, KeepsTheNewestTextWholeAndCutsAtALineStart) {
   EXPECT_LE(kept.size(), kLimit + kLimit / 32);
   EXPECT_GE(kept.size(), kLimit - view_.Columns());
   EXPECT_TRUE(all.endsWith(kept));  // nothing from the tail lost or reordered
+  EXPECT_EQ(view_.DroppedCount() + kept.size(), all.size());
   EXPECT_EQ(view_.CaretPosition(), kept.size());
 
   // The lines left wrap as a console holding only them would wrap them.

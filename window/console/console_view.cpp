@@ -100,6 +100,7 @@ void ConsoleView::DropOldestBeyondHistory() {
   const std::int64_t cut = layout.LineStart(lines);
   if (cut <= 0) return;
   text_.EraseFront(cut);
+  dropped_ += cut;
   layout_.DropFrontLines(lines);
   anchor_ = std::max<std::int64_t>(anchor_ - cut, 0);
   if (caret_ < cut) caret_at_line_end_ = false;
@@ -113,6 +114,7 @@ void ConsoleView::DropOldestBeyondHistory() {
 
 void ConsoleView::Clear() {
   unwrapped_ = 0;
+  dropped_ = 0;
   text_.Clear();
   layout_.Rewrap();
   anchor_ = caret_ = 0;

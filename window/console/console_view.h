@@ -48,6 +48,9 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
 
   // A smaller history, for tests that watch the oldest text go.
   void SetHistoryLimit(std::int64_t characters);
+  // How many characters the history has let go since the console was last
+  // emptied; with CaretPosition at the end, how many were ever shown.
+  std::int64_t DroppedCount() const { return dropped_; }
 
   void SetInsertColour(Colour colour) override;
   void InsertAtCaret(std::string_view utf8) override;
@@ -150,6 +153,7 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   mutable std::int64_t unwrapped_at_ = 0;
   mutable std::int64_t unwrapped_ = 0;
   std::int64_t history_limit_ = kHistoryLimit;
+  std::int64_t dropped_ = 0;
   std::vector<Cell> scratch_;
   std::uint32_t insert_rgb_ = 0x000000;
   std::int64_t anchor_ = 0;
