@@ -20,6 +20,7 @@
 
 #include "serial/mode_text.h"
 #include "serial/serial_port.h"
+#include "serial/win32/com_name.h"
 #include "serial/win32/last_error.h"
 #include "serial/win32/system_calls.h"
 #include "serial/win32/unique_handle.h"
@@ -54,21 +55,12 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }
 
-// "COM" and a number, in any case: a DOS device name that CreateFileA opens
-// as it is (up to COM9; higher numbers open only in the "\\.\" form).
-bool IsDosComName(std::string_view name) {
-  if (name.size() < 4 || (name[0] | 0x20) != 'c' || (name[1] | 0x20) != 'o' ||
-      (name[2] | 0x20) != 'm')
-    return false;
-  return std::all_of(name.begin() + 3, name.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // A name in the Win32 device namespace with nothing below it ("\\.\COM7",
 // "\\.\CNCA0"), or a DOS COM name. Files, folders and pipes ("\\.\pipe\x")
 // are no serial ports and are never opened: opening a pipe connects to it.
 bool IsDeviceName(std::string_view name) {
   constexpr std::string_view kDevicePrefix = "\\\\.\\";
-  if (!StartsWith(name, kDevicePrefix)) return IsDosComName(name);
+  if (!StartsWith(name, kDevicePrefix)) return win32::IsDosComName(name);
   const std::string_view device = name.substr(kDevicePrefix.size());
   return !device.empty() && device.find_first_of("\\/") == std::string_view::npos;
 }
@@ -175,7 +167,7 @@ bool CanOpenExclusive(const std::string& device) { return !ProbeExclusive(device
 void GiveUpExclusiveHold(PortHandle) noexcept {}
 
 void ClosePort(PortHandle port) {
-  if (port != kNoPort) UniqueHandle closed(Handle(port));
+  if (port != kNoPort) Sys().close_handle(Handle(port));
 }
 
 bool SaveSettings(PortHandle port, SavedPortSettings& saved) {
