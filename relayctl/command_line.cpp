@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "serial/mode_text.h"
+#include "serial/port_name.h"
 
 namespace relayctl {
 namespace {
@@ -89,7 +90,7 @@ class Parser {
   void Value(std::string_view name, std::string_view value) {
     if (name == "--port") {
       if (value.empty()) return Fail("--port needs a device path, such as /dev/ttyUSB0");
-      request_.port = std::string(value);
+      request_.port = serial::DeviceNameOf(value);
     } else if (name == "--baud") {
       if (!IsBaudText(value))
         return Fail("--baud needs a speed in bits per second, such as 115200; got '" +

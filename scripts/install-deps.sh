@@ -11,6 +11,7 @@ packages=(
   fonts-liberation fonts-dejavu-core fonts-symbola
   xvfb xauth imagemagick xdotool openbox
   dpkg-dev desktop-file-utils appstream lintian
+  g++-mingw-w64-x86-64-posix googletest wine64
 )
 # Fuzzing needs clang and its sanitizer runtime; nice to have, not required.
 optional=(clang libclang-rt-14-dev)

@@ -5,9 +5,12 @@
 #   3. the whole suite, window included, under AddressSanitizer,
 #      UndefinedBehaviorSanitizer and LeakSanitizer,
 #   4. the reply recogniser's fuzz target for a bounded time (when clang is there),
-#   5. the Debian package: built in build-package/ (Release, only what is
+#   5. the Windows port layer, relayctl and their tests, cross-built with
+#      mingw-w64 in build-mingw/ and run under Wine against the simulator,
+#      in a private mount namespace (scripts/test-wine.sh),
+#   6. the Debian package: built in build-package/ (Release, only what is
 #      installed), validated, and its programs run from an unpacked copy,
-#   6. the whole suite, window included, on Qt's offscreen platform (last, so
+#   7. the whole suite, window included, on Qt's offscreen platform (last, so
 #      that CTest's summary closes the run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,6 +56,9 @@ if command -v clang++ >/dev/null \
 else
   echo "== Fuzzing skipped: clang's libFuzzer runtime is not installed"
 fi
+
+echo "== Windows port layer: cross-built, under Wine"
+scripts/test-wine.sh
 
 echo "== Package: desktop entry, AppStream metadata, lintian, programs from an unpacked copy"
 scripts/check-package.sh

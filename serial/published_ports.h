@@ -6,6 +6,9 @@
 #include <optional>
 #include <string_view>
 
+// POSIX only: simulated boards run on pseudo-terminals, so the Windows build
+// has no published ports and leaves these out.
+
 namespace serial {
 
 // Where simulated boards publish links to their pseudo-terminals, so that the

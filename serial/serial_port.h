@@ -2,7 +2,7 @@
 
 // The serial port as the connection and the reader use it: a thin layer over
 // the operating system's serial interface, one implementation per platform
-// (posix/ now), picked by the build. Every call mirrors one thing the
+// (posix/ and win32/), picked by the build. Every call mirrors one thing the
 // connection does to its port; none of them reports why it failed, because
 // the panel never tells the operator (a failed open is told apart, nothing
 // else is).

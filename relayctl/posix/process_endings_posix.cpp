@@ -1,11 +1,10 @@
-#include "relayctl/process_endings.h"
-
 #include <signal.h>
 
 #include <atomic>
 #include <cerrno>
 #include <system_error>
 
+#include "relayctl/process_endings.h"
 #include "serial/last_resort_release.h"
 
 namespace relayctl {

@@ -1,0 +1,12 @@
+#include "serial/stop_signals.h"
+
+namespace serial {
+
+// See stop_signals.h: a Windows window program is asked to end through its
+// window, so there is nothing to install here.
+StopSignals::StopSignals() = default;
+StopSignals::~StopSignals() = default;
+int StopSignals::Descriptor() const { return -1; }
+int StopSignals::Take() { return 0; }
+
+}  // namespace serial

@@ -1,0 +1,144 @@
+#include "tests/win32/run_program.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace win32_test {
+namespace {
+
+constexpr DWORD kProgramTimeLimitMs = 60'000;
+constexpr DWORD kLookEveryMs = 20;
+constexpr std::string_view kExitLine = "\nexit ";
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
+  ~Handle() { Close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE Get() const { return handle_; }
+  HANDLE* Out() { return &handle_; }
+  void Close() {
+    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+    handle_ = nullptr;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// The whole file, read from its start.
+std::string ReadAll(HANDLE from) {
+  std::string text;
+  if (::SetFilePointer(from, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return text;
+  std::array<char, 4096> buffer;
+  DWORD got = 0;
+  while (::ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) &&
+         got > 0)
+    text.append(buffer.data(), got);
+  return text;
+}
+
+// A file for the child's output, which it inherits. Under Wine a file reaches
+// a Linux program as its descriptor, where a pipe would not reach it at all
+// (nor would a file marked to be deleted on close).
+class OutputFile {
+ public:
+  OutputFile() {
+    char folder[MAX_PATH];
+    if (::GetTempPathA(MAX_PATH, folder) == 0 || ::GetTempFileNameA(folder, "out", 0, name_) == 0)
+      return;
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    handle_ = ::CreateFileA(name_, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  ~OutputFile() {
+    if (handle_ == INVALID_HANDLE_VALUE) return;
+    ::CloseHandle(handle_);
+    ::DeleteFileA(name_);
+  }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  HANDLE Get() const { return handle_; }
+
+ private:
+  char name_[MAX_PATH] = {};
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+// The child's process and thread handles; none when it did not start.
+std::optional<PROCESS_INFORMATION> Start(const std::string& program,
+                                         const std::string& command_line, HANDLE output) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = output;
+  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  std::string line = command_line;  // CreateProcessA may write into it
+  if (!::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process))
+    return std::nullopt;
+  return process;
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::string& program, const std::string& command_line) {
+  ProgramResult result;
+  OutputFile output;
+  if (output.Get() == INVALID_HANDLE_VALUE) return result;
+  const std::optional<PROCESS_INFORMATION> process = Start(program, command_line, output.Get());
+  result.started = process.has_value();
+  if (!result.started) return result;
+  Handle process_handle(process->hProcess);
+  Handle thread_handle(process->hThread);
+  if (::WaitForSingleObject(process->hProcess, kProgramTimeLimitMs) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process->hProcess, 1);
+    ::WaitForSingleObject(process->hProcess, INFINITE);
+  }
+  ::GetExitCodeProcess(process->hProcess, &result.exit_code);
+  result.output = ReadAll(output.Get());
+  return result;
+}
+
+ProgramResult RunLinuxCommand(const std::string& command) {
+  ProgramResult result;
+  OutputFile output;
+  if (output.Get() == INVALID_HANDLE_VALUE) return result;
+  result.started =
+      Start(WinePathOf("/bin/sh"), "sh -c \"" + command + "; echo; echo exit $?\"", output.Get())
+          .has_value();
+  if (!result.started) return result;
+  for (DWORD waited = 0; waited < kProgramTimeLimitMs; waited += kLookEveryMs) {
+    result.output = ReadAll(output.Get());
+    const std::size_t exit_line = result.output.rfind(kExitLine);
+    if (exit_line != std::string::npos && result.output.back() == '\n') {
+      result.exit_code = std::stoul(result.output.substr(exit_line + kExitLine.size()));
+      result.output.erase(exit_line);
+      return result;
+    }
+    ::Sleep(kLookEveryMs);
+  }
+  result.exit_code = kNoExitLine;
+  return result;
+}
+
+std::string WinePathOf(const std::string& linux_path) {
+  std::string path = "Z:" + linux_path;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+bool RunningUnderWine() {
+  const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+}  // namespace win32_test
