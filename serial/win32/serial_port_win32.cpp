@@ -235,6 +235,16 @@ std::size_t ReadPort(PortHandle port, std::uint8_t* into, std::size_t count, boo
   return got;
 }
 
+// What the driver has queued is read at once; with nothing queued the read
+// would wait out the time-out, so none is made.
+std::size_t ReadPortNow(PortHandle port, std::uint8_t* into, std::size_t count,
+                        bool& device_gone) {
+  device_gone = false;
+  DWORD queued = 0;
+  if (count == 0 || !QueuedBytes(Handle(port), queued, device_gone) || queued == 0) return 0;
+  return ReadPort(port, into, count, device_gone);
+}
+
 bool WritePort(PortHandle port, std::string_view bytes) {
   while (!bytes.empty()) {
     const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), MAXDWORD));
