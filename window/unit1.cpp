@@ -10,6 +10,7 @@
 
 #include "serial/port_description.h"
 #include "serial/port_diagnosis.h"
+#include "window/error_box.h"
 #include "window/handler_guard.h"
 #include "window/port_list_items.h"
 
@@ -39,9 +40,17 @@ TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Pro
       panel_({relay_slots_[0].get(), relay_slots_[1].get(), relay_slots_[2].get(),
               relay_slots_[3].get()}),
       recognizer_(panel_, *RichEdit1),
-      connection_(selection_, hand_off_, [this](std::uint8_t byte) { recognizer_.Feed(byte); }),
-      commands_(panel_, *RichEdit1, connection_),
-      discovery_(selection_, places, std::move(prober)) {
+      recording_(*this, [this](const QString& message) { ShowErrorBox(message, this); }),
+      connection_(selection_, hand_off_,
+                  [this](std::uint8_t byte) {
+                    recording_.Received(byte);
+                    recognizer_.Feed(byte);
+                  }),
+      commands_(panel_, *RichEdit1, sender_),
+      discovery_(selection_, places, std::move(prober)),
+      console_menu_(
+          *this, *RichEdit1, recording_, [this] { Button1Click(); },
+          [this] { return connection_.PortOpen(); }) {
   SetUpWindow();
   port_list::SetUp(*sComboBox1);
   ConnectHandlers();
@@ -211,8 +220,11 @@ void TForm1::sButton4Click() {
   sButton1Click();
 }
 
+// Bytes that came before the close are recorded by the time Disconnect
+// returns, so the recording ends complete.
 void TForm1::sButton5Click() {
   if (!connection_.Disconnect()) return;
+  console_menu_.StopRecording();
   sButton4->setEnabled(true);
   sButton5->setEnabled(false);
 }
@@ -222,4 +234,10 @@ void TForm1::sComboBox2Change(const QString& text) { selection_.BaudText = text.
 
 void TForm1::FormCreate() {}
 
-void TForm1::FormClose() { connection_.ReleaseOnExit(); }
+// The window is going, perhaps for a signal that must not wait for anyone:
+// a recording that cannot be finished is told to the terminal, not in a box.
+void TForm1::FormClose() {
+  connection_.ReleaseOnExit();
+  if (const QString failure = recording_.Stop(); !failure.isEmpty())
+    std::cerr << "relay-panel: " << failure.toStdString() << std::endl;
+}

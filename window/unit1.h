@@ -14,7 +14,8 @@
 //   P2, P4, P6, P8       (red lamps)           relay 0 .. 3 shown off
 //   sComboBox1           "Portas COM:"         port list, to PortName    sComboBox1Change
 //   sComboBox2           "Baud Rate (bps)"     baud list, to BaudText    sComboBox2Change
-//   RichEdit1            (ConsoleView)         the console
+//   RichEdit1            (ConsoleView)         the console; its context menu
+//                                              copies, clears, saves, records
 //   sButton2             "Abrir / Fechar"      hidden: probe PortName    sButton2Click
 //   botao1, botao2       "Enviando um..."      hidden: send "#", "AT"    botao1Click, botao2Click
 //   Label2 .. Label5     "Relé 0" .. "Relé 3"  relay 0 .. 3 captions
@@ -36,15 +37,19 @@
 #include "serial/port_discovery.h"
 #include "serial/port_selection.h"
 #include "ui_unit1.h"
+#include "window/console_menu.h"
 #include "window/qt_hand_off.h"
+#include "window/recording_sender.h"
 #include "window/relay_slot_widgets.h"
+#include "window/traffic_recording.h"
 
 // The panel's one window. Its controls come from the form description and
 // keep their names as members; the handlers are named after control and event.
 //
 // The window owns the state of the link, created once and kept until exit:
 // the operator's port selection, the connection with its reader, the relay
-// display over the buttons and lamps, and the reply recogniser.
+// display over the buttons and lamps, and the reply recogniser; and the
+// recording of the traffic, which ends whenever the port is closed.
 class TForm1 : public QWidget, public Ui_TForm1 {
   Q_OBJECT
  public:
@@ -77,6 +82,8 @@ class TForm1 : public QWidget, public Ui_TForm1 {
   QComboBox* PortList() const { return sComboBox1; }
   QComboBox* BaudList() const { return sComboBox2; }
   relay::console::ConsoleView* Console() const { return RichEdit1; }
+  ConsoleMenu& LogMenu() { return console_menu_; }
+  TrafficRecording& Recording() { return recording_; }
 
  public slots:
   void br1Click();
@@ -119,9 +126,12 @@ class TForm1 : public QWidget, public Ui_TForm1 {
   std::array<std::unique_ptr<RelaySlotWidgets>, relay::kRelayCount> relay_slots_;
   relay::RelayPanel panel_;
   relay::ReplyRecognizer recognizer_;
+  TrafficRecording recording_;
   // Declared after everything its reader's display step uses, so it is
   // destroyed, and its reader stopped, first.
   serial::PortConnection connection_;
+  RecordingSender sender_{connection_, recording_};
   relay::CommandSet commands_;
   serial::PortDiscovery discovery_;
+  ConsoleMenu console_menu_;
 };

@@ -14,6 +14,8 @@
 #include "window/console/cell_text.h"
 #include "window/console/wrap_layout.h"
 
+class QMenu;
+
 namespace relay::console {
 
 // The log pane: an editable, word-wrapped console of coloured monospaced text.
@@ -35,7 +37,8 @@ namespace relay::console {
 //
 // What it is not: a rich-text editor. It keeps one colour per character, and
 // for a received byte's placeholder the byte, and nothing else; there is no
-// undo, no drag and drop, no context menu, and a tab is one cell wide.
+// undo, no drag and drop, and a tab is one cell wide. Its context menu holds
+// copying and selecting; whoever owns the console adds the rest.
 class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   Q_OBJECT
 
@@ -64,6 +67,10 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   // Maximal runs of one colour, in order.
   std::vector<std::pair<QString, QRgb>> Runs() const;
   QString SelectedText() const;
+  bool HasSelection() const { return anchor_ != caret_; }
+  // Puts the selection on the clipboard, as ctrl+C does; nothing without one.
+  void CopySelection();
+  void SelectAll();
   int CaretPosition() const { return static_cast<int>(caret_); }
   void SetCaretPosition(int position);
   void SetSelection(int anchor, int caret);
@@ -75,6 +82,10 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   QString VisualLineText(int line) const;
 
   QSize sizeHint() const override;
+
+  // What a right-click opens: "Copiar" and "Selecionar tudo", then whatever
+  // the owner adds. Made on first use; the console owns it.
+  QMenu* ContextMenu();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -89,6 +100,7 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   struct Spot {
@@ -105,7 +117,6 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   void InsertTyped(const QString& text);
   void DeleteAround(int direction);
   void MoveCaret(Spot spot, bool extend);
-  bool HasSelection() const { return anchor_ != caret_; }
   std::int64_t SelectionStart() const { return std::min(anchor_, caret_); }
   std::int64_t SelectionEnd() const { return std::max(anchor_, caret_); }
   QString Text(std::int64_t from, std::int64_t to) const;
@@ -115,7 +126,6 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   bool HandleMovement(QKeyEvent* event);
   bool HandleEditing(QKeyEvent* event);
   Spot MovementTarget(int key, Qt::KeyboardModifiers modifiers) const;
-  void CopySelection();
   void Paste();
   void SelectWordAt(std::int64_t offset);
 
@@ -171,6 +181,7 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   qreal byte_digit_height_ = 0;
   QTimer refresh_timer_;
   mutable std::vector<std::int8_t> in_font_cache_;
+  QMenu* context_menu_ = nullptr;
 };
 
 }  // namespace relay::console

@@ -26,6 +26,20 @@ bool IsMove(int key) {
          key == Qt::Key_Home || key == Qt::Key_End;
 }
 
+// Where ctrl+right lands: the start of the next word, or the end of the text.
+std::int64_t NextWordStart(const CellText& text, std::int64_t from) {
+  while (from < text.Size() && !IsWordBreak(text.At(from).ch)) ++from;
+  while (from < text.Size() && IsWordBreak(text.At(from).ch)) ++from;
+  return from;
+}
+
+// Where ctrl+left lands: the start of the word the caret is in or follows.
+std::int64_t PreviousWordStart(const CellText& text, std::int64_t from) {
+  while (from > 0 && IsWordBreak(text.At(from - 1).ch)) --from;
+  while (from > 0 && !IsWordBreak(text.At(from - 1).ch)) --from;
+  return from;
+}
+
 bool IsPrintable(const QString& text) {
   if (text.isEmpty()) return false;
   for (const QChar ch : text) {
@@ -52,8 +66,7 @@ void ConsoleView::keyPressEvent(QKeyEvent* event) {
 
 bool ConsoleView::HandleShortcut(QKeyEvent* event) {
   if (event->matches(QKeySequence::SelectAll)) {
-    anchor_ = 0;
-    MoveCaret({text_.Size(), false}, true);
+    SelectAll();
   } else if (event->matches(QKeySequence::Cut)) {
     CopySelection();
     ReplaceSelection({});
@@ -69,7 +82,8 @@ bool ConsoleView::HandleMovement(QKeyEvent* event) {
   const int key = event->key();
   if (!IsMove(key)) return false;
   const bool extend = event->modifiers() & Qt::ShiftModifier;
-  if (HasSelection() && !extend && (key == Qt::Key_Left || key == Qt::Key_Right)) {
+  const bool by_word = event->modifiers() & Qt::ControlModifier;
+  if (HasSelection() && !extend && !by_word && (key == Qt::Key_Left || key == Qt::Key_Right)) {
     MoveCaret({key == Qt::Key_Left ? SelectionStart() : SelectionEnd(), false}, false);
     return true;
   }
@@ -82,18 +96,21 @@ bool ConsoleView::HandleMovement(QKeyEvent* event) {
 }
 
 ConsoleView::Spot ConsoleView::MovementTarget(int key, Qt::KeyboardModifiers modifiers) const {
-  const bool whole_text = modifiers & Qt::ControlModifier;
+  // With ctrl, left and right go by words, home and end to the text's ends.
+  const bool control = modifiers & Qt::ControlModifier;
   const std::int64_t line = CaretLine();
   const std::int64_t last_line = Layout().LineCount() - 1;
   switch (key) {
     case Qt::Key_Left:
+      if (control) return {PreviousWordStart(text_, caret_), false};
       return {std::max<std::int64_t>(caret_ - 1, 0), false};
     case Qt::Key_Right:
+      if (control) return {NextWordStart(text_, caret_), false};
       return {std::min(caret_ + 1, text_.Size()), false};
     case Qt::Key_Home:
-      return {whole_text ? 0 : Layout().LineStart(line), false};
+      return {control ? 0 : Layout().LineStart(line), false};
     case Qt::Key_End:
-      if (whole_text) return {text_.Size(), false};
+      if (control) return {text_.Size(), false};
       return SpotInLine(line, std::numeric_limits<std::int64_t>::max());
     case Qt::Key_Up:
       return SpotInLine(std::max<std::int64_t>(line - 1, 0), wanted_column_);
@@ -150,6 +167,12 @@ void ConsoleView::DeleteAround(int direction) {
 
 void ConsoleView::CopySelection() {
   if (HasSelection()) QGuiApplication::clipboard()->setText(SelectedText());
+}
+
+void ConsoleView::SelectAll() {
+  anchor_ = 0;
+  MoveCaret({text_.Size(), false}, true);
+  FollowCaret();
 }
 
 void ConsoleView::Paste() {

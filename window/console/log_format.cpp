@@ -1,0 +1,60 @@
+#include "window/console/log_format.h"
+
+#include <string_view>
+
+#include "protocol/console_sink.h"
+
+namespace relay::console {
+namespace {
+
+std::string_view Mark(LogDirection direction) {
+  switch (direction) {
+    case LogDirection::kSent:
+      return "TX";
+    case LogDirection::kReceived:
+      return "RX";
+    case LogDirection::kOther:
+      break;
+  }
+  return "--";
+}
+
+void AppendMarkedLine(std::string& out, std::string_view mark, std::string_view text) {
+  out += mark;
+  if (!text.empty()) {
+    out += ' ';
+    out += text;
+  }
+  out += '\n';
+}
+
+}  // namespace
+
+LogDirection DirectionOfColour(std::uint32_t rgb) {
+  if (rgb == ConsoleSent.rgb) return LogDirection::kSent;
+  if (rgb == ConsoleReceived.rgb) return LogDirection::kReceived;
+  return LogDirection::kOther;
+}
+
+std::string PlainLog(std::span<const LogRun> runs) {
+  std::string out;
+  for (const LogRun& run : runs) out += run.utf8;
+  return out;
+}
+
+std::string DirectionMarkedLog(std::span<const LogRun> runs) {
+  std::string out;
+  for (const LogRun& run : runs) {
+    const std::string_view mark = Mark(run.direction);
+    std::string_view rest = run.utf8;
+    for (auto line_end = rest.find('\n'); line_end != std::string_view::npos;
+         line_end = rest.find('\n')) {
+      AppendMarkedLine(out, mark, rest.substr(0, line_end));
+      rest.remove_prefix(line_end + 1);
+    }
+    AppendMarkedLine(out, mark, rest);
+  }
+  return out;
+}
+
+}  // namespace relay::console

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+#include <system_error>
+
+// Why a file could not be written, in the window's language: the usual
+// causes in the operator's words, any other in the system's own.
+QString FileFailureReason(std::error_code failure);
