@@ -2,7 +2,7 @@
 
 // The files the panel writes at the operator's request: the traffic record,
 // written as bytes come, and the saved console log, put in place whole. The
-// platform's calls stay behind this header (posix/output_file_posix.cpp).
+// platform's calls stay behind this header (posix/ and win32/output_file_*.cpp).
 
 #include <filesystem>
 #include <memory>
@@ -33,7 +33,8 @@ std::unique_ptr<OutputFile> CreateOutputFile(const std::filesystem::path& path,
 // Puts `contents` at `path` whole or not at all: they go to a new file in the
 // same folder, reach the disk, and that file is renamed over `path`. On
 // failure whatever was at `path` is as it was and no new file remains. A
-// file replaced keeps its permissions.
+// file replaced keeps its permissions (on Windows, which has no permission
+// bits, the folder's inherited access rules apply).
 std::error_code ReplaceFile(const std::filesystem::path& path, std::string_view contents);
 
 }  // namespace serial
