@@ -41,18 +41,12 @@ void TRead::Execute() {
 // Inside a burst the next byte is usually there already, and asking the port
 // to wait for it would cost a second system call a byte.
 TRead::Outcome TRead::ReadOnce(bool in_burst) {
-  const auto started = std::chrono::steady_clock::now();
   std::uint8_t byte = 0;
   bool device_gone = false;
   const PortHandle port = port_.load();
-  std::size_t got = in_burst ? ReadPortNow(port, &byte, 1, device_gone) : 0;
-  if (got == 0 && !device_gone) got = ReadPort(port, &byte, 1, device_gone);
-  if (got == 1) {
-    // A byte read after the stop request belongs to nobody: the connection is
-    // closing and no longer expects display steps.
-    if (!stop_requested_.load()) ShowOnWindow(byte);
-    return Outcome::kByte;
-  }
+  if (in_burst && ReadPortNow(port, &byte, 1, device_gone) == 1) return Shown(byte);
+  const auto started = std::chrono::steady_clock::now();
+  if (!device_gone && ReadPort(port, &byte, 1, device_gone) == 1) return Shown(byte);
   if (device_gone && wait_for_device_ && !stop_requested_.load())
     return wait_for_device_([this] { return stop_requested_.load(); }) ? Outcome::kNothing
                                                                        : Outcome::kEnded;
@@ -64,6 +58,13 @@ TRead::Outcome TRead::ReadOnce(bool in_burst) {
   if (waited < kReadTotalTimeout)
     SleepFor(std::chrono::ceil<std::chrono::milliseconds>(kReadTotalTimeout - waited));
   return Outcome::kNothing;
+}
+
+// A byte read after the stop request belongs to nobody: the connection is
+// closing and no longer expects display steps.
+TRead::Outcome TRead::Shown(std::uint8_t byte) {
+  if (!stop_requested_.load()) ShowOnWindow(byte);
+  return Outcome::kByte;
 }
 
 void TRead::ShowOnWindow(std::uint8_t byte) {

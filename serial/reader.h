@@ -52,6 +52,7 @@ class TRead {
   void Execute();
   // kEnded once the device is gone and did not come back.
   Outcome ReadOnce(bool in_burst);
+  Outcome Shown(std::uint8_t byte);
   void ShowOnWindow(std::uint8_t byte);
   void MarkFinished();
 

@@ -20,20 +20,30 @@ class AdaptiveSpin {
 
   // Begins a wait: spins until `ready` holds, unless the last wait was long.
   // False when it does not hold (yet); the caller then sleeps and calls
-  // WaitEnded when woken.
+  // WaitEnded when woken. The clock is read seldom: on a virtual machine a
+  // read can cost more than the check it bounds.
   template <typename Ready>
   bool Spin(Ready ready) {
-    started_ = Clock::now();
-    if (!spin_) return ready();
-    const auto deadline = started_ + limit_;
-    for (unsigned i = 0;; ++i) {
+    if (!spin_) {
+      started_ = Clock::now();
+      return ready();
+    }
+    // The first few thousand checks take a few microseconds, which is as
+    // long as most waits last; only then does the limit start counting.
+    Clock::time_point deadline{};
+    for (unsigned i = 1;; ++i) {
       if (ready()) return true;
-      if (i % 64 == 63 && Clock::now() >= deadline) return false;
+      if (i % 4096 != 0) continue;
+      const auto now = Clock::now();
+      if (deadline == Clock::time_point{}) deadline = now + limit_;
+      if (now >= deadline) return false;
     }
   }
 
-  // Ends a wait that Spin did not: the next one spins only if this one was short.
-  void WaitEnded() { spin_ = Clock::now() - started_ < limit_; }
+  // Ends a wait that Spin did not: a spin that ran out means the other side
+  // is slow now, so the next wait sleeps at once; a sleep that was short
+  // means it is quick again, so the next wait spins.
+  void WaitEnded() { spin_ = !spin_ && Clock::now() - started_ < limit_; }
 
   // The next wait goes straight to sleep (the waiter knows it will be long).
   void SkipNextSpin() { spin_ = false; }

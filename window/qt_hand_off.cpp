@@ -82,9 +82,13 @@ bool QtHandOff::RunOneStep() {
   return true;
 }
 
+// The clock is looked at every few steps only: a step takes microseconds,
+// and reading the clock can cost as much on a virtual machine.
 void QtHandOff::RunBatch() {
   const auto deadline = Clock::now() + kBatchLimit;
-  while (RunOneStep() && Clock::now() < deadline && WaitForNextStep()) {
+  for (unsigned steps = 1; RunOneStep(); ++steps) {
+    if (steps % 16 == 0 && Clock::now() >= deadline) return;
+    if (!WaitForNextStep()) return;
   }
 }
 

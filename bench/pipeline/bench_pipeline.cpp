@@ -103,44 +103,57 @@ class FloodTimer {
   Clock::time_point start_ = Clock::now(), first_done_{}, last_start_{}, end_{};
 };
 
+// A run's rate and the CPU time it took, per MiB.
+struct Figures {
+  double rate = 0;
+  double cpu_per_mib = 0;
+};
+
+double CpuPerMiB(double cpu_start, std::size_t size) {
+  return (CpuSeconds() - cpu_start) / (static_cast<double>(size) / kMiB);
+}
+
 // The same board, connection and hand-off with a display step that does nothing.
-double EmptyStepRate(std::size_t size) {
+Figures EmptyStep(std::size_t size) {
   sim::SimulatedBoard board;
   serial::PortSelection selection{board.SlavePath(), "115200"};
   QtHandOff hand_off;
   std::size_t shown = 0;
   serial::PortConnection connection(selection, hand_off, [&](std::uint8_t) { ++shown; });
-  if (!connection.Connect()) return 0;
+  if (!connection.Connect()) return {};
   FloodTimer timer(size, size);
+  const double cpu_start = CpuSeconds();
   board.StartFlood(size);
   RunEventLoopUntil([&] {
     timer.Observe(shown);
     return shown >= size;
   });
+  const Figures figures{timer.Whole(), CpuPerMiB(cpu_start, size)};
   connection.Disconnect();
-  return timer.Whole();
+  return figures;
 }
 
 // What the pseudo-terminal gives a reader that does nothing else: one byte a
 // read, as `dd bs=1` would.
-double OneByteDrainRate(std::size_t size) {
+Figures OneByteDrain(std::size_t size) {
   sim::SimulatedBoard board;
   serial::UniqueFd port(open(board.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   termios raw{};
-  if (!port.Valid() || tcgetattr(port.Get(), &raw) != 0) return 0;
+  if (!port.Valid() || tcgetattr(port.Get(), &raw) != 0) return {};
   cfmakeraw(&raw);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(port.Get(), TCSANOW, &raw) != 0) return 0;
+  if (tcsetattr(port.Get(), TCSANOW, &raw) != 0) return {};
   const auto start = Clock::now();
+  const double cpu_start = CpuSeconds();
   board.StartFlood(size);
   std::size_t got = 0;
   for (char byte = 0; got < size;) {
     const ssize_t n = read(port.Get(), &byte, 1);
     if (n == 1) ++got;
-    if (n < 0 && errno != EINTR) return 0;
+    if (n < 0 && errno != EINTR) return {};
   }
-  return static_cast<double>(size) / Seconds(Clock::now() - start);
+  return {static_cast<double>(size) / Seconds(Clock::now() - start), CpuPerMiB(cpu_start, size)};
 }
 
 struct PipelineRun {
@@ -248,28 +261,32 @@ Options OptionsFromArguments(int argc, char** argv) {
   return options;
 }
 
-void Report(const PipelineRun& run, std::size_t size, double empty, double drain) {
+void Report(const PipelineRun& run, std::size_t size, Figures empty, Figures drain) {
   const double mib = static_cast<double>(size) / kMiB;
+  const double cpu = run.cpu_seconds / mib;
   std::printf("pipeline on Qt platform \"%s\": %.0f MiB from the simulated board, no line breaks\n",
               qPrintable(QGuiApplication::platformName()), mib);
   std::printf(
-      "  through the window  %9.0f B/s = %6.2f x line rate = %5.3f x drain, %4.2f x empty step\n",
-      run.whole, run.whole / kLineRate, run.whole / drain, run.whole / empty);
-  std::printf("  empty-step hand-off %9.0f B/s = %6.2f x line rate = %5.3f x drain\n", empty,
-              empty / kLineRate, empty / drain);
-  std::printf("  one-byte-read drain %9.0f B/s = %6.2f x line rate\n", drain, drain / kLineRate);
-  std::printf("  first %s    %9.0f B/s\n  last %s     %9.0f B/s = %4.2f x first\n",
-              size >= 16 * 1024 * 1024 ? "MiB    " : "100 KiB", run.first,
-              size >= 16 * 1024 * 1024 ? "MiB    " : "100 KiB", run.last, run.last / run.first);
-  std::printf("  CPU                 %9.2f s per MiB (process, both threads)\n",
-              run.cpu_seconds / mib);
+      "  rate                %9.0f B/s = %6.2f x line rate = %5.3f x drain, %4.2f x empty step\n",
+      run.whole, run.whole / kLineRate, run.whole / drain.rate, run.whole / empty.rate);
+  std::printf("  CPU                 %9.2f s/MiB (process) = %4.2f x drain\n", cpu,
+              cpu / drain.cpu_per_mib);
+  std::printf(
+      "  empty-step hand-off %9.0f B/s = %6.2f x line rate = %5.3f x drain; %5.2f CPU s/MiB\n",
+      empty.rate, empty.rate / kLineRate, empty.rate / drain.rate, empty.cpu_per_mib);
+  std::printf("  one-byte-read drain %9.0f B/s = %6.2f x line rate; %5.2f CPU s/MiB\n", drain.rate,
+              drain.rate / kLineRate, drain.cpu_per_mib);
+  const char* window = size >= 16 * 1024 * 1024 ? "MiB    " : "100 KiB";
+  std::printf("  first %s    %9.0f B/s\n  last %s     %9.0f B/s = %4.2f x first\n", window,
+              run.first, window, run.last, run.last / run.first);
   std::printf(
       "  resident memory     %9.1f MiB before, %.1f MiB after, %.1f MiB after CLEAR RX; peak %.1f "
       "MiB\n",
       run.resident_before_mib, run.resident_after_mib, run.resident_after_clear_mib,
       PeakResidentMiB());
   std::printf("  STATUS click to board during the flood: %.1f ms\n", run.status_latency_ms);
-  std::printf("  idle, port open: %.3f %% of a core\n", run.idle_cpu_share * 100);
+  std::printf("  idle, port open: %.3f %% of a core (the simulated board's threads included)\n",
+              run.idle_cpu_share * 100);
   std::printf("  every byte in order, in green: %s; lamps show the last frame: %s\n",
               run.every_byte_in_order ? "yes" : "NO", run.lamps_show_last_frame ? "yes" : "NO");
 }
@@ -302,8 +319,8 @@ int main(int argc, char** argv) {
     run = FloodThroughWindow(form, board, size);
     form.sButton5Click();
   }
-  const double empty = options.window_only ? 0 : EmptyStepRate(size);
-  const double drain = options.window_only ? 0 : OneByteDrainRate(size);
+  const Figures empty = options.window_only ? Figures{} : EmptyStep(size);
+  const Figures drain = options.window_only ? Figures{} : OneByteDrain(size);
   Report(run, size, empty, drain);
   fs::remove_all(root);
   return run.every_byte_in_order && run.lamps_show_last_frame ? 0 : 1;
