@@ -2,6 +2,7 @@
 # Installs what is missing, builds, and runs every test:
 #   1. clang-format over every source file, before anything is built,
 #   2. the serial link, simulator and protocol tests under ThreadSanitizer,
+#      and the window's hand-off to the reader,
 #   3. the whole suite, window included, under AddressSanitizer,
 #      UndefinedBehaviorSanitizer and LeakSanitizer,
 #   4. the reply recogniser's fuzz target for a bounded time (when clang is there),
@@ -30,6 +31,16 @@ cmake --build build-tsan -j"$(nproc)"
 # relayctl runs on one thread, so ThreadSanitizer has nothing to look at there.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan --output-on-failure -j2 -LE relayctl
+
+echo "== ThreadSanitizer: the window's hand-off to the reader, on Qt's offscreen platform"
+# Only the hand-off's test program is built here: Qt itself is not built for
+# the sanitizer, and what it hands from thread to thread is annotated in
+# window/thread_sanitizer.h rather than suppressed.
+cmake -S . -B build-tsan-gui -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DRELAY_PANEL_BENCH=OFF -DRELAY_PANEL_SANITIZE=thread >/dev/null
+cmake --build build-tsan-gui --target hand_off_test -j"$(nproc)"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --test-dir build-tsan-gui --output-on-failure -R '^hand_off_test$'
 
 echo "== AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer: the whole suite"
 # Unoptimised: the instrumented tests build in a third of the time, and no

@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <chrono>
 
+#include "window/thread_sanitizer.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -55,7 +57,10 @@ void QtHandOff::WaitUntilDone() {
 }
 
 void QtHandOff::Wake() {
-  if (!awake_.exchange(true)) QCoreApplication::postEvent(this, new QEvent(kWake));
+  if (awake_.exchange(true)) return;
+  auto* wake = new QEvent(kWake);
+  HandedOverThroughQt(wake);
+  QCoreApplication::postEvent(this, wake);
 }
 
 void QtHandOff::ProcessMessages() {
@@ -104,6 +109,7 @@ bool QtHandOff::WaitForNextStep() {
 }
 
 bool QtHandOff::event(QEvent* e) {
+  TakenOverThroughQt(e);
   if (e->type() != kWake) return QObject::event(e);
   RunBatch();
   // From here on the reader posts a wake of its own; a step it handed over

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "serial/port_connection.h"
+#include "sim/simulated_board.h"
 #include "tests/support/event_pump.h"
 
 namespace {
@@ -78,6 +80,36 @@ TEST(QtHandOff, PendingStepsRunWithoutTheEventLoop) {
   while (!finished && timer.elapsed() < 5000) hand_off.RunPendingSteps();
   reader.join();
   EXPECT_EQ(value, 7);
+}
+
+// The reader and the hand-off together, as the panel runs them: a burst read
+// without waiting, turns handed over through memory, sleepers woken.
+TEST(QtHandOff, AFloodFromAReaderArrivesWholeInOrderAndClosingStopsIt) {
+  sim::SimulatedBoard board;
+  serial::PortSelection selection{board.SlavePath(), "115200"};
+  QtHandOff hand_off;
+  const std::thread::id window = std::this_thread::get_id();
+  std::string shown;
+  std::atomic<bool> all_on_window{true};
+  serial::PortConnection connection(selection, hand_off, [&](std::uint8_t byte) {
+    if (std::this_thread::get_id() != window) all_on_window = false;
+    shown.push_back(static_cast<char>(byte));
+  });
+  ASSERT_TRUE(connection.Connect());
+
+  const sim::Flood flood = board.StartFlood(64 * 1024);
+  EXPECT_TRUE(PumpEventsUntil([&] { return shown.size() >= flood.bytes.size(); }, kHangLimit));
+  EXPECT_TRUE(shown == flood.bytes);
+  EXPECT_TRUE(all_on_window);
+
+  // Closed in the middle of a flood: the close returns, and nothing more is shown.
+  board.StartFlood(1024 * 1024);
+  const std::size_t before = shown.size();
+  EXPECT_TRUE(PumpEventsUntil([&] { return shown.size() > before + 1000; }, kHangLimit));
+  connection.Disconnect();
+  const std::size_t at_close = shown.size();
+  test_support::PumpEventsFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(shown.size(), at_close);
 }
 
 }  // namespace
