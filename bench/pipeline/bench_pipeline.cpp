@@ -14,7 +14,8 @@
 //   DISPLAY=:99 QT_QPA_PLATFORM=xcb bench_pipeline --mib 16
 //
 // CPU time is the whole process's (window, reader, and the simulated board's
-// writer, which writes in large blocks and takes little).
+// writer, which writes in large blocks and takes little). The flood runs
+// twice: as is, and with the traffic recorded to a file.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -190,10 +191,15 @@ bool EveryByteInOrder(TForm1& form, const std::string& flood_bytes) {
          expected_green.endsWith(flood_green);
 }
 
-PipelineRun FloodThroughWindow(TForm1& form, sim::SimulatedBoard& board, std::size_t size) {
+// With `record_to`, the traffic is recorded to that file meanwhile; the idle
+// and memory figures are then left out.
+PipelineRun FloodThroughWindow(TForm1& form, sim::SimulatedBoard& board, std::size_t size,
+                               const fs::path& record_to = {}) {
   PipelineRun run;
   form.Button1Click();  // clear, so the console holds the flood alone
   RunEventLoopUntil([] { return true; });
+  if (!record_to.empty() && !form.Recording().Start(QString::fromStdString(record_to)).isEmpty())
+    return run;
   run.resident_before_mib = ResidentMiB();
   const double cpu_start = CpuSeconds();
   const sim::Flood flood = board.StartFlood(size);
@@ -229,6 +235,10 @@ PipelineRun FloodThroughWindow(TForm1& form, sim::SimulatedBoard& board, std::si
     lamps_ok &= form.Panel().IsShownOff(r) == !(flood.final_mask & sim::RelayBit(r));
   run.lamps_show_last_frame = lamps_ok;
   run.resident_after_mib = ResidentMiB();
+  if (!record_to.empty()) {
+    run.every_byte_in_order &= form.Recording().Stop().isEmpty() && fs::file_size(record_to) > size;
+    return run;
+  }
 
   // Idle with the port open: what the reader's read time-outs cost.
   const double idle_start = CpuSeconds();
@@ -261,7 +271,8 @@ Options OptionsFromArguments(int argc, char** argv) {
   return options;
 }
 
-void Report(const PipelineRun& run, std::size_t size, Figures empty, Figures drain) {
+void Report(const PipelineRun& run, const PipelineRun& recorded, std::size_t size, Figures empty,
+            Figures drain) {
   const double mib = static_cast<double>(size) / kMiB;
   const double cpu = run.cpu_seconds / mib;
   std::printf("pipeline on Qt platform \"%s\": %.0f MiB from the simulated board, no line breaks\n",
@@ -271,6 +282,10 @@ void Report(const PipelineRun& run, std::size_t size, Figures empty, Figures dra
       run.whole, run.whole / kLineRate, run.whole / drain.rate, run.whole / empty.rate);
   std::printf("  CPU                 %9.2f s/MiB (process) = %4.2f x drain\n", cpu,
               cpu / drain.cpu_per_mib);
+  std::printf(
+      "  recording traffic   %9.0f B/s = %6.2f x line rate = %4.2f x without; %5.2f CPU s/MiB\n",
+      recorded.whole, recorded.whole / kLineRate, recorded.whole / run.whole,
+      recorded.cpu_seconds / mib);
   std::printf(
       "  empty-step hand-off %9.0f B/s = %6.2f x line rate = %5.3f x drain; %5.2f CPU s/MiB\n",
       empty.rate, empty.rate / kLineRate, empty.rate / drain.rate, empty.cpu_per_mib);
@@ -305,7 +320,7 @@ int main(int argc, char** argv) {
   sim::SimulatedBoard board;
   fs::create_symlink(board.SlavePath(), root / "dev" / "ttyUSB0");
 
-  PipelineRun run;
+  PipelineRun run, recorded;
   {
     TForm1 form({root / "dev", root / "none"});
     form.show();
@@ -317,11 +332,13 @@ int main(int argc, char** argv) {
     }
     RunEventLoopUntil([&] { return form.Console()->CaretPosition() >= 8; });
     run = FloodThroughWindow(form, board, size);
+    recorded = FloodThroughWindow(form, board, size, root / "traffic.txt");
     form.sButton5Click();
   }
   const Figures empty = options.window_only ? Figures{} : EmptyStep(size);
   const Figures drain = options.window_only ? Figures{} : OneByteDrain(size);
-  Report(run, size, empty, drain);
+  Report(run, recorded, size, empty, drain);
   fs::remove_all(root);
-  return run.every_byte_in_order && run.lamps_show_last_frame ? 0 : 1;
+  const bool all_shown = run.every_byte_in_order && run.lamps_show_last_frame;
+  return all_shown && recorded.every_byte_in_order ? 0 : 1;
 }
