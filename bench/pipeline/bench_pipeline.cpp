@@ -202,7 +202,7 @@ PipelineRun FloodThroughWindow(TForm1& form, sim::SimulatedBoard& board, std::si
     return run;
   run.resident_before_mib = ResidentMiB();
   const double cpu_start = CpuSeconds();
-  const sim::Flood flood = board.StartFlood(size);
+  sim::Flood flood = board.StartFlood(size);
   FloodTimer timer(size, std::max<std::size_t>(100 * 1024, size / 16));
   std::atomic<Clock::time_point::rep> status_sent{0};
   Clock::time_point click_at{};
@@ -229,12 +229,13 @@ PipelineRun FloodThroughWindow(TForm1& form, sim::SimulatedBoard& board, std::si
   if (status_sent != 0)
     run.status_latency_ms =
         Seconds(Clock::time_point(Clock::duration(status_sent.load())) - click_at) * 1000;
+  run.resident_after_mib = ResidentMiB();
   run.every_byte_in_order = EveryByteInOrder(form, flood.bytes);
   bool lamps_ok = true;
   for (int r = 0; r < relay::kRelayCount; ++r)
     lamps_ok &= form.Panel().IsShownOff(r) == !(flood.final_mask & sim::RelayBit(r));
   run.lamps_show_last_frame = lamps_ok;
-  run.resident_after_mib = ResidentMiB();
+  std::string().swap(flood.bytes);  // the bench's copy, not the panel's memory
   if (!record_to.empty()) {
     run.every_byte_in_order &= form.Recording().Stop().isEmpty() && fs::file_size(record_to) > size;
     return run;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "window/console/console_font.h"
+#include "window/console/freed_memory.h"
 #include "window/console/utf8_cells.h"
 
 namespace relay::console {
@@ -117,6 +118,7 @@ void ConsoleView::Clear() {
   dropped_ = 0;
   text_.Clear();
   layout_.Rewrap();
+  ReturnFreedMemory();
   anchor_ = caret_ = 0;
   caret_at_line_end_ = false;
   wanted_column_ = -1;
