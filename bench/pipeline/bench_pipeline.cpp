@@ -297,7 +297,7 @@ void Report(const PipelineRun& run, const PipelineRun& recorded, std::size_t siz
               run.first, window, run.last, run.last / run.first);
   std::printf(
       "  resident memory     %9.1f MiB before, %.1f MiB after, %.1f MiB after CLEAR RX; peak %.1f "
-      "MiB\n",
+      "MiB with the bench's own copies of the flood\n",
       run.resident_before_mib, run.resident_after_mib, run.resident_after_clear_mib,
       PeakResidentMiB());
   std::printf("  STATUS click to board during the flood: %.1f ms\n", run.status_latency_ms);
