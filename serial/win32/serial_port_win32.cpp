@@ -237,8 +237,7 @@ std::size_t ReadPort(PortHandle port, std::uint8_t* into, std::size_t count, boo
 
 // What the driver has queued is read at once; with nothing queued the read
 // would wait out the time-out, so none is made.
-std::size_t ReadPortNow(PortHandle port, std::uint8_t* into, std::size_t count,
-                        bool& device_gone) {
+std::size_t ReadPortNow(PortHandle port, std::uint8_t* into, std::size_t count, bool& device_gone) {
   device_gone = false;
   DWORD queued = 0;
   if (count == 0 || !QueuedBytes(Handle(port), queued, device_gone) || queued == 0) return 0;
