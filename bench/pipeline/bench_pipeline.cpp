@@ -229,7 +229,8 @@ PipelineRun FloodThroughWindow(TForm1& form, sim::SimulatedBoard& board, std::si
   if (status_sent != 0)
     run.status_latency_ms =
         Seconds(Clock::time_point(Clock::duration(status_sent.load())) - click_at) * 1000;
-  run.resident_after_mib = ResidentMiB();
+  // Less the bench's own copy of the flood, which the panel does not have.
+  run.resident_after_mib = ResidentMiB() - static_cast<double>(flood.bytes.capacity()) / kMiB;
   run.every_byte_in_order = EveryByteInOrder(form, flood.bytes);
   bool lamps_ok = true;
   for (int r = 0; r < relay::kRelayCount; ++r)
