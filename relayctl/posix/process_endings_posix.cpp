@@ -6,6 +6,7 @@
 
 #include "relayctl/process_endings.h"
 #include "serial/last_resort_release.h"
+#include "serial/posix/signal_handler.h"
 
 namespace relayctl {
 namespace {
@@ -20,22 +21,14 @@ void OnStopSignal(int signal_number) {
   stop_signal.compare_exchange_strong(none, signal_number);
 }
 
+}  // namespace
+
 // Calls the signal interrupts carry on (the port layer retries its own);
 // the commands look at the note after every read of the port, so a stop
 // takes effect within a read time-out or two.
-void Handle(int signal_number, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  if (::sigaction(signal_number, &action, nullptr) != 0)
-    throw std::system_error(errno, std::generic_category(), "sigaction");
-}
-
-}  // namespace
-
 void InstallProcessEndings() {
-  for (const int signal_number : kStopSignals) Handle(signal_number, OnStopSignal, SA_RESTART);
+  for (const int signal_number : kStopSignals)
+    serial::posix::InstallSignalHandler(signal_number, OnStopSignal, SA_RESTART);
   serial::ReleaseRememberedPortOnCrashAndExit();
 }
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "serial/last_resort_release.h"
+#include "serial/posix/signal_handler.h"
 
 namespace serial {
 namespace {
@@ -24,14 +25,8 @@ void ReleaseAtExit() { ReleaseRememberedPort(); }
 }  // namespace
 
 void ReleaseRememberedPortOnCrashAndExit() {
-  for (const int signal_number : kCrashSignals) {
-    struct sigaction action {};
-    action.sa_handler = OnCrashSignal;
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    sigemptyset(&action.sa_mask);
-    if (::sigaction(signal_number, &action, nullptr) != 0)
-      throw std::system_error(errno, std::generic_category(), "sigaction");
-  }
+  for (const int signal_number : kCrashSignals)
+    posix::InstallSignalHandler(signal_number, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
   if (std::atexit(ReleaseAtExit) != 0)
     throw std::system_error(std::make_error_code(std::errc::not_enough_memory), "atexit");
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "serial/posix/signal_handler.h"
 #include "serial/retry_on_interrupt.h"
 #include "serial/stop_signals.h"
 
@@ -27,21 +28,13 @@ void OnStopSignal(int signal_number) {
   errno = saved_errno;
 }
 
-void Handle(int signal_number, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  if (::sigaction(signal_number, &action, nullptr) != 0)
-    throw std::system_error(errno, std::generic_category(), "sigaction");
-}
-
 }  // namespace
 
 StopSignals::StopSignals() {
   if (::pipe2(stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
     throw std::system_error(errno, std::generic_category(), "pipe2");
-  for (const int signal_number : kStopSignals) Handle(signal_number, OnStopSignal, SA_RESTART);
+  for (const int signal_number : kStopSignals)
+    posix::InstallSignalHandler(signal_number, OnStopSignal, SA_RESTART);
 }
 
 StopSignals::~StopSignals() {
