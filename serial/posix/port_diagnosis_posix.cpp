@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "serial/open_failure_reason.h"
 #include "serial/port_diagnosis.h"
 
 namespace serial {
@@ -75,18 +76,6 @@ bool IsUsbAdapterName(const std::string& device) {
   return name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0;
 }
 
-std::string ReasonText(std::error_code why) {
-  if (why == std::errc::no_such_file_or_directory || why == std::errc::no_such_device ||
-      why == std::errc::no_such_device_or_address)
-    return "no such device";
-  if (why == std::errc::permission_denied || why == std::errc::operation_not_permitted)
-    return "permission denied";
-  if (why == std::errc::device_or_resource_busy) return "busy: held by another program";
-  if (why == std::errc::inappropriate_io_control_operation) return "not a serial port";
-  if (why == std::errc::io_error) return "input/output error: no hardware answers at this port";
-  return why.message();
-}
-
 std::string DeviceGroup(const std::string& device) {
   struct stat st {};
   if (::stat(device.c_str(), &st) != 0) return {};
@@ -145,7 +134,7 @@ std::string GrabberAdvice(const std::string& device, const DiagnosisPlaces& plac
 
 std::string DiagnoseOpenFailure(const std::string& device, std::error_code why,
                                 const DiagnosisPlaces& places) {
-  std::string line = device + ": " + ReasonText(why);
+  std::string line = device + ": " + OpenFailureReason(why);
   if (why == std::errc::permission_denied) line += PermissionAdvice(device);
   if (why == std::errc::device_or_resource_busy) line += HolderAdvice(device, places);
   if (why == std::errc::permission_denied || why == std::errc::device_or_resource_busy)

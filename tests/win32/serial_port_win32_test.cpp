@@ -53,7 +53,7 @@ TEST_F(PortLayer, OpenFailuresSayWhyInThePosixLayersWords) {
 
 TEST_F(PortLayer, NamesOfNoSerialPortAreNeverOpened) {
   for (const char* name : {"C:\\temp\\board", "\\\\.\\pipe\\board", "\\\\.\\", "COM", "COMX",
-                           "board", "", "/dev/ttyUSB0"}) {
+                           "board", "", "/tmp/test-devices/board"}) {
     SCOPED_TRACE(name);
     std::error_code why;
     EXPECT_EQ(serial::OpenExclusive(name, why), serial::kNoPort);

@@ -39,12 +39,8 @@ class CellText {
   void EraseFront(std::int64_t count);
   void Clear();
 
-  // What the buffer takes, in bytes, reserved gap included.
-  std::int64_t ReservedBytes() const { return capacity_ * kCellBytes; }
-  static constexpr std::int64_t kCellBytes = 3;
-
  private:
-  using Packed = std::array<std::uint8_t, kCellBytes>;
+  using Packed = std::array<std::uint8_t, 3>;
   static constexpr std::uint32_t kCodeMask = (1u << 21) - 1;
   static constexpr int kColourShift = 21;
   static constexpr std::size_t kColours = 8;
