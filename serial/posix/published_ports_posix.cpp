@@ -13,11 +13,13 @@
 #include <string>
 #include <system_error>
 
+#include "os/posix/retry_on_interrupt.h"
+#include "os/posix/unique_fd.h"
 #include "serial/published_ports.h"
-#include "serial/retry_on_interrupt.h"
-#include "serial/unique_fd.h"
 
 namespace serial {
+using os::RetryOnInterrupt;
+using os::UniqueFd;
 
 namespace fs = std::filesystem;
 

@@ -19,19 +19,21 @@
 #include <system_error>
 #include <thread>
 
+#include "os/posix/retry_on_interrupt.h"
 #include "serial/mode_text.h"
 #include "serial/posix/line_record_linux.h"
 #include "serial/posix/system_calls.h"
 #include "serial/posix/terminal_device.h"
+#include "serial/posix/unique_port_fd.h"
 #include "serial/published_ports.h"
-#include "serial/retry_on_interrupt.h"
 #include "serial/serial_port.h"
-#include "serial/unique_fd.h"
 
 namespace serial {
+using os::RetryOnInterrupt;
 namespace {
 
 using posix::Sys;
+using posix::UniquePortFd;
 
 int Fd(PortHandle port) { return static_cast<int>(port); }
 
@@ -73,21 +75,21 @@ bool TakeExclusiveHold(int fd) { return Sys().ioctl(fd, TIOCEXCL, nullptr) == 0;
 // Exclusivity is a flag of the tty, not of our descriptor: left set, it would
 // keep others out after we close while anyone else still has the device open.
 // The close is not retried: Linux frees the descriptor even when close fails.
-void Release(UniqueFd fd) { GiveUpExclusiveHold(fd.Get()); }
+void Release(UniquePortFd fd) { GiveUpExclusiveHold(fd.Get()); }
 
 // A terminal that nobody else holds, opened and locked but not yet marked
 // exclusive; none, and why, when there is none by that name.
-UniqueFd OpenFreeTerminal(const std::string& device, std::error_code& why) {
+UniquePortFd OpenFreeTerminal(const std::string& device, std::error_code& why) {
   why = CheckNamesASerialTerminal(device);
-  if (why) return UniqueFd();
+  if (why) return UniquePortFd();
   if (IsStalePublishedLink(device)) {
     why = std::make_error_code(std::errc::no_such_device);
-    return UniqueFd();
+    return UniquePortFd();
   }
   // Non-blocking, and kept so: the open cannot hang on a port waiting for
   // carrier, and a write to a board that stopped reading cannot hang the
   // window. Reads wait in poll() instead, bounded by the read time-out.
-  UniqueFd fd(RetryOnInterrupt(
+  UniquePortFd fd(RetryOnInterrupt(
       [&] { return Sys().open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); }));
   if (!fd.Valid()) {
     why = LastError();
@@ -95,21 +97,21 @@ UniqueFd OpenFreeTerminal(const std::string& device, std::error_code& why) {
   }
   if (!IsTerminal(fd.Get())) {
     why = std::make_error_code(std::errc::inappropriate_io_control_operation);
-    return UniqueFd();
+    return UniquePortFd();
   }
   if (HeldElsewhere(fd.Get())) {
     why = std::make_error_code(std::errc::device_or_resource_busy);
-    return UniqueFd();
+    return UniquePortFd();
   }
   return fd;
 }
 
-UniqueFd OpenTerminal(const std::string& device, std::error_code& why) {
-  UniqueFd fd = OpenFreeTerminal(device, why);
+UniquePortFd OpenTerminal(const std::string& device, std::error_code& why) {
+  UniquePortFd fd = OpenFreeTerminal(device, why);
   // On failure the exclusive flag was never set, so there is nothing to clear.
   if (fd.Valid() && !TakeExclusiveHold(fd.Get())) {
     why = LastError();
-    return UniqueFd();
+    return UniquePortFd();
   }
   return fd;
 }
@@ -213,7 +215,7 @@ std::chrono::milliseconds TimeOnTheLine(int fd, std::size_t count) {
 }  // namespace
 
 PortHandle OpenExclusive(const std::string& device, std::error_code& why) {
-  UniqueFd fd = OpenTerminal(device, why);
+  UniquePortFd fd = OpenTerminal(device, why);
   return fd.Valid() ? fd.Release() : kNoPort;
 }
 
@@ -235,7 +237,7 @@ bool CanOpenExclusive(const std::string& device) { return !ProbeExclusive(device
 void GiveUpExclusiveHold(PortHandle port) noexcept { Sys().ioctl(Fd(port), TIOCNXCL, nullptr); }
 
 void ClosePort(PortHandle port) {
-  if (port != kNoPort) Release(UniqueFd(Fd(port)));
+  if (port != kNoPort) Release(UniquePortFd(Fd(port)));
 }
 
 bool SaveSettings(PortHandle port, SavedPortSettings& saved) {

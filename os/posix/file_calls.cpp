@@ -1,11 +1,11 @@
-#include "serial/posix/file_calls.h"
+#include "os/posix/file_calls.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 
-namespace serial::posix {
+namespace os {
 namespace {
 
 // open is variadic in C.
@@ -33,4 +33,4 @@ ScopedFileCalls::ScopedFileCalls(const FileCalls& calls) : previous_(InForce()) 
 
 ScopedFileCalls::~ScopedFileCalls() { InForce() = previous_; }
 
-}  // namespace serial::posix
+}  // namespace os

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-namespace serial::posix {
+namespace os {
 
 struct FileCalls {
   int (*open)(const char* path, int flags, mode_t mode);
@@ -40,4 +40,4 @@ class ScopedFileCalls {
   FileCalls previous_;
 };
 
-}  // namespace serial::posix
+}  // namespace os
