@@ -1,13 +1,15 @@
 #pragma once
 
-// The system calls behind output_file.h, in one table so that tests can make
-// a write find the disk full, a sync find the device gone or a rename fail,
-// and see that nothing of the operator's is lost. The table holds the real
-// calls unless a test swaps in its own; swap it only while nothing is being
-// written, since a traffic record's writer thread reads it.
+// The system calls behind output_file.h, in one table (see call_table.h) so
+// that tests can make a write find the disk full, a sync find the device gone
+// or a rename fail, and see that nothing of the operator's is lost. Swap it
+// only while nothing is being written: a traffic record's writer thread reads
+// it.
 
 #include <sys/stat.h>
 #include <sys/types.h>
+
+#include "os/call_table.h"
 
 namespace os {
 
@@ -23,21 +25,17 @@ struct FileCalls {
   int (*stat)(const char* path, struct stat* into);
 };
 
-const FileCalls& RealFileCalls();
+// The operating system's own calls (file_calls.cpp).
+extern const FileCalls kRealFileCalls;
+
+using FileCallTable = CallTable<FileCalls, kRealFileCalls>;
+
+inline const FileCalls& RealFileCalls() { return FileCallTable::Real(); }
 
 // The calls in force.
-const FileCalls& Files();
+inline const FileCalls& Files() { return FileCallTable::InForce(); }
 
-// Puts `calls` in force for its lifetime, then the previous ones back.
-class ScopedFileCalls {
- public:
-  explicit ScopedFileCalls(const FileCalls& calls);
-  ~ScopedFileCalls();
-  ScopedFileCalls(const ScopedFileCalls&) = delete;
-  ScopedFileCalls& operator=(const ScopedFileCalls&) = delete;
-
- private:
-  FileCalls previous_;
-};
+// Puts its calls in force for its lifetime, then the previous ones back.
+using ScopedFileCalls = FileCallTable::Scoped;
 
 }  // namespace os
