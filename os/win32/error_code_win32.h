@@ -6,12 +6,7 @@
 // same way on both systems. Codes without a counterpart keep the system's
 // category.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
+// WIN32_LEAN_AND_MEAN and NOMINMAX come from relay_os.
 #include <windows.h>
 
 #include <system_error>

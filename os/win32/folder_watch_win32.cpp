@@ -1,12 +1,6 @@
 // Windows ports have no folder whose changes tell that a device came back
 // (COM names are no files), so a wait is a plain sleep that Wake can cut
 // short: a lost device is then looked for on the time-out alone.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include "os/folder_watch.h"

@@ -1,12 +1,6 @@
 // A crash and exit() handed the last-resort action. A crash on Windows is a
 // structured exception that nothing handled (an access violation, an illegal
 // instruction, a division by zero), or abort().
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <cerrno>

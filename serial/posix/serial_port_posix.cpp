@@ -15,17 +15,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <system_error>
 #include <thread>
 
 #include "os/posix/retry_on_interrupt.h"
 #include "serial/mode_text.h"
+#include "serial/port_backend.h"
 #include "serial/posix/line_record_linux.h"
 #include "serial/posix/system_calls.h"
 #include "serial/posix/terminal_device.h"
 #include "serial/posix/unique_port_fd.h"
-#include "serial/published_ports.h"
 #include "serial/serial_port.h"
 
 namespace serial {
@@ -47,14 +46,6 @@ std::error_code CheckNamesASerialTerminal(const std::string& device) {
   if (!S_ISCHR(st.st_mode) || !posix::IsSerialTerminal(st.st_rdev))
     return std::make_error_code(std::errc::inappropriate_io_control_operation);
   return {};
-}
-
-// A simulated board's link left behind by a publisher that is gone: its
-// terminal may have gone to another program since (a shell, say), so it is
-// not opened even when typed or listed before the publisher went.
-bool IsStalePublishedLink(const std::string& device) {
-  std::error_code error;
-  return std::filesystem::exists(OwnerRecordPath(device), error) && !LivePublisher(device);
 }
 
 bool IsTerminal(int fd) {
@@ -82,10 +73,6 @@ void Release(UniquePortFd fd) { GiveUpExclusiveHold(fd.Get()); }
 UniquePortFd OpenFreeTerminal(const std::string& device, std::error_code& why) {
   why = CheckNamesASerialTerminal(device);
   if (why) return UniquePortFd();
-  if (IsStalePublishedLink(device)) {
-    why = std::make_error_code(std::errc::no_such_device);
-    return UniquePortFd();
-  }
   // Non-blocking, and kept so: the open cannot hang on a port waiting for
   // carrier, and a write to a board that stopped reading cannot hang the
   // window. Reads wait in poll() instead, bounded by the read time-out.
@@ -214,25 +201,18 @@ std::chrono::milliseconds TimeOnTheLine(int fd, std::size_t count) {
 
 }  // namespace
 
-PortHandle OpenExclusive(const std::string& device, std::error_code& why) {
+PortHandle backend::OpenHeld(const std::string& device, std::error_code& why) {
   UniquePortFd fd = OpenTerminal(device, why);
   return fd.Valid() ? fd.Release() : kNoPort;
 }
 
-PortHandle OpenExclusive(const std::string& device) {
-  std::error_code ignored;
-  return OpenExclusive(device, ignored);
-}
-
 // The probe never sets the exclusive flag, so it cannot disturb a port that a
 // program without locks has open (a login on a console port, say).
-std::error_code ProbeExclusive(const std::string& device) {
+std::error_code backend::ProbeFree(const std::string& device) {
   std::error_code why;
   OpenFreeTerminal(device, why);
   return why;
 }
-
-bool CanOpenExclusive(const std::string& device) { return !ProbeExclusive(device); }
 
 void GiveUpExclusiveHold(PortHandle port) noexcept { Sys().ioctl(Fd(port), TIOCNXCL, nullptr); }
 

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "serial/mode_text.h"
+#include "serial/port_backend.h"
 #include "serial/serial_port.h"
 #include "serial/win32/com_name.h"
 #include "serial/win32/last_error.h"
@@ -145,23 +146,16 @@ bool QueuedBytes(HANDLE port, DWORD& queued, bool& device_gone) {
 
 }  // namespace
 
-PortHandle OpenExclusive(const std::string& device, std::error_code& why) {
+PortHandle backend::OpenHeld(const std::string& device, std::error_code& why) {
   UniquePortHandle port = OpenPort(device, why);
   return port.Valid() ? reinterpret_cast<PortHandle>(port.Release()) : kNoPort;
 }
 
-PortHandle OpenExclusive(const std::string& device) {
-  std::error_code ignored;
-  return OpenExclusive(device, ignored);
-}
-
-std::error_code ProbeExclusive(const std::string& device) {
+std::error_code backend::ProbeFree(const std::string& device) {
   std::error_code why;
   OpenPort(device, why);
   return why;
 }
-
-bool CanOpenExclusive(const std::string& device) { return !ProbeExclusive(device); }
 
 // The hold is the handle itself and goes with it (or with the process).
 void GiveUpExclusiveHold(PortHandle) noexcept {}
