@@ -47,8 +47,8 @@ void ReplyRecognizer::MatchRelayFrame() {
 void ReplyRecognizer::MatchAllFrame() {
   const auto& w = window_.w;
   if (w[1] != 'T' || w[2] != 'X') return;
-  if (w[3] == '1') panel_.ShowAll(RelayState::On);
-  if (w[3] == '0') panel_.ShowAll(RelayState::Off);
+  if (w[3] == '1') panel_.ShowAll(RelayState::kOn);
+  if (w[3] == '0') panel_.ShowAll(RelayState::kOff);
 }
 
 void ReplyRecognizer::ApplyStatus() {
@@ -57,7 +57,7 @@ void ReplyRecognizer::ApplyStatus() {
   const std::int32_t mask = window_.w[3] - 0x40;
   window_.w[3] = mask;
   if (mask < 1 || mask > 15) return;
-  panel_.ShowAll(RelayState::Off);
+  panel_.ShowAll(RelayState::kOff);
   for (int relay = 0; relay < kRelayCount; ++relay) {
     if (mask & (8 >> relay)) panel_.ShowOn(relay);
   }
