@@ -5,10 +5,6 @@ namespace relay {
 ReplyRecognizer::ReplyRecognizer(RelayPanel& panel, ConsoleSink& console)
     : panel_(panel), console_(console) {}
 
-// No yield at the end of the step: the reader stays blocked until the step
-// returns, so giving up the time slice here cannot let it run; it only hands
-// the window's core to other threads, and under a flood that cost five times
-// the step itself.
 void ReplyRecognizer::Feed(std::uint8_t byte) {
   Echo(byte);
   Shift(byte);
