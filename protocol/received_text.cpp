@@ -53,9 +53,9 @@ std::array<std::string, 256> BuildTable() {
 }  // namespace
 
 std::string_view ReceivedByteText(std::uint8_t byte, std::uint8_t previous) {
-  static const std::array<std::string, 256> table = BuildTable();
+  static const std::array<std::string, 256> kTable = BuildTable();
   if (byte == kLf && previous == kCr) return {};  // the CR already broke the line
-  return table[byte];
+  return kTable[byte];
 }
 
 }  // namespace relay

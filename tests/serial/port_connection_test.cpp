@@ -136,14 +136,14 @@ TEST_F(ConnectionOnPty, ReopeningKeepsTheModeStringAndLeaksNothing) {
 // ask to close or open again.
 TEST_F(ConnectionOnPty, HandlersNestedInDisconnectAreRefused) {
   ASSERT_TRUE(connection_.Connect());
-  std::optional<bool> nested_disconnect, nestedConnect;
+  std::optional<bool> nested_disconnect, nested_connect;
   hand_off_.PostEvent([&] {
     nested_disconnect = connection_.Disconnect();
-    nestedConnect = connection_.Connect();
+    nested_connect = connection_.Connect();
   });
   EXPECT_TRUE(connection_.Disconnect());
   EXPECT_EQ(nested_disconnect, false);
-  EXPECT_EQ(nestedConnect, false);
+  EXPECT_EQ(nested_connect, false);
   EXPECT_FALSE(connection_.PortOpen());
   EXPECT_EQ(test_support::RunningThreads(), threads_before_);
   EXPECT_TRUE(connection_.Connect());

@@ -16,27 +16,27 @@ struct Exchange {
   RelayMask final_mask;
 };
 
-constexpr RelayMask R0 = RelayBit(0), R1 = RelayBit(1), R2 = RelayBit(2), R3 = RelayBit(3);
+constexpr RelayMask kR0 = RelayBit(0), kR1 = RelayBit(1), kR2 = RelayBit(2), kR3 = RelayBit(3);
 
 const Exchange kExchanges[] = {
-    {"RelayOn", 0, {"#R21"}, "@R21", R2},
-    {"RelayOff", kAllRelaysOn, {"#R00"}, "@R00", R1 | R2 | R3},
-    {"RelayOnTwice", 0, {"#R01#R01"}, "@R01@R01", R0},
-    {"AllOn", R1, {"#TX1"}, "@TX1", kAllRelaysOn},
-    {"AllOff", R0 | R3, {"#TX0"}, "@TX0", 0},
-    {"StatusRelay3", R3, {"#TST"}, "@TSA", R3},
-    {"StatusRelays0And3", R0 | R3, {"#TST"}, "@TSI", R0 | R3},
-    {"StatusRelay0", R0, {"#TST"}, "@TSH", R0},
+    {"RelayOn", 0, {"#R21"}, "@R21", kR2},
+    {"RelayOff", kAllRelaysOn, {"#R00"}, "@R00", kR1 | kR2 | kR3},
+    {"RelayOnTwice", 0, {"#R01#R01"}, "@R01@R01", kR0},
+    {"AllOn", kR1, {"#TX1"}, "@TX1", kAllRelaysOn},
+    {"AllOff", kR0 | kR3, {"#TX0"}, "@TX0", 0},
+    {"StatusRelay3", kR3, {"#TST"}, "@TSA", kR3},
+    {"StatusRelays0And3", kR0 | kR3, {"#TST"}, "@TSI", kR0 | kR3},
+    {"StatusRelay0", kR0, {"#TST"}, "@TSH", kR0},
     {"StatusAllOn", kAllRelaysOn, {"#TST"}, "@TSO", kAllRelaysOn},
     {"StatusAllOffSaysTX0", 0, {"#TST"}, "@TX0", 0},
-    {"BackToBack", 0, {"#R01#R11#TST"}, "@R01@R11@TSL", R0 | R1},
+    {"BackToBack", 0, {"#R01#R11#TST"}, "@R01@R11@TSL", kR0 | kR1},
     {"SwitchThenAllOff", 0, {"#R31#TX0#TST"}, "@R31@TX0@TX0", 0},
-    {"SplitAcrossFeeds", 0, {"#R", "2", "1"}, "@R21", R2},
-    {"SplitStatus", R1, {"#T", "ST#", "TX1"}, "@TSD@TX1", kAllRelaysOn},
-    {"GarbageBefore", 0, {"xyz\r\n\x01\xff#R11"}, "@R11", R1},
-    {"HashRestartsCommand", 0, {"#R#R31"}, "@R31", R3},
-    {"HashInLastPlace", 0, {"#TX#R01"}, "@R01", R0},
-    {"DoubleHash", R2, {"##TST"}, "@TSB", R2},
+    {"SplitAcrossFeeds", 0, {"#R", "2", "1"}, "@R21", kR2},
+    {"SplitStatus", kR1, {"#T", "ST#", "TX1"}, "@TSD@TX1", kAllRelaysOn},
+    {"GarbageBefore", 0, {"xyz\r\n\x01\xff#R11"}, "@R11", kR1},
+    {"HashRestartsCommand", 0, {"#R#R31"}, "@R31", kR3},
+    {"HashInLastPlace", 0, {"#TX#R01"}, "@R01", kR0},
+    {"DoubleHash", kR2, {"##TST"}, "@TSB", kR2},
     {"LoneHashIgnored", 0, {"#"}, "", 0},
     {"TestLineIgnored", 0, {"AT\r\n"}, "", 0},
     {"TestBytesThenCommand", 0, {"#", "AT\r\n", "#TST"}, "@TX0", 0},
@@ -45,14 +45,14 @@ const Exchange kExchanges[] = {
     {"LowerCaseIgnored", 0, {"#r01#tst"}, "", 0},
     {"ReplyFramesIgnored", 0, {"@R01@TX1"}, "", 0},
     {"WithoutHashIgnored", 0, {"R01TST"}, "", 0},
-    {"UnknownCommandThenValid", 0, {"#TSX#R21"}, "@R21", R2},
+    {"UnknownCommandThenValid", 0, {"#TSX#R21"}, "@R21", kR2},
     {"ZeroBytesInside",
      0,
      {std::string("#R\0"
                   "1#R01",
                   8)},
      "@R01",
-     R0},
+     kR0},
 };
 
 class BoardLogicExchange : public testing::TestWithParam<Exchange> {};

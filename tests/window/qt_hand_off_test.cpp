@@ -23,20 +23,20 @@ using test_support::PumpEventsUntil;
 constexpr auto kHangLimit = std::chrono::minutes(1);
 
 TEST(QtHandOff, RunsEveryStepOnTheWindowThreadInOrderWhileTheReaderWaits) {
-  QtHandOff handOff;
+  QtHandOff hand_off;
   constexpr int kSteps = 20000;
   const std::thread::id window = std::this_thread::get_id();
   std::vector<int> ran;
   ran.reserve(kSteps);
   std::atomic<int> returned{0};
-  std::atomic<bool> all_on_window{true}, oneAtATime{true};
+  std::atomic<bool> all_on_window{true}, one_at_a_time{true};
 
   std::thread reader([&] {
     for (int i = 0; i < kSteps; ++i) {
-      handOff.Synchronize([&, i] {
+      hand_off.Synchronize([&, i] {
         if (std::this_thread::get_id() != window) all_on_window = false;
         // The reader is still inside this Synchronize, and out of the last.
-        if (returned.load() != i) oneAtATime = false;
+        if (returned.load() != i) one_at_a_time = false;
         ran.push_back(i);
       });
       returned.fetch_add(1);
@@ -48,7 +48,7 @@ TEST(QtHandOff, RunsEveryStepOnTheWindowThreadInOrderWhileTheReaderWaits) {
   ASSERT_EQ(ran.size(), static_cast<std::size_t>(kSteps));
   for (int i = 0; i < kSteps; ++i) ASSERT_EQ(ran[i], i);
   EXPECT_TRUE(all_on_window);
-  EXPECT_TRUE(oneAtATime);
+  EXPECT_TRUE(one_at_a_time);
 }
 
 TEST(QtHandOff, AStepsExceptionReachesTheReader) {
