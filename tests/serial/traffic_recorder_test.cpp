@@ -23,6 +23,8 @@
 #include "tests/support/traffic_record.h"
 
 namespace serial {
+using os::CreateOutputFile;
+using os::OutputFile;
 namespace {
 
 using namespace std::chrono;
