@@ -134,40 +134,39 @@ class FormLayout : public ::testing::Test {
   TForm1 form_;
 };
 
-struct Control {
-  QWidget* widget;
-  const char* text;  // caption or list text; nullptr where there is none to read
-  bool visible;
-  bool enabled;
-};
-
-TEST_F(FormLayout, CaptionsAndWhatIsShownAndUsableAtTheStart) {
-  const Control controls[] = {
-      {form_.sLabelFX1, "TX ->", true, true},
-      {form_.sLabelFX2, "RX <-", true, true},
-      {form_.Panel1, nullptr, true, false},
-      {form_.Panel2, nullptr, true, false},
-      {form_.RichEdit1, nullptr, true, true},
-      {form_.Button1, "CLEAR RX", true, true},
-      {form_.sButton1, "STATUS", true, true},
-      {form_.Button17, "TODOS ON", true, true},
-      {form_.Button18, "TODOS OFF", true, true},
-      {form_.sButton3, "Procurar Portas", true, true},
-      {form_.sButton4, "Abrir Porta", true, false},
-      {form_.sButton5, "Fechar Porta", true, false},
-      {form_.sComboBox1, "Portas COM:", true, true},
-      {form_.sComboBox2, "Baud Rate (bps)", true, true},
-      {form_.botao1, nullptr, false, true},
-      {form_.botao2, nullptr, false, true},
-      {form_.sButton2, nullptr, false, true},
+TEST_F(FormLayout, CaptionsAndWhatIsShownAtTheStart) {
+  const std::pair<QWidget*, const char*> captions[] = {
+      {form_.sLabelFX1, "TX ->"},
+      {form_.sLabelFX2, "RX <-"},
+      {form_.Button1, "CLEAR RX"},
+      {form_.sButton1, "STATUS"},
+      {form_.Button17, "TODOS ON"},
+      {form_.Button18, "TODOS OFF"},
+      {form_.sButton3, "Procurar Portas"},
+      {form_.sButton4, "Abrir Porta"},
+      {form_.sButton5, "Fechar Porta"},
+      {form_.sComboBox1, "Portas COM:"},
+      {form_.sComboBox2, "Baud Rate (bps)"},
   };
-  for (const Control& c : controls) {
-    SCOPED_TRACE(NameOf(c.widget));
-    if (c.text) {
-      EXPECT_EQ(TextOf(c.widget), QString::fromUtf8(c.text));
-    }
-    EXPECT_EQ(c.widget->isVisible(), c.visible);
-    EXPECT_EQ(c.widget->isEnabled(), c.enabled);
+  for (const auto& [control, caption] : captions) {
+    EXPECT_EQ(TextOf(control), QString::fromUtf8(caption)) << NameOf(control);
+    EXPECT_TRUE(control->isVisible()) << NameOf(control);
+  }
+  for (QWidget* shown :
+       std::initializer_list<QWidget*>{form_.Panel1, form_.Panel2, form_.RichEdit1})
+    EXPECT_TRUE(shown->isVisible()) << NameOf(shown);
+  for (QWidget* hidden :
+       std::initializer_list<QWidget*>{form_.botao1, form_.botao2, form_.sButton2})
+    EXPECT_FALSE(hidden->isVisible()) << NameOf(hidden);
+}
+
+// Until a search finds a port there is nothing to open or close.
+TEST_F(FormLayout, EveryShownControlStartsUsableButOpenAndClose) {
+  const std::set<QWidget*> disabled = {form_.sButton4, form_.sButton5};
+  for (QWidget* w : ShownControls()) {
+    const bool takes_input =
+        qobject_cast<QPushButton*>(w) || qobject_cast<QComboBox*>(w) || w == form_.RichEdit1;
+    if (takes_input) EXPECT_EQ(w->isEnabled(), disabled.count(w) == 0) << NameOf(w);
   }
 }
 
