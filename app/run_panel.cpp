@@ -6,6 +6,8 @@
 #include "window/skin.h"
 #include "window/unit1.h"
 
+using namespace relay::window;
+
 void SubstituteFonts() {
   QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "DejaVu Sans"});
   QFont::insertSubstitutions("Arial", {"Liberation Sans", "DejaVu Sans"});

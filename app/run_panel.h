@@ -5,7 +5,9 @@
 
 #include "serial/port_discovery.h"
 
+namespace relay::window {
 class TForm1;
+}
 
 // The window's fonts are named as on the panel's first platform; this maps
 // them, for the whole process, to look-alikes that Debian ships,
@@ -17,4 +19,4 @@ void SubstituteFonts();
 // program's exit status. `on_shown` runs once the window is up (tests use it
 // to open a port as the operator would).
 int RunPanel(QApplication& app, const serial::DiscoveryPlaces& places,
-             const std::function<void(TForm1&)>& on_shown = {});
+             const std::function<void(relay::window::TForm1&)>& on_shown = {});

@@ -29,6 +29,8 @@
 #include "window/skin.h"
 #include "window/unit1.h"
 
+using namespace relay::window;
+
 namespace {
 
 struct FontFace {

@@ -13,6 +13,8 @@
 #include "tests/support/event_pump.h"
 #include "tests/support/relay_state.h"
 
+using namespace relay::window;
+
 namespace fs = std::filesystem;
 
 void PanelFixture::SetUp() {
