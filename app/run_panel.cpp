@@ -8,17 +8,11 @@
 
 using namespace relay::window;
 
-namespace {
-
-// The window's fonts are named as on the panel's first platform; map them to
-// look-alikes that Debian ships, metric-compatible where one exists.
 void SubstituteFonts() {
   QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "DejaVu Sans"});
   QFont::insertSubstitutions("Arial", {"Liberation Sans", "DejaVu Sans"});
   QFont::insertSubstitutions("Courier New", {"Liberation Mono", "DejaVu Sans Mono"});
 }
-
-}  // namespace
 
 int RunPanel(QApplication& app, const serial::DiscoveryPlaces& places,
              const std::function<void(TForm1&)>& on_shown) {

@@ -9,6 +9,11 @@ namespace relay::window {
 class TForm1;
 }
 
+// The window's fonts are named as on the panel's first platform; this maps
+// them, for the whole process, to look-alikes that Debian ships,
+// metric-compatible where one exists.
+void SubstituteFonts();
+
 // Shows the panel's window and runs the event loop until the program ends,
 // by a window close, a stop signal or the window destroyed; returns the
 // program's exit status. `on_shown` runs once the window is up (tests use it

@@ -3,6 +3,7 @@
 // and opens the same device again by itself once it is back.
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 
 #include "serial/port_connection.h"
 #include "sim/pseudo_terminal.h"
+#include "tests/support/line_settings.h"
 #include "tests/support/process_probe.h"
 #include "tests/support/pseudo_terminal_io.h"
 #include "tests/support/queued_hand_off.h"
@@ -21,8 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test_support::LineSnapshot;
 using test_support::QueuedHandOff;
 using test_support::ReadFromPort;
+using test_support::ReadLine;
 using test_support::WriteToPort;
 
 constexpr auto kPatience = 5s;  // bounds every wait; never reached when all is well
@@ -122,6 +126,29 @@ TEST_F(Replug, ClosingWhileLostEndsTheWait) {
   EXPECT_EQ(reopened_, 0);
   EXPECT_FALSE(HeldExclusively(second));
   EXPECT_FALSE(connection_.PortOpen());
+}
+
+// A device that comes back is a new terminal, its line as the system makes
+// every new one (line editing, echo, output processing, another speed), not
+// as the port had it: the reopen sets the line up again as the open did.
+TEST_F(Replug, ADeviceBackAsANewTerminalIsSetUpAsAtTheFirstOpen) {
+  sim::PseudoTerminal& first = PlugIn("ttyS0");
+  test_support::StartLikeANewTerminal(first);
+  Open("ttyS0");
+  const LineSnapshot opened = ReadLine(first.MasterFd());
+  Unplug(first);
+
+  sim::PseudoTerminal& second = PlugIn("ttyS0");
+  // Before the window's thread looks again, so the reopen finds it so.
+  test_support::StartLikeANewTerminal(second);
+  ASSERT_FALSE(ReadLine(second.MasterFd()) == opened) << "the open changed nothing";
+  ASSERT_TRUE(RunUntil([&] { return reopened_ == 1; }));
+  const LineSnapshot reopened = ReadLine(second.MasterFd());
+  EXPECT_EQ(reopened.speeds.output, 115200u);
+  EXPECT_EQ(reopened.settings.c_lflag & (ICANON | ECHO), 0u) << "line editing or echo left on";
+  EXPECT_EQ(reopened.settings.c_oflag & OPOST, 0u) << "output processing left on";
+  EXPECT_EQ(reopened.settings.c_iflag & ICRNL, 0u) << "carriage returns still translated";
+  EXPECT_TRUE(reopened == opened) << "set up otherwise than at the first open";
 }
 
 // A USB adapter is known by its by-id link, which follows it to whatever

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/traffic_record.h"
@@ -81,6 +82,14 @@ class FakeFile : public OutputFile {
 // A recorder whose clock moves only when the test says so.
 class RecorderTest : public ::testing::Test {
  protected:
+  steady_clock::time_point Now() {
+    if (std::this_thread::get_id() != test_thread_) {
+      std::lock_guard lock(file_->mutex);
+      writer_looked_ = true;
+      file_->changed.notify_all();
+    }
+    return steady_clock::time_point(milliseconds(now_ms_.load()));
+  }
   std::unique_ptr<TrafficRecorder> MakeRecorder() {
     return std::make_unique<TrafficRecorder>(
         std::make_unique<FakeFile>(file_),
@@ -89,9 +98,14 @@ class RecorderTest : public ::testing::Test {
           failures_.push_back(failure);
           file_->changed.notify_all();
         },
-        [this] { return steady_clock::time_point(milliseconds(now_ms_.load())); }, kWallStart);
+        [this] { return Now(); }, kWallStart);
   }
   void At(int ms) { now_ms_ = ms; }
+  // True once the writer has looked at the clock, as it does when it takes
+  // a batch; false if it has not within the test's patience.
+  bool WaitForTheWritersBatch() {
+    return file_->WaitFor([&] { return writer_looked_; });
+  }
   std::vector<std::error_code> Failures() {
     std::lock_guard lock(file_->mutex);
     return failures_;
@@ -103,6 +117,8 @@ class RecorderTest : public ::testing::Test {
 
   std::shared_ptr<FileState> file_ = std::make_shared<FileState>();
   std::atomic<int> now_ms_{0};
+  const std::thread::id test_thread_ = std::this_thread::get_id();
+  bool writer_looked_ = false;             // guarded by file_->mutex
   std::vector<std::error_code> failures_;  // guarded by file_->mutex
 };
 
@@ -173,6 +189,22 @@ TEST_F(RecorderTest, WritesAsBurstsEndWithoutWaitingForStop) {
   ASSERT_TRUE(file_->WaitFor([&] { return !file_->written.empty(); }));
   EXPECT_EQ(Written(), "2026-12-15T10:00:00.000Z TX 23 54 53 54  #TST\n");
   EXPECT_FALSE(recorder->Stop());
+}
+
+// The writer takes its batches while bytes still come: a line whose burst
+// goes on across a batch must keep the time of its first byte, not take the
+// time of the batch that found it unfinished.
+TEST_F(RecorderTest, ABurstThatSpansTheWritersBatchKeepsItsFirstBytesTime) {
+  auto recorder = MakeRecorder();
+  recorder->Record(Direction::kReceived, std::uint8_t{'@'});
+  // Within the burst gap still; the writer, woken by the byte, takes its
+  // batch only after its batch interval, so it finds the line open at 15 ms.
+  At(15);
+  ASSERT_TRUE(WaitForTheWritersBatch());
+  At(18);
+  recorder->Record(Direction::kReceived, std::uint8_t{'R'});
+  EXPECT_FALSE(recorder->Stop());
+  EXPECT_EQ(Written(), "2026-12-15T10:00:00.000Z RX 40 52  @R\n");
 }
 
 TEST_F(RecorderTest, NothingIsRecordedAfterStop) {

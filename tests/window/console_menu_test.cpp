@@ -98,17 +98,12 @@ class ConsoleMenuTest : public PanelFixture {
   // the test sends whatever bytes it likes.
   void OpenRawBoard() {
     fs::create_symlink(pty_.SlavePath(), Root() / "dev" / "ttyUSB0");
-    QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
-    QTest::mouseClick(form_->OpenButton(), Qt::LeftButton);
-    ASSERT_TRUE(form_->Connection().PortOpen());
+    ASSERT_NO_FATAL_FAILURE(SearchAndOpen());
     ASSERT_EQ(test_support::ReadFromPort(pty_, 4, 2s), "#TST");
   }
   // A simulated board, opened, its answer to the opening's status request in.
   void OpenSimulatedBoard() {
-    AddBoard("ttyUSB0");
-    QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
-    QTest::mouseClick(form_->OpenButton(), Qt::LeftButton);
-    ASSERT_TRUE(form_->Connection().PortOpen());
+    ASSERT_NO_FATAL_FAILURE(OpenBoard());
     ASSERT_TRUE(PumpEventsUntil([&] { return ConsoleText().size() == 8; })) << Text();
   }
   // As the operator does: the menu is shown, then the action chosen.
@@ -137,13 +132,13 @@ TEST_F(ConsoleMenuTest, ARightClickOffersWhatATextPaneOffers) {
   EXPECT_FALSE(form_->LogMenu().RecordAction()->isEnabled()) << "no port is open";
   menu->close();
 
-  OpenSimulatedBoard();
+  ASSERT_NO_FATAL_FAILURE(OpenSimulatedBoard());
   EXPECT_TRUE(ShownRecordAction()->isEnabled());
   EXPECT_EQ(ShownRecordAction()->text(), kRecordText);
 }
 
 TEST_F(ConsoleMenuTest, CopySelectAllAndClear) {
-  OpenRawBoard();
+  ASSERT_NO_FATAL_FAILURE(OpenRawBoard());
   test_support::WriteToPort(pty_, "@R");
   ASSERT_TRUE(PumpEventsUntil([&] { return ConsoleText() == "#TST@R"; })) << Text();
 
@@ -168,7 +163,7 @@ TEST_F(ConsoleMenuTest, CopySelectAllAndClear) {
 // Sent text, received text with a line break, control bytes shown as control
 // pictures, and bytes beyond ASCII, through the whole byte path.
 TEST_F(ConsoleMenuTest, SavesTheLogPlainOrMarkedWithDirections) {
-  OpenRawBoard();
+  ASSERT_NO_FATAL_FAILURE(OpenRawBoard());
   test_support::WriteToPort(pty_, "@TS0\r\nOK\x01\x1B\x7F\x80\x81\xE9\xFF");
   const QString received =
       QString::fromUtf16(u"@TS0\nOK\u2401\u241B\u2421\u20AC\uFFFD\u00E9\u00FF");
@@ -200,7 +195,7 @@ TEST_F(ConsoleMenuTest, SavesTheLogPlainOrMarkedWithDirections) {
 }
 
 TEST_F(ConsoleMenuTest, ACancelledDialogDoesNothing) {
-  OpenSimulatedBoard();
+  ASSERT_NO_FATAL_FAILURE(OpenSimulatedBoard());
   ErrorBoxes boxes;
   Cancel();
   form_->LogMenu().SaveAction()->trigger();
@@ -269,7 +264,7 @@ TEST_F(ConsoleMenuTest, ASaveIntoAFolderWithoutWritePermissionKeepsTheOldFile) {
 // A flood from the simulated board with a command sent amid it: every byte,
 // each way, is in the file in order, whatever the console does with them.
 TEST_F(ConsoleMenuTest, RecordsAFloodEveryByteInOrder) {
-  OpenSimulatedBoard();
+  ASSERT_NO_FATAL_FAILURE(OpenSimulatedBoard());
   const fs::path record = Root() / "traffic.txt";
   StartRecording(record);
   EXPECT_EQ(questions_.back().caption, QString::fromUtf8("Gravar tráfego em arquivo"));
@@ -298,7 +293,7 @@ TEST_F(ConsoleMenuTest, RecordsAFloodEveryByteInOrder) {
 }
 
 TEST_F(ConsoleMenuTest, ClosingThePortOrTheWindowEndsTheRecordingComplete) {
-  OpenRawBoard();
+  ASSERT_NO_FATAL_FAILURE(OpenRawBoard());
   StartRecording(Root() / "first.txt");
   test_support::WriteToPort(pty_, "@R01");
   ASSERT_TRUE(PumpEventsUntil([&] { return ConsoleText().endsWith("@R01"); }));
@@ -325,7 +320,7 @@ TEST_F(ConsoleMenuTest, ClosingThePortOrTheWindowEndsTheRecordingComplete) {
 
 TEST_F(ConsoleMenuTest, AWriteFailureMidRecordingIsShownOnceAndEndsIt) {
   if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
-  OpenSimulatedBoard();
+  ASSERT_NO_FATAL_FAILURE(OpenSimulatedBoard());
   ErrorBoxes boxes;
   StartRecording("/dev/full");
   QTest::mouseClick(form_->StatusButton(), Qt::LeftButton);

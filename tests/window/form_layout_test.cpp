@@ -1,3 +1,9 @@
+// The window as the operator first sees it: the captions, fonts, hints and
+// lists, which controls are shown and usable, every control whole inside the
+// window and clear of the others, each relay's caption, lamps and button in
+// its own frame, and the order the Tab key follows. Where each control sits
+// to the pixel is the form description's own business (window/unit1.ui) and
+// is not written down a second time here.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -9,68 +15,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
+#include <set>
+#include <vector>
 
+#include "app/run_panel.h"
 #include "window/console/console_font.h"
-#include "window/error_box.h"
 #include "window/skin.h"
 #include "window/unit1.h"
 
 using namespace relay::window;
 
 namespace {
-
-struct Control {
-  const char* name;
-  const char* kind;
-  QRect geometry;
-  const char* text;  // button or label caption, list text; nullptr where none
-  bool visible;
-  bool enabled;
-};
-
-// Every control, in the order the form creates it.
-const Control kControls[] = {
-    {"Bevel2", "QFrame", {536, 32, 81, 89}, nullptr, true, true},
-    {"Bevel4", "QFrame", {448, 32, 81, 89}, nullptr, true, true},
-    {"Bevel6", "QFrame", {360, 32, 81, 89}, nullptr, true, true},
-    {"Bevel7", "QFrame", {272, 32, 81, 89}, nullptr, true, true},
-    {"Label2", "QLabel", {296, 40, 35, 15}, "Relé 0", true, true},
-    {"Label3", "QLabel", {384, 40, 35, 15}, "Relé 1", true, true},
-    {"Label4", "QLabel", {472, 40, 35, 15}, "Relé 2", true, true},
-    {"Label5", "QLabel", {560, 40, 35, 15}, "Relé 3", true, true},
-    {"sLabelFX1", "relay::window::ShadowLabel", {8, 8, 46, 28}, "TX ->", true, true},
-    {"sLabelFX2", "relay::window::ShadowLabel", {136, 8, 49, 28}, "RX <-", true, true},
-    {"botao1", "QPushButton", {176, 232, 105, 25}, "Enviando um Byte", false, true},
-    {"botao2", "QPushButton", {296, 232, 105, 25}, "Enviando uma String", false, true},
-    {"br4", "QPushButton", {544, 80, 65, 33}, "ON", true, true},
-    {"br3", "QPushButton", {456, 80, 65, 33}, "ON", true, true},
-    {"br2", "QPushButton", {368, 80, 65, 33}, "ON", true, true},
-    {"br1", "QPushButton", {280, 80, 65, 33}, "ON", true, true},
-    {"Button17", "QPushButton", {376, 136, 81, 25}, "TODOS ON", true, true},
-    {"Button18", "QPushButton", {480, 136, 81, 25}, "TODOS OFF", true, true},
-    {"P1", "QFrame", {280, 56, 25, 17}, nullptr, false, false},
-    {"P2", "QFrame", {320, 56, 25, 17}, nullptr, true, true},
-    {"P3", "QFrame", {368, 56, 25, 17}, nullptr, false, false},
-    {"P5", "QFrame", {456, 56, 25, 17}, nullptr, false, false},
-    {"P7", "QFrame", {544, 56, 25, 17}, nullptr, false, false},
-    {"P4", "QFrame", {408, 56, 25, 17}, nullptr, true, true},
-    {"P6", "QFrame", {496, 56, 25, 17}, nullptr, true, true},
-    {"P8", "QFrame", {584, 56, 25, 17}, nullptr, true, true},
-    {"Button1", "QPushButton", {5, 230, 75, 21}, "CLEAR RX", true, true},
-    {"sButton1", "QPushButton", {272, 136, 81, 25}, "STATUS", true, true},
-    {"sButton2", "QPushButton", {88, 232, 75, 25}, "Abrir / Fechar", false, true},
-    {"sComboBox1", "QComboBox", {272, 216, 145, 22}, "Portas COM:", true, true},
-    {"sComboBox2", "QComboBox", {432, 216, 145, 22}, "Baud Rate (bps)", true, true},
-    {"sButton3", "QPushButton", {272, 176, 83, 25}, "Procurar Portas", true, true},
-    {"sButton4", "QPushButton", {376, 176, 81, 25}, "Abrir Porta", true, false},
-    {"sButton5", "QPushButton", {480, 176, 81, 25}, "Fechar Porta", true, false},
-    {"Panel1", "QFrame", {52, 12, 25, 17}, nullptr, true, false},
-    {"Panel2", "QFrame", {188, 12, 25, 17}, nullptr, true, false},
-    {"RichEdit1", "relay::console::ConsoleView", {8, 32, 209, 193}, nullptr, true, true},
-};
 
 struct FontFace {
   const char* family;
@@ -80,8 +41,8 @@ struct FontFace {
 
 constexpr FontFace kFormFont = {"MS Sans Serif", 8, false};
 
-// Controls with a font of their own; every other control draws in the form's,
-// but for the console, whose font is sized in pixels.
+// Shown controls with a font of their own; every other control draws in the
+// form's, but for the console, whose font is sized in pixels.
 const std::pair<const char*, FontFace> kOwnFonts[] = {
     {"Label2", {"Arial", 9, true}},
     {"Label3", {"Arial", 9, true}},
@@ -89,8 +50,6 @@ const std::pair<const char*, FontFace> kOwnFonts[] = {
     {"Label5", {"Arial", 9, true}},
     {"sLabelFX1", {"MS Sans Serif", 12, false}},
     {"sLabelFX2", {"MS Sans Serif", 12, false}},
-    {"botao1", {"Arial", 8, false}},
-    {"botao2", {"Arial", 8, false}},
 };
 
 FontFace ExpectedFont(const QString& name) {
@@ -113,10 +72,45 @@ QString TextOf(QWidget* w) {
   return {};
 }
 
-// The window in its skin, as the panel shows it: a style sheet may change
-// what a control draws with.
+std::string NameOf(const QWidget* w) { return w->objectName().toStdString(); }
+
+// Where a button's caption may go, inside its border and padding.
+QRect CaptionRoom(QPushButton* button) {
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.text = button->text();
+  return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+}
+
+// Where a list shows its text, beside its drop-down arrow.
+QRect TextRoom(QComboBox* list) {
+  QStyleOptionComboBox option;
+  option.initFrom(list);
+  option.editable = list->isEditable();
+  return list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                       list);
+}
+
+// What a control covers of the window: a label only its text, which may
+// reach over the label's edge into a neighbour's (a legend beside its lamp);
+// any other control the whole of its place.
+QRect Covered(QWidget* w) {
+  auto* label = qobject_cast<QLabel*>(w);
+  if (!label) return w->geometry();
+  const QFontMetrics metrics = label->fontMetrics();
+  const QSize text(metrics.horizontalAdvance(label->text()), metrics.height());
+  return QStyle::alignedRect(label->layoutDirection(), label->alignment(), text,
+                             label->contentsRect())
+      .translated(label->pos());
+}
+
+// The window in its fonts and skin, as the panel shows it: a style sheet may
+// change what a control draws with, and how much room it leaves for its text.
 struct SkinApplied {
-  SkinApplied() { qApp->setStyleSheet(LoadSkin({}).style_sheet); }
+  SkinApplied() {
+    SubstituteFonts();
+    qApp->setStyleSheet(LoadSkin({}).style_sheet);
+  }
   ~SkinApplied() { qApp->setStyleSheet({}); }
 };
 
@@ -127,39 +121,127 @@ class FormLayout : public ::testing::Test {
     QApplication::processEvents();
   }
   void TearDown() override { form_.close(); }
+
+  // The form's controls, those the window shows first.
+  std::vector<QWidget*> ShownControls() {
+    std::vector<QWidget*> shown;
+    for (QObject* child : form_.children())
+      if (auto* w = qobject_cast<QWidget*>(child);
+          w && !w->objectName().isEmpty() && w->isVisible())
+        shown.push_back(w);
+    return shown;
+  }
+
   SkinApplied skin_;
   TForm1 form_;
 };
 
-TEST_F(FormLayout, EveryControlInPlaceAndInItsInitialState) {
-  std::vector<QWidget*> children;
-  for (QObject* child : form_.children())
-    if (auto* w = qobject_cast<QWidget*>(child); w && !w->objectName().isEmpty())
-      children.push_back(w);
+TEST_F(FormLayout, CaptionsAndWhatIsShownAtTheStart) {
+  const std::pair<QWidget*, const char*> captions[] = {
+      {form_.sLabelFX1, "TX ->"},
+      {form_.sLabelFX2, "RX <-"},
+      {form_.Button1, "CLEAR RX"},
+      {form_.sButton1, "STATUS"},
+      {form_.Button17, "TODOS ON"},
+      {form_.Button18, "TODOS OFF"},
+      {form_.sButton3, "Procurar Portas"},
+      {form_.sButton4, "Abrir Porta"},
+      {form_.sButton5, "Fechar Porta"},
+      {form_.sComboBox1, "Portas COM:"},
+      {form_.sComboBox2, "Baud Rate (bps)"},
+  };
+  for (const auto& [control, caption] : captions) {
+    EXPECT_EQ(TextOf(control), QString::fromUtf8(caption)) << NameOf(control);
+    EXPECT_TRUE(control->isVisible()) << NameOf(control);
+  }
+  for (QWidget* shown :
+       std::initializer_list<QWidget*>{form_.Panel1, form_.Panel2, form_.RichEdit1})
+    EXPECT_TRUE(shown->isVisible()) << NameOf(shown);
+  for (QWidget* hidden :
+       std::initializer_list<QWidget*>{form_.botao1, form_.botao2, form_.sButton2})
+    EXPECT_FALSE(hidden->isVisible()) << NameOf(hidden);
+}
 
-  ASSERT_EQ(children.size(), std::size(kControls)) << "one widget per control, and no more";
-  for (std::size_t i = 0; i < std::size(kControls); ++i) {
-    const Control& c = kControls[i];
-    SCOPED_TRACE(c.name);
-    QWidget* w = children[i];
-    EXPECT_EQ(w->objectName(), c.name) << "created in order";
-    EXPECT_TRUE(w->inherits(c.kind)) << w->metaObject()->className();
-    EXPECT_EQ(w->geometry(), c.geometry);
-    if (c.text) {
-      EXPECT_EQ(TextOf(w), QString::fromUtf8(c.text));
+// Until a search finds a port there is nothing to open or close.
+TEST_F(FormLayout, EveryShownControlStartsUsableButOpenAndClose) {
+  const std::set<QWidget*> disabled = {form_.sButton4, form_.sButton5};
+  for (QWidget* w : ShownControls()) {
+    const bool takes_input =
+        qobject_cast<QPushButton*>(w) || qobject_cast<QComboBox*>(w) || w == form_.RichEdit1;
+    if (takes_input) EXPECT_EQ(w->isEnabled(), disabled.count(w) == 0) << NameOf(w);
+  }
+}
+
+// Relay 0 leftmost: each relay's caption, lamps and button sit in that
+// relay's frame, so no button switches a relay shown under another's name.
+TEST_F(FormLayout, EachRelayHasItsCaptionLampsAndButtonInItsOwnFrame) {
+  const std::array<QFrame*, relay::kRelayCount> frames = {form_.Bevel7, form_.Bevel6, form_.Bevel4,
+                                                          form_.Bevel2};
+  const std::array<QLabel*, relay::kRelayCount> captions = {form_.Label2, form_.Label3,
+                                                            form_.Label4, form_.Label5};
+  for (int r = 0; r < relay::kRelayCount; ++r) {
+    SCOPED_TRACE(r);
+    const QRect frame = frames[r]->geometry();
+    EXPECT_EQ(captions[r]->text(), QString::fromUtf8("Relé %1").arg(r));
+    const std::array<QWidget*, 4> parts = {captions[r], form_.RelayButton(r), form_.OnLamp(r),
+                                           form_.OffLamp(r)};
+    for (QWidget* part : parts)
+      EXPECT_TRUE(frame.contains(part->geometry())) << NameOf(part) << " outside its frame";
+    if (r > 0) {
+      EXPECT_LT(frames[r - 1]->x(), frame.x()) << "relays out of order";
     }
-    EXPECT_EQ(w->isVisible(), c.visible);
-    EXPECT_EQ(w->isEnabled(), c.enabled);
+    EXPECT_EQ(form_.RelayButton(r)->text(), "ON");
+    EXPECT_EQ(form_.RelayButton(r)->toolTip(),
+              QString::fromUtf8("Liga / Desliga o Relé %1").arg(r + 1));
+    EXPECT_FALSE(form_.OnLamp(r)->isVisible());
+    EXPECT_TRUE(form_.OffLamp(r)->isVisible());
+    EXPECT_TRUE(form_.Panel().IsShownOff(r));
+  }
+}
+
+// Frames enclose what they frame; any other two controls share no pixel.
+TEST_F(FormLayout, EveryControlIsWhollyInsideTheWindowAndClearOfTheOthers) {
+  const std::vector<QWidget*> shown = ShownControls();
+  ASSERT_FALSE(shown.empty());
+  const std::set<QWidget*> frames = {form_.Bevel2, form_.Bevel4, form_.Bevel6, form_.Bevel7};
+  std::vector<QWidget*> covering;
+  for (QWidget* w : shown) {
+    EXPECT_TRUE(form_.rect().contains(w->geometry())) << NameOf(w) << " reaches out of the window";
+    if (frames.count(w) == 0) covering.push_back(w);
+  }
+  for (std::size_t i = 0; i < covering.size(); ++i)
+    for (std::size_t j = i + 1; j < covering.size(); ++j)
+      EXPECT_FALSE(Covered(covering[i]).intersects(Covered(covering[j])))
+          << NameOf(covering[i]) << " and " << NameOf(covering[j]) << " overlap";
+}
+
+// In the fonts the window really has (its named fonts may be stood in for).
+TEST_F(FormLayout, NoCaptionIsCutOff) {
+  for (QWidget* w : ShownControls()) {
+    SCOPED_TRACE(NameOf(w));
+    const QFontMetrics metrics = w->fontMetrics();
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
+      const QRect room = CaptionRoom(button);
+      EXPECT_LE(metrics.horizontalAdvance(button->text()), room.width())
+          << button->text().toStdString();
+      EXPECT_LE(metrics.height(), room.height());
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+      EXPECT_TRUE(label->geometry().contains(Covered(label))) << label->text().toStdString();
+    } else if (auto* list = qobject_cast<QComboBox*>(w)) {
+      const QRect room = TextRoom(list);
+      QStringList texts = {list->currentText()};
+      for (int i = 0; i < list->count(); ++i) texts << list->itemText(i);
+      for (const QString& text : texts)
+        EXPECT_LE(metrics.horizontalAdvance(text), room.width()) << text.toStdString();
+      EXPECT_LE(metrics.height(), room.height());
+    }
   }
 }
 
 TEST_F(FormLayout, EveryControlDrawsInItsFont) {
   ExpectFont(&form_, kFormFont);
-  for (QObject* child : form_.children()) {
-    auto* w = qobject_cast<QWidget*>(child);
-    if (!w || w->objectName().isEmpty() || w == form_.RichEdit1) continue;
-    ExpectFont(w, ExpectedFont(w->objectName()));
-  }
+  for (QWidget* w : ShownControls())
+    if (w != form_.RichEdit1) ExpectFont(w, ExpectedFont(w->objectName()));
   // What the operator types and what the drop-down shows look the same.
   for (QComboBox* list : {form_.sComboBox1, form_.sComboBox2}) {
     ExpectFont(list->lineEdit(), kFormFont);
@@ -168,16 +250,9 @@ TEST_F(FormLayout, EveryControlDrawsInItsFont) {
   EXPECT_EQ(form_.RichEdit1->font(), relay::console::ConsoleFont());
 }
 
-TEST_F(FormLayout, MembersAreTheNamedControls) {
-  EXPECT_EQ(form_.br1, form_.findChild<QPushButton*>("br1"));
-  EXPECT_EQ(form_.P8, form_.findChild<QFrame*>("P8"));
-  EXPECT_EQ(form_.sComboBox2, form_.findChild<QComboBox*>("sComboBox2"));
-  EXPECT_EQ(form_.objectName(), "Form1");
-}
-
-TEST_F(FormLayout, WindowIsAFixedCentredDialogWithoutMaximise) {
-  EXPECT_EQ(form_.size(), QSize(628, 258));
+TEST_F(FormLayout, WindowIsAFixedSizeDialogWithoutMaximise) {
   EXPECT_EQ(form_.minimumSize(), form_.maximumSize());
+  EXPECT_EQ(form_.size(), form_.minimumSize());
   EXPECT_TRUE(form_.windowTitle().startsWith(
       QString::fromUtf8("Laboratório 04 - Sistemas Embarcados - QKT31 - Prof. Vantri - ")));
   const Qt::WindowFlags flags = form_.windowFlags();
@@ -186,13 +261,12 @@ TEST_F(FormLayout, WindowIsAFixedCentredDialogWithoutMaximise) {
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_FALSE(form_.windowIcon().isNull());
   EXPECT_EQ(form_.windowIcon().pixmap(64, 64).size(), QSize(64, 64));
+  EXPECT_EQ(form_.objectName(), "Form1") << "the skin paints the window by this name";
 }
 
 TEST_F(FormLayout, HintsAndListItems) {
-  const std::pair<QWidget*, const char*> hints[] = {
-      {form_.br1, "Liga / Desliga o Relé 1"},   {form_.br2, "Liga / Desliga o Relé 2"},
-      {form_.br3, "Liga / Desliga o Relé 3"},   {form_.br4, "Liga / Desliga o Relé 4"},
-      {form_.Button17, "Liga todos os Relés "}, {form_.Button18, "Desliga todos os Relés"}};
+  const std::pair<QWidget*, const char*> hints[] = {{form_.Button17, "Liga todos os Relés "},
+                                                    {form_.Button18, "Desliga todos os Relés"}};
   for (const auto& [widget, hint] : hints) EXPECT_EQ(widget->toolTip(), QString::fromUtf8(hint));
 
   QStringList bauds;
@@ -203,10 +277,6 @@ TEST_F(FormLayout, HintsAndListItems) {
   EXPECT_EQ(form_.sComboBox1->currentIndex(), -1);
   EXPECT_EQ(form_.sComboBox2->currentIndex(), -1);
   EXPECT_TRUE(form_.sComboBox1->isEditable());
-}
-
-TEST_F(FormLayout, RelaysStartShownOff) {
-  for (int r = 0; r < relay::kRelayCount; ++r) EXPECT_TRUE(form_.Panel().IsShownOff(r)) << r;
 }
 
 TEST_F(FormLayout, FocusStartsOnTheSearchButton) {
@@ -231,27 +301,6 @@ TEST_F(FormLayout, TabVisitsTheControlsInTheirTabOrder) {
     EXPECT_EQ(focused, next) << next->objectName().toStdString() << " expected, got "
                              << (focused ? focused->objectName().toStdString() : "none");
   }
-}
-
-TEST(ErrorBox, FullStopRule) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"", ""},
-      {"Port busy", "Port busy."},
-      {"Port busy.", "Port busy."},
-      {"Port busy!", "Port busy!"},  // '!' sorts below '.'
-      {"Port busy -", "Port busy -"},
-      {"Erro 5", "Erro 5."},    // '5' sorts above '.'
-      {"Porta /", "Porta /."},  // '/' is the first character above '.'
-      {"Relé", "Relé."},
-  };
-  for (const auto& [message, text] : cases)
-    EXPECT_EQ(ErrorBoxText(QString::fromUtf8(message)), QString::fromUtf8(text)) << message;
-}
-
-TEST(ErrorBox, TitleIsTheExecutableNameInLowerCaseButTheFirstLetter) {
-  EXPECT_EQ(ApplicationTitle("/usr/local/bin/relay-panel"), "relay-panel");
-  EXPECT_EQ(ApplicationTitle("/opt/RELAY-PANEL.exe"), "Relay-panel");
-  EXPECT_EQ(ApplicationTitle("Relay.Panel.bin"), "Relay.panel");
 }
 
 TEST(SkinChoice, ExternalFileThenFolderThenInternal) {

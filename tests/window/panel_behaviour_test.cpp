@@ -31,13 +31,6 @@ const QRgb kGreen = relay::ConsoleReceived.rgb;
 
 class PanelBehaviour : public PanelFixture {
  protected:
-  // Searches, and opens the first port listed.
-  void SearchAndOpen() {
-    QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
-    ASSERT_TRUE(form_->OpenButton()->isEnabled());
-    QTest::mouseClick(form_->OpenButton(), Qt::LeftButton);
-    ASSERT_TRUE(form_->Connection().PortOpen());
-  }
   QString ConsoleText() const { return form_->Console()->PlainText(); }
 };
 
@@ -71,8 +64,7 @@ TEST_F(PanelBehaviour, SearchWithNoPortListsOnlyThePlaceholder) {
 }
 
 TEST_F(PanelBehaviour, OpeningAsksForStatusAndTheLampsFollowTheBoard) {
-  AddBoard("ttyUSB0", {.initial_mask = 0b1010});
-  SearchAndOpen();
+  ASSERT_NO_FATAL_FAILURE(OpenBoard("ttyUSB0", {.initial_mask = 0b1010}));
   EXPECT_FALSE(form_->OpenButton()->isEnabled());
   EXPECT_TRUE(form_->CloseButton()->isEnabled());
   ASSERT_TRUE(Board(0).WaitForReceived(4, 2s));
@@ -86,8 +78,7 @@ TEST_F(PanelBehaviour, OpeningAsksForStatusAndTheLampsFollowTheBoard) {
 }
 
 TEST_F(PanelBehaviour, EachRelayButtonSwitchesItsRelayThroughTheBoard) {
-  AddBoard("ttyUSB0");
-  SearchAndOpen();
+  ASSERT_NO_FATAL_FAILURE(OpenBoard());
   ASSERT_TRUE(PumpEventsUntil([&] { return ConsoleText().endsWith("@TX0"); }));
   const char* on[] = {"1000", "1100", "1110", "1111"};
   const char* off[] = {"0111", "0011", "0001", "0000"};
@@ -104,8 +95,7 @@ TEST_F(PanelBehaviour, EachRelayButtonSwitchesItsRelayThroughTheBoard) {
 }
 
 TEST_F(PanelBehaviour, AllOnAndAllOff) {
-  AddBoard("ttyUSB0");
-  SearchAndOpen();
+  ASSERT_NO_FATAL_FAILURE(OpenBoard());
   QTest::mouseClick(form_->AllOnButton(), Qt::LeftButton);
   EXPECT_TRUE(PumpEventsUntil([&] { return Shown() == "1111"; }));
   QTest::mouseClick(form_->AllOffButton(), Qt::LeftButton);
@@ -116,8 +106,7 @@ TEST_F(PanelBehaviour, AllOnAndAllOff) {
 // A board unplugged while its port is open, and plugged back, as on a bench.
 TEST_F(PanelBehaviour, AnUnpluggedBoardIsWaitedForAndOpenedAgainByItself) {
   sim::PluggableBoard board({}, {Root() / "ports", "board", std::nullopt});
-  QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
-  QTest::mouseClick(form_->OpenButton(), Qt::LeftButton);
+  ASSERT_NO_FATAL_FAILURE(SearchAndOpen());
   QTest::mouseClick(form_->AllOnButton(), Qt::LeftButton);
   ASSERT_TRUE(PumpEventsUntil([&] { return Shown() == "1111"; }));
 
@@ -157,23 +146,24 @@ TEST_F(PanelBehaviour, StatusWithNoPortOpenIsLoggedButNotSent) {
 }
 
 TEST_F(PanelBehaviour, ATypedPathThatWasNotListedOpens) {
-  // Not in the device folder, so no search would list it.
+  AddBoard("ttyUSB0");
+  // Not in the device folder, so no search lists it.
   const std::string hidden = AddBoard("elsewhere");
   const std::string path = (Root() / "board-link").string();
   std::filesystem::rename(hidden, path);
-  form_->PortList()->lineEdit()->clear();
-  QTest::keyClicks(form_->PortList()->lineEdit(), QString::fromStdString(path));
-  form_->BaudList()->setEnabled(true);
-  form_->OpenButton()->setEnabled(true);
-  form_->BaudList()->lineEdit()->clear();
-  QTest::keyClicks(form_->BaudList()->lineEdit(), "9600");
+  QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
+  ASSERT_EQ(PortListItems().size(), 2);
+
+  ASSERT_NO_FATAL_FAILURE(TypeInto(form_->PortList(), QString::fromStdString(path)));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(form_->BaudList(), "9600"));
   EXPECT_EQ(form_->Selection().PortName, path);
   EXPECT_EQ(form_->Selection().BaudText, "9600");
 
   QTest::mouseClick(form_->OpenButton(), Qt::LeftButton);
   EXPECT_TRUE(form_->Connection().PortOpen());
   EXPECT_EQ(form_->Connection().ModeString(), "9600,N,8,1");
-  EXPECT_TRUE(Board(0).WaitForReceived(4, 2s));
+  EXPECT_TRUE(Board(1).WaitForReceived(4, 2s));
+  EXPECT_EQ(Board(0).Received(), "") << "the listed port opened";
 }
 
 // The list shows a name with the byte that is not UTF-8 replaced, and the
@@ -190,19 +180,29 @@ TEST_F(PanelBehaviour, APortNamedInBytesThatAreNotUtf8IsListedAndOpens) {
   EXPECT_EQ(Board(0).Received(), "#TST");
 }
 
+// Typed, or the list's placeholder picked: each is what "Abrir Porta" tries.
 TEST_F(PanelBehaviour, AMissingOrNonTerminalPathOpensNothingAndChangesNothing) {
+  AddBoard("ttyUSB0");
   std::ofstream(Root() / "plain-file") << "x";
-  const std::string paths[] = {(Root() / "no-such-device").string(),
-                               (Root() / "plain-file").string(), "/dev/null", "Portas COM:", ""};
-  form_->OpenButton()->setEnabled(true);
-  for (const std::string& path : paths) {
-    form_->Selection().PortName = path;
+  QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
+  ASSERT_TRUE(form_->OpenButton()->isEnabled());
+  const std::string typed[] = {(Root() / "no-such-device").string(),
+                               (Root() / "plain-file").string(), "/dev/null", ""};
+  auto open_changes_nothing = [&](const std::string& path) {
+    EXPECT_EQ(form_->Selection().PortName, path);
     QTest::mouseClick(form_->OpenButton(), Qt::LeftButton);
     EXPECT_FALSE(form_->Connection().PortOpen()) << path;
     EXPECT_TRUE(form_->OpenButton()->isEnabled()) << path;
     EXPECT_FALSE(form_->CloseButton()->isEnabled()) << path;
+  };
+  for (const std::string& path : typed) {
+    ASSERT_NO_FATAL_FAILURE(TypeInto(form_->PortList(), QString::fromStdString(path)));
+    open_changes_nothing(path);
   }
+  ASSERT_NO_FATAL_FAILURE(PickItem(form_->PortList(), 0));
+  open_changes_nothing("Portas COM:");
   EXPECT_EQ(ConsoleText(), "");
+  EXPECT_EQ(Board(0).Received(), "");
 }
 
 // A list already at the item a search selects keeps the text it shows, even
@@ -210,8 +210,7 @@ TEST_F(PanelBehaviour, AMissingOrNonTerminalPathOpensNothingAndChangesNothing) {
 TEST_F(PanelBehaviour, SearchKeepsATypedBaudOnlyWhenTheListIsAlreadyAtTheFastestRate) {
   AddBoard("ttyUSB0");
   auto type_baud = [&](const QString& baud) {
-    form_->BaudList()->lineEdit()->clear();
-    QTest::keyClicks(form_->BaudList()->lineEdit(), baud);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(form_->BaudList(), baud));
     ASSERT_EQ(form_->Selection().BaudText, baud.toStdString());
   };
 
@@ -234,8 +233,7 @@ TEST_F(PanelBehaviour, SearchKeepsATypedBaudOnlyWhenTheListIsAlreadyAtTheFastest
 }
 
 TEST_F(PanelBehaviour, SearchWhileOpenClosesThePortAndListsItAgain) {
-  AddBoard("ttyUSB0");
-  SearchAndOpen();
+  ASSERT_NO_FATAL_FAILURE(OpenBoard());
   QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
   EXPECT_FALSE(form_->Connection().PortOpen());
   EXPECT_EQ(PortListItems(),
@@ -247,7 +245,7 @@ TEST_F(PanelBehaviour, SearchWhileOpenClosesThePortAndListsItAgain) {
 TEST_F(PanelBehaviour, CloseRestoresTheLineSettings) {
   const std::string device = AddBoard("ttyUSB0");
   const termios before = LineSettings(device);
-  SearchAndOpen();
+  ASSERT_NO_FATAL_FAILURE(SearchAndOpen());
   QTest::mouseClick(form_->CloseButton(), Qt::LeftButton);
   EXPECT_FALSE(form_->Connection().PortOpen());
   EXPECT_TRUE(form_->OpenButton()->isEnabled());
@@ -258,7 +256,7 @@ TEST_F(PanelBehaviour, CloseRestoresTheLineSettings) {
 TEST_F(PanelBehaviour, ClosingTheWindowWithAPortOpenIsPromptAndRestoresTheLine) {
   const std::string device = AddBoard("ttyUSB0");
   const termios before = LineSettings(device);
-  SearchAndOpen();
+  ASSERT_NO_FATAL_FAILURE(SearchAndOpen());
   QElapsedTimer timer;
   timer.start();
   form_->close();
@@ -287,7 +285,7 @@ TEST_F(PanelBehaviour, RelayButtonsAndClearAreAlwaysEnabled) {
     return true;
   };
   EXPECT_TRUE(all_enabled());
-  SearchAndOpen();
+  ASSERT_NO_FATAL_FAILURE(SearchAndOpen());
   EXPECT_TRUE(all_enabled());
   QTest::mouseClick(form_->ClearButton(), Qt::LeftButton);
   EXPECT_TRUE(all_enabled());
@@ -305,20 +303,28 @@ class NestedClicks : public PanelFixture {
     form_->show();
     QApplication::processEvents();
   }
+
+  // The one way the operator finds "Abrir Porta" enabled with a port open: a
+  // click on it queued while a search probes opens the port last named (the
+  // last one listed), and the search, ending after it, enables it again.
+  void OpenWhileSearching() {
+    QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);  // enables "Abrir Porta"
+    ASSERT_TRUE(form_->OpenButton()->isEnabled());
+    on_probe_ = [&] { PostClick(form_->OpenButton()); };
+    QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
+    ASSERT_TRUE(form_->Connection().PortOpen());
+    ASSERT_TRUE(form_->OpenButton()->isEnabled());
+  }
+
   std::function<void()> on_probe_;
 };
 
 TEST_F(NestedClicks, AnOpenClickQueuedDuringTheSearchRunsAfterTheProbing) {
   AddBoard("ttyUSB0");
   AddBoard("ttyUSB1");
-  QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);  // enables "Abrir Porta"
-  ASSERT_TRUE(form_->OpenButton()->isEnabled());
-
-  on_probe_ = [&] { PostClick(form_->OpenButton()); };
-  QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
+  ASSERT_NO_FATAL_FAILURE(OpenWhileSearching());
 
   // The queued click opened the port last named, the last one listed ...
-  EXPECT_TRUE(form_->Connection().PortOpen());
   ASSERT_TRUE(Board(1).WaitForReceived(4, 2s));
   EXPECT_EQ(Board(1).Received(), "#TST");
   EXPECT_EQ(Board(0).Received(), "");
@@ -326,7 +332,6 @@ TEST_F(NestedClicks, AnOpenClickQueuedDuringTheSearchRunsAfterTheProbing) {
             QStringList({"Portas COM:", QString::fromStdString(DevicePath("ttyUSB0")),
                          QString::fromStdString(DevicePath("ttyUSB1"))}));
   // ... and the search, ending after it, enabled "Abrir Porta" again.
-  EXPECT_TRUE(form_->OpenButton()->isEnabled());
   EXPECT_TRUE(form_->CloseButton()->isEnabled());
   EXPECT_EQ(form_->Selection().PortName, DevicePath("ttyUSB0"));
 
@@ -340,14 +345,11 @@ TEST_F(NestedClicks, AnOpenClickQueuedDuringTheSearchRunsAfterTheProbing) {
 }
 
 TEST_F(NestedClicks, ACloseClickQueuedDuringCloseDoesNotCloseTwice) {
-  AddBoard("ttyUSB0");
-  QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
-  QTest::mouseClick(form_->OpenButton(), Qt::LeftButton);
-  ASSERT_TRUE(form_->Connection().PortOpen());
+  ASSERT_NO_FATAL_FAILURE(OpenBoard());
   // Queued now, delivered while the close below lets messages run.
   PostClick(form_->CloseButton());
   PostClick(form_->SearchButton());
-  form_->sButton5Click();
+  QTest::mouseClick(form_->CloseButton(), Qt::LeftButton);
   EXPECT_FALSE(form_->Connection().PortOpen());
   EXPECT_TRUE(form_->OpenButton()->isEnabled());
   EXPECT_FALSE(form_->CloseButton()->isEnabled());
@@ -357,12 +359,9 @@ TEST_F(NestedClicks, ACloseClickQueuedDuringCloseDoesNotCloseTwice) {
 
 TEST_F(NestedClicks, OpeningAPlaceholderFailsAndLeavesTheButtonsAfterTheClose) {
   AddBoard("ttyUSB0");
-  QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
-  QTest::mouseClick(form_->OpenButton(), Qt::LeftButton);
-  ASSERT_TRUE(form_->Connection().PortOpen());
-  form_->PortList()->setCurrentIndex(0);
-  form_->sComboBox1Change(form_->PortList()->currentText());
-  form_->OpenButton()->setEnabled(true);
+  ASSERT_NO_FATAL_FAILURE(OpenWhileSearching());
+  ASSERT_NO_FATAL_FAILURE(PickItem(form_->PortList(), 0));
+  ASSERT_EQ(form_->Selection().PortName, "Portas COM:");
   QTest::mouseClick(form_->OpenButton(), Qt::LeftButton);
   EXPECT_FALSE(form_->Connection().PortOpen());
   EXPECT_TRUE(form_->OpenButton()->isEnabled());
@@ -371,19 +370,17 @@ TEST_F(NestedClicks, OpeningAPlaceholderFailsAndLeavesTheButtonsAfterTheClose) {
 
 TEST_F(NestedClicks, AFailureNestedInTheOpenSequencesCloseIsShownOnceAndTheOpenGoesOn) {
   AddBoard("ttyUSB0");
-  QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
-  QTest::mouseClick(form_->OpenButton(), Qt::LeftButton);
-  ASSERT_TRUE(form_->Connection().PortOpen());
+  ASSERT_NO_FATAL_FAILURE(OpenWhileSearching());
   ASSERT_TRUE(Board(0).WaitForReceived(4, 2s));
   ErrorBoxes boxes;
   // Queued now, so it runs while the open sequence's close lets messages run.
+  // The probe's button is never shown, so no mouse can click it.
   bool probed_while_open = false;
   on_probe_ = [&] {
     probed_while_open = form_->Connection().PortOpen();
     throw std::runtime_error("Porta ocupada");
   };
   QMetaObject::invokeMethod(form_->ProbeButton(), &QPushButton::click, Qt::QueuedConnection);
-  form_->OpenButton()->setEnabled(true);
 
   EXPECT_NO_THROW(QTest::mouseClick(form_->OpenButton(), Qt::LeftButton));
   EXPECT_TRUE(probed_while_open);

@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QTest>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/event_pump.h"
 #include "tests/support/relay_state.h"
 
 using namespace relay::window;
@@ -58,6 +62,40 @@ void PanelFixture::PublishBoard(const std::string& name) {
 
 std::string PanelFixture::DevicePath(const std::string& name) const {
   return (places_.device_dir / name).string();
+}
+
+void PanelFixture::SearchAndOpen() {
+  QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
+  ASSERT_TRUE(form_->OpenButton()->isEnabled()) << "the search found no port";
+  QTest::mouseClick(form_->OpenButton(), Qt::LeftButton);
+  ASSERT_TRUE(form_->Connection().PortOpen());
+}
+
+void PanelFixture::OpenBoard(const std::string& name, sim::BoardOptions options) {
+  AddBoard(name, options);
+  SearchAndOpen();
+}
+
+void PanelFixture::TypeInto(QComboBox* list, const QString& text) {
+  QLineEdit* field = list->lineEdit();
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  if (text.isEmpty())
+    QTest::keyClick(field, Qt::Key_Backspace);
+  else
+    QTest::keyClicks(field, text);
+  ASSERT_EQ(field->text(), text);
+}
+
+void PanelFixture::PickItem(QComboBox* list, int index) {
+  list->showPopup();
+  QAbstractItemView* view = list->view();
+  ASSERT_TRUE(test_support::PumpEventsUntil([&] { return view->isVisible(); }));
+  QTest::keyClick(view, Qt::Key_Home);
+  for (int i = 0; i < index; ++i) QTest::keyClick(view, Qt::Key_Down);
+  ASSERT_EQ(view->currentIndex().row(), index);
+  QTest::keyClick(view, Qt::Key_Return);
+  ASSERT_TRUE(test_support::PumpEventsUntil([&] { return !view->isVisible(); }));
+  ASSERT_EQ(list->currentIndex(), index);
 }
 
 std::string PanelFixture::Shown() const {

@@ -4,6 +4,8 @@
 #include <termios.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QString>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +32,17 @@ class PanelFixture : public ::testing::Test {
   // Starts a board and publishes it as `name`, as relay-board-sim does.
   void PublishBoard(const std::string& name);
   std::string DevicePath(const std::string& name) const;
+
+  // What the operator does to open a port: presses "Procurar Portas", then
+  // "Abrir Porta" on the port the search preselects (the first listed).
+  // Fails the test unless the port opens; wrap in ASSERT_NO_FATAL_FAILURE.
+  void SearchAndOpen();
+  // Links in a board as AddBoard does, then searches and opens it.
+  void OpenBoard(const std::string& name = "ttyUSB0", sim::BoardOptions options = {});
+  // Types `text` over what a list's edit field shows, as the operator does.
+  static void TypeInto(QComboBox* list, const QString& text);
+  // Picks item `index` of a list from its drop-down, with the keys.
+  static void PickItem(QComboBox* list, int index);
   std::filesystem::path Root() const { return root_; }
   const serial::DiscoveryPlaces& PlacesForTest() const { return places_; }
 

@@ -1,7 +1,10 @@
-// A handler's exception reaches the operator in the error box, and the
-// program goes on. The box comes from the handler's own guard: this program's
-// application object is a plain QApplication that catches nothing, so an
-// exception that got past a handler would come out of the click itself.
+// The error box: a handler's exception reaches the operator in it, and the
+// program goes on; and its wording. The box comes from the handler's own
+// guard: the one test main's application object is a plain QApplication that
+// catches nothing, so an exception that got past a handler would come out of
+// the click itself.
+#include "window/error_box.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -61,7 +64,7 @@ TEST_F(FailingProbe, HandlerExceptionsAreShownInTheErrorBoxAndTheProgramGoesOn) 
   EXPECT_EQ(probes_, 1);
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_EQ(boxes.Shown()[0].text, "Porta ocupada.");
-  EXPECT_EQ(boxes.Shown()[0].title, "app_test");
+  EXPECT_EQ(boxes.Shown()[0].title, "error_box_test");
   EXPECT_EQ(boxes.Shown()[0].icon, QMessageBox::Critical);
   EXPECT_EQ(boxes.Shown()[0].buttons, 1);
 
@@ -79,11 +82,25 @@ TEST_F(FailingProbe, AFailureThatIsNoStandardExceptionShowsAnEmptyBox) {
   EXPECT_EQ(boxes.Shown()[0].icon, QMessageBox::Critical);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+TEST(ErrorBox, FullStopRule) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""},
+      {"Port busy", "Port busy."},
+      {"Port busy.", "Port busy."},
+      {"Port busy!", "Port busy!"},  // '!' sorts below '.'
+      {"Port busy -", "Port busy -"},
+      {"Erro 5", "Erro 5."},    // '5' sorts above '.'
+      {"Porta /", "Porta /."},  // '/' is the first character above '.'
+      {"Relé", "Relé."},
+  };
+  for (const auto& [message, text] : cases)
+    EXPECT_EQ(ErrorBoxText(QString::fromUtf8(message)), QString::fromUtf8(text)) << message;
 }
+
+TEST(ErrorBox, TitleIsTheExecutableNameInLowerCaseButTheFirstLetter) {
+  EXPECT_EQ(ApplicationTitle("/usr/local/bin/relay-panel"), "relay-panel");
+  EXPECT_EQ(ApplicationTitle("/opt/RELAY-PANEL.exe"), "Relay-panel");
+  EXPECT_EQ(ApplicationTitle("Relay.Panel.bin"), "Relay.panel");
+}
+
+}  // namespace
