@@ -2,6 +2,7 @@
 // diagnosis. Reads its arguments, runs one command of the relay_ctl layer and
 // prints the result; see --help and relayctl.1.
 
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -11,12 +12,14 @@
 #include <vector>
 
 #include "relayctl/board_line.h"
+#include "relayctl/busy_wait.h"
 #include "relayctl/command_line.h"
 #include "relayctl/exchange.h"
 #include "relayctl/exit_status.h"
 #include "relayctl/output.h"
 #include "relayctl/port_listing.h"
 #include "relayctl/process_endings.h"
+#include "relayctl/timed_switch.h"
 #include "serial/port_diagnosis.h"
 
 namespace {
@@ -51,33 +54,40 @@ std::optional<std::string> ChoosePort(const Request& request) {
   return ports[0].path;
 }
 
-int ReportConfirmation(const Request& request, const std::string& port,
-                       const Confirmation& outcome) {
+// Why a command was not confirmed, in words, after "relayctl: " and `step`.
+void SayNotConfirmed(const Request& request, const std::string& port, const Confirmation& outcome,
+                     const std::string& step = {}) {
   using Result = Confirmation::Result;
+  std::cerr << "relayctl: " << step;
   switch (outcome.result) {
-    case Result::kConfirmed: {
-      const RelayReport& relays = outcome.relays;
-      return Print(request.json ? RelaysJson(port, relays) : RelaysText(relays)) ? kExitDone
-                                                                                 : kExitFailed;
-    }
     case Result::kNoReply:
-      std::cerr << "relayctl: no reply from the board on " << port << " within "
+      std::cerr << "no reply from the board on " << port << " within "
                 << request.timeout.count() << " ms";
       if (const std::string heard = RelaysInline(outcome.relays); !heard.empty())
         std::cerr << " about every relay asked; it said only " << heard;
-      std::cerr << '\n';
-      return kExitFailed;
+      break;
     case Result::kContradicted:
-      std::cerr << "relayctl: the board on " << port << " did not do it; its reply says "
-                << RelaysInline(outcome.relays) << '\n';
-      return kExitFailed;
-    case Result::kNotSent:
-      std::cerr << "relayctl: " << port << " did not take the command\n";
-      return kExitFailed;
-    case Result::kStopped:
+      std::cerr << "the board on " << port << " did not do it; its reply says "
+                << RelaysInline(outcome.relays);
+      break;
+    default:
+      std::cerr << port << " did not take the command";
       break;
   }
-  return kExitFailed;  // the stop signal's status takes over
+  std::cerr << '\n';
+}
+
+int ReportConfirmation(const Request& request, const std::string& port,
+                       const Confirmation& outcome) {
+  using Result = Confirmation::Result;
+  if (outcome.result == Result::kConfirmed) {
+    const RelayReport& relays = outcome.relays;
+    return Print(request.json ? RelaysJson(port, relays) : RelaysText(relays)) ? kExitDone
+                                                                               : kExitFailed;
+  }
+  // A stop's own status takes over; it needs no words.
+  if (outcome.result != Result::kStopped) SayNotConfirmed(request, port, outcome);
+  return kExitFailed;
 }
 
 int WatchCommand(const Request& request, BoardLink& line, const std::string& port) {
@@ -101,17 +111,79 @@ int WatchCommand(const Request& request, BoardLink& line, const std::string& por
   return kExitFailed;  // the stop signal's status takes over
 }
 
+// "on" or "off" alone, for a rig that compares text; JSON as status prints it.
+int GetCommand(const Request& request, BoardLink& line, const std::string& port) {
+  const Confirmation outcome = Confirm(line, GoalOf(request), request.timeout, Stopped);
+  if (outcome.result != Confirmation::Result::kConfirmed)
+    return ReportConfirmation(request, port, outcome);
+  const auto state = *outcome.relays[static_cast<std::size_t>(request.relay)];
+  if (request.json) return ReportConfirmation(request, port, outcome);
+  return Print(state == relay::RelayState::On ? "on\n" : "off\n") ? kExitDone : kExitFailed;
+}
+
+int TimedCommand(const Request& request, BoardLink& line, const std::string& port) {
+  const TimedSwitch run = request.command == Command::kPulse ? PulseOf(request) : CycleOf(request);
+  const TimedOutcome outcome = RunTimedSwitch(line, run, request.timeout, Stopped);
+  using Result = TimedOutcome::Result;
+  if (outcome.result == Result::kDone) return ReportConfirmation(request, port, outcome.last);
+  if (outcome.result == Result::kStopped) {
+    std::cerr << "relayctl: interrupted at " << outcome.step;
+    if (!outcome.restore_note.empty()) std::cerr << "; put back: " << outcome.restore_note;
+    std::cerr << '\n';
+    return kExitFailed;  // the stop signal's status takes over
+  }
+  SayNotConfirmed(request, port, outcome.last, outcome.step + ": ");
+  return kExitFailed;
+}
+
+// The port, opened once no other program holds it or the wait is over.
+std::variant<std::unique_ptr<BoardLine>, std::error_code> OpenBoard(const Request& request,
+                                                                    const std::string& port) {
+  std::unique_ptr<BoardLine> line;
+  const std::error_code why = RetryWhileBusy(
+      [&] {
+        auto opened = BoardLine::Open(port, request.baud);
+        if (auto* error = std::get_if<std::error_code>(&opened)) return *error;
+        line = std::move(std::get<0>(opened));
+        return std::error_code();
+      },
+      request.wait, Stopped);
+  if (line) return line;
+  return why;
+}
+
+int CannotOpen(const Request& request, const std::string& port, std::error_code why) {
+  std::cerr << "relayctl: " << serial::DiagnoseOpenFailure(port, why);
+  if (why != std::errc::device_or_resource_busy) {
+    std::cerr << '\n';
+    return kExitCannotOpen;
+  }
+  if (request.wait.count() > 0) std::cerr << "; still held after " << request.wait.count() << " s";
+  std::cerr << " (--wait SECONDS waits for it)\n";
+  return kExitBusy;
+}
+
 int BoardCommand(const Request& request) {
   const std::optional<std::string> port = ChoosePort(request);
   if (!port) return kExitCannotOpen;
   if (Stopped()) return kExitFailed;  // before the port is opened; the signal's status follows
-  auto opened = BoardLine::Open(*port, request.baud);
+  auto opened = OpenBoard(request, *port);
   if (const auto* why = std::get_if<std::error_code>(&opened)) {
-    std::cerr << "relayctl: " << serial::DiagnoseOpenFailure(*port, *why) << '\n';
-    return kExitCannotOpen;
+    if (Stopped()) return kExitFailed;
+    return CannotOpen(request, *port, *why);
   }
   BoardLine& line = *std::get<0>(opened);
-  if (request.command == Command::kWatch) return WatchCommand(request, line, *port);
+  switch (request.command) {
+    case Command::kWatch:
+      return WatchCommand(request, line, *port);
+    case Command::kGet:
+      return GetCommand(request, line, *port);
+    case Command::kPulse:
+    case Command::kCycle:
+      return TimedCommand(request, line, *port);
+    default:
+      break;
+  }
   const Confirmation outcome = Confirm(line, GoalOf(request), request.timeout, Stopped);
   return ReportConfirmation(request, *port, outcome);
 }
@@ -129,7 +201,9 @@ int Run(const Request& request) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const auto parsed = ParseCommandLine(args);
+  const char* wait = std::getenv("RELAYCTL_WAIT");
+  const auto parsed = ParseCommandLine(
+      args, wait != nullptr ? std::optional<std::string_view>(wait) : std::nullopt);
   if (const auto* error = std::get_if<UsageError>(&parsed)) {
     std::cerr << "relayctl: " << error->message << "\nTry 'relayctl --help'.\n";
     return kExitUsage;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "serial/open_failure_reason.h"
@@ -102,10 +103,23 @@ bool JoinedInTheGroupDatabase(const group& wanted) {
   return std::find(groups.begin(), groups.begin() + count, wanted.gr_gid) != groups.begin() + count;
 }
 
+// The groups whose whole purpose is serial ports. Any other group a device
+// may belong to (root, tty, disk, ...) grants far more than one port, so it
+// is never suggested for joining.
+bool IsSerialGroup(const std::string& name) {
+  static constexpr std::string_view kSerialGroups[] = {"dialout", "uucp"};
+  return std::find(std::begin(kSerialGroups), std::end(kSerialGroups), name) !=
+         std::end(kSerialGroups);
+}
+
 std::string PermissionAdvice(const std::string& device) {
   const std::string group_name = DeviceGroup(device);
   const group* wanted = ::getgrnam(group_name.c_str());
   if (wanted == nullptr) return {};
+  if (!IsSerialGroup(group_name))
+    return "; it belongs to group " + group_name +
+           ", which is not a serial-port group: have the device given to group dialout (a udev "
+           "rule with GROUP=\"dialout\") rather than joining " + group_name;
   if (ActiveInThisLogin(wanted->gr_gid)) return {};
   if (JoinedInTheGroupDatabase(*wanted))
     return "; group " + group_name + " is not active in this login yet: log out and in again";
