@@ -162,11 +162,13 @@ TEST_F(RelayctlProgram, ListsPortsAsTheSearchDoesAndWithAllSaysWhyNot) {
   EXPECT_EQ(run.status, 0);
   const std::string plain = (DeviceDir() / "ttyUSB0").string();
   EXPECT_TRUE(run.out.starts_with("[{\"path\": \"" + plain +
-                                  "\", \"description\": null, \"usable\": false, \"reason\": \""))
+                                  "\", \"description\": null, \"stable_name\": null, "
+                                  "\"usable\": false, \"reason\": \""))
       << run.out;
   EXPECT_TRUE(run.out.ends_with(
       ", {\"path\": \"" + board +
-      "\", \"description\": \"simulated board\", \"usable\": true, \"reason\": null}]\n"))
+      "\", \"description\": \"simulated board\", \"stable_name\": null, \"usable\": true, "
+      "\"reason\": null}]\n"))
       << run.out;
 }
 
