@@ -1,5 +1,6 @@
 #include "serial/port_diagnosis.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -73,6 +74,30 @@ TEST_F(FakeProc, ModemManagerIsNamedForUsbAdaptersOnly) {
                                         "; ModemManager is running and is known to grab USB "
                                         "serial adapters");
   EXPECT_EQ(Busy(dev_ / "ttyS4").find("ModemManager"), std::string::npos);
+}
+
+// Joining a group is advised only for the serial-port groups: any other group
+// a device may belong to grants far more than the port (root, the terminals
+// of every login, disks). The test's own pseudo-terminal is given each group
+// in turn; this process is in none of them but root's.
+TEST(OpenFailureDiagnosis, AdvisesJoiningOnlySerialGroups) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a device another group needs root";
+  sim::PseudoTerminal pty;
+  const auto denied = std::make_error_code(std::errc::permission_denied);
+  const struct {
+    const char* group;
+    bool joining_advised;
+  } cases[] = {{"dialout", true}, {"uucp", true}, {"tty", false}, {"disk", false}};
+  for (const auto& row : cases) {
+    const group* owner = ::getgrnam(row.group);
+    if (owner == nullptr) continue;  // a system without that group
+    ASSERT_EQ(::chown(pty.SlavePath().c_str(), static_cast<uid_t>(-1), owner->gr_gid), 0);
+    const std::string line = DiagnoseOpenFailure(pty.SlavePath(), denied);
+    const std::string join = std::string("usermod -aG ") + row.group;
+    EXPECT_EQ(line.find(join) != std::string::npos, row.joining_advised) << line;
+    if (!row.joining_advised)
+      EXPECT_NE(line.find("not a serial-port group"), std::string::npos) << line;
+  }
 }
 
 }  // namespace
