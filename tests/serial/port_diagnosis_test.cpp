@@ -2,8 +2,11 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -65,6 +68,24 @@ class FakeProc : public ::testing::Test {
 TEST_F(FakeProc, BusyPortNamesTheProgramHoldingIt) {
   EXPECT_EQ(Busy(dev_ / "ttyS4"),
             (dev_ / "ttyS4").string() + ": busy: held by another program (pid 4242, minicom)");
+}
+
+// The lock holder is named, not every program with the port open: a
+// simulated board keeps its own end of the terminal open without the lock.
+TEST_F(FakeProc, WhenThePortIsLockedOnlyTheLockHolderIsNamed) {
+  AddProcess("5151", "relayctl", pty_.SlavePath());
+  struct stat st {};
+  ASSERT_EQ(::stat(pty_.SlavePath().c_str(), &st), 0);
+  char where[64];
+  std::snprintf(where, sizeof where, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  std::ofstream(places_.proc / "locks")
+      << "1: POSIX  ADVISORY  WRITE 4242 " << where << " 0 EOF\n"
+      << "2: FLOCK  ADVISORY  WRITE 5151 " << where << " 0 EOF\n"
+      << "2: -> FLOCK  ADVISORY  WRITE 4343 " << where << " 0 EOF\n"
+      << "3: FLOCK  ADVISORY  WRITE 4343 00:01:1 0 EOF\n";
+  EXPECT_EQ(Busy(dev_ / "ttyS4"),
+            (dev_ / "ttyS4").string() + ": busy: held by another program (pid 5151, relayctl)");
 }
 
 TEST_F(FakeProc, ModemManagerIsNamedForUsbAdaptersOnly) {
