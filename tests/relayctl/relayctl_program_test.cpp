@@ -11,8 +11,10 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "sim/pseudo_terminal.h"
@@ -305,8 +307,40 @@ TEST_F(RelayctlProgram, APortHeldElsewhereIsStatus4AfterTheWait) {
   EXPECT_EQ(board.Received(), "") << "nothing was sent to the held port";
 }
 
-// A waiting relayctl gets the port once its holder lets go, and is stopped
-// by a signal while it waits.
+// Whether the process has a handler for the signal (/proc/PID/status, SigCgt).
+bool CatchesSignal(pid_t pid, int signal_number) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("SigCgt:"))
+      return (std::stoull(line.substr(7), nullptr, 16) >> (signal_number - 1) & 1) != 0;
+  return false;
+}
+
+bool WaitUntilCatching(const ChildProcess& child, int signal_number) {
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (!CatchesSignal(child.Pid(), signal_number))
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    else
+      std::this_thread::sleep_for(5ms);
+  return true;
+}
+
+// User and system time the process has used (/proc/PID/stat).
+std::chrono::milliseconds CpuTimeOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  unsigned long long ticks = 0;
+  for (int index = 3; index <= 15 && fields >> field; ++index)
+    if (index >= 14) ticks += std::stoull(field);
+  return std::chrono::milliseconds(ticks * 1000 /
+                                   static_cast<unsigned long long>(::sysconf(_SC_CLK_TCK)));
+}
+
+// A waiting relayctl gets the port once its holder lets go, costs next to no
+// processor time meanwhile, and is stopped by a signal while it waits.
 TEST_F(RelayctlProgram, AWaitEndsWhenThePortIsFreeOrOnASignal) {
   sim::SimulatedBoard board;
   auto holder = std::make_unique<serial::UniqueFd>(
@@ -314,7 +348,12 @@ TEST_F(RelayctlProgram, AWaitEndsWhenThePortIsFreeOrOnASignal) {
   ASSERT_EQ(::flock(holder->Get(), LOCK_EX | LOCK_NB), 0);
   ChildProcess waiter(RELAYCTL_PROGRAM, {"--port", board.SlavePath(), "--wait", "30", "on", "2"});
   ChildProcess stopped(RELAYCTL_PROGRAM, {"--port", board.SlavePath(), "--wait", "30", "on", "3"});
-  std::this_thread::sleep_for(300ms);  // both are waiting by now, or will be
+  ASSERT_TRUE(WaitUntilCatching(waiter, SIGTERM));
+  ASSERT_TRUE(WaitUntilCatching(stopped, SIGTERM));
+  const std::chrono::milliseconds cpu_before = CpuTimeOf(waiter.Pid());
+  std::this_thread::sleep_for(1s);
+  // A loop that tried without sleeping would take most of that second.
+  EXPECT_LT(CpuTimeOf(waiter.Pid()) - cpu_before, 200ms) << "waiting must not burn the processor";
   stopped.Signal(SIGTERM);
   EXPECT_EQ(stopped.WaitForExit(kWait), 143);
   holder.reset();
