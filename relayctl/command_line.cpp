@@ -86,8 +86,8 @@ class Parser {
   }
 
   static bool IsValueOption(std::string_view name) {
-    static constexpr std::string_view kNames[] = {"--port",  "--baud", "--timeout", "--count",
-                                                  "--seconds", "--wait", "--ms",     "--off-ms"};
+    static constexpr std::string_view kNames[] = {"--port",    "--baud", "--timeout", "--count",
+                                                  "--seconds", "--wait", "--ms",      "--off-ms"};
     return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
   }
 

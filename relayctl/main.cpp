@@ -39,15 +39,26 @@ int ListPortsCommand(const Request& request) {
   return Print(request.json ? PortsJson(ports) : PortsText(ports)) ? kExitDone : kExitFailed;
 }
 
+// When the search lists nothing, the first port it probed that another
+// program holds: it may be waited for, and is at least reported as busy.
+std::optional<std::string> FirstBusyPort() {
+  for (const PortEntry& entry : ListPorts(PlacesFromEnvironment(), true)) {
+    if (!entry.busy) continue;
+    std::cerr << "relayctl: using " << entry.path
+              << ", the first port found, which another "
+                 "program holds (choose another with --port)\n";
+    return entry.path;
+  }
+  std::cerr << "relayctl: no serial port found that can be opened; 'relayctl ports --all' "
+               "says why each one cannot, or name one with --port\n";
+  return std::nullopt;
+}
+
 // The port named, or the first one the window's search would list.
 std::optional<std::string> ChoosePort(const Request& request) {
   if (request.port) return request.port;
   const std::vector<PortEntry> ports = ListPorts(PlacesFromEnvironment(), false);
-  if (ports.empty()) {
-    std::cerr << "relayctl: no serial port found that can be opened; 'relayctl ports --all' "
-                 "says why each one cannot, or name one with --port\n";
-    return std::nullopt;
-  }
+  if (ports.empty()) return FirstBusyPort();
   if (ports.size() > 1)
     std::cerr << "relayctl: using " << ports[0].path << ", the first of " << ports.size()
               << " ports found (choose another with --port)\n";
@@ -61,8 +72,8 @@ void SayNotConfirmed(const Request& request, const std::string& port, const Conf
   std::cerr << "relayctl: " << step;
   switch (outcome.result) {
     case Result::kNoReply:
-      std::cerr << "no reply from the board on " << port << " within "
-                << request.timeout.count() << " ms";
+      std::cerr << "no reply from the board on " << port << " within " << request.timeout.count()
+                << " ms";
       if (const std::string heard = RelaysInline(outcome.relays); !heard.empty())
         std::cerr << " about every relay asked; it said only " << heard;
       break;
@@ -116,8 +127,8 @@ int GetCommand(const Request& request, BoardLink& line, const std::string& port)
   const Confirmation outcome = Confirm(line, GoalOf(request), request.timeout, Stopped);
   if (outcome.result != Confirmation::Result::kConfirmed)
     return ReportConfirmation(request, port, outcome);
-  const auto state = *outcome.relays[static_cast<std::size_t>(request.relay)];
   if (request.json) return ReportConfirmation(request, port, outcome);
+  const auto state = *outcome.relays[static_cast<std::size_t>(request.relay)];
   return Print(state == relay::RelayState::On ? "on\n" : "off\n") ? kExitDone : kExitFailed;
 }
 

@@ -46,6 +46,7 @@ std::vector<PortEntry> ListPorts(const serial::DiscoveryPlaces& places, bool all
       entry.stable_name = link.string();
     entry.usable = !why;
     if (why) entry.reason = Reason(path, why);
+    entry.busy = why == std::errc::device_or_resource_busy;
   }
   return entries;
 }

@@ -20,6 +20,7 @@ struct PortEntry {
   std::optional<std::string> stable_name;
   bool usable = false;
   std::string reason;  // why it does not open and how to fix that; empty when usable
+  bool busy = false;   // it does not open because another program holds it
 };
 
 // Where the window's search looks: /dev, or the folder RELAY_PANEL_DEVICE_DIR

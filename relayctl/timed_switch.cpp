@@ -55,8 +55,8 @@ class Runner {
       : link_(link), run_(run), timeout_(timeout), stop_(stop) {}
 
   TimedOutcome Run() {
-    const Confirmation before = Step("reading relay " + std::to_string(run_.relay),
-                                     ReadGoal(run_.relay));
+    const Confirmation before =
+        Step("reading relay " + std::to_string(run_.relay), ReadGoal(run_.relay));
     if (Ended()) return outcome_;  // nothing was switched yet: nothing to put back
     before_ = *before.relays[static_cast<std::size_t>(run_.relay)];
     SwitchStep(run_.first);
@@ -93,8 +93,8 @@ class Runner {
   // Not interrupted by the stop that called for it: that is why it runs.
   void PutBack() {
     const std::string name = StepName(run_.relay, *before_);
-    const Confirmation back = Confirm(link_, SwitchGoal(run_.relay, *before_), timeout_,
-                                      [] { return false; });
+    const Confirmation back =
+        Confirm(link_, SwitchGoal(run_.relay, *before_), timeout_, [] { return false; });
     outcome_.restored = back.result == Confirmation::Result::kConfirmed;
     outcome_.restore_note =
         outcome_.restored ? name + ", as before" : name + " not confirmed by the board";

@@ -28,11 +28,11 @@ TEST(RetryWhileBusy, TriesAgainOnlyWhileThePortIsBusyAndTheWaitLasts) {
     std::error_code result;
     int made;
   } cases[] = {
-      {{0, {}}, 0ms, {}, 1},                // free at once
-      {{3, {}}, 10s, {}, 4},                // free after three busy tries
-      {{0, kMissing}, 10s, kMissing, 1},    // not busy: no point waiting
-      {{2, kMissing}, 10s, kMissing, 3},    // gone while waited for
-      {{1000000, {}}, 0ms, kBusy, 1},       // no wait asked for
+      {{0, {}}, 0ms, {}, 1},              // free at once
+      {{3, {}}, 10s, {}, 4},              // free after three busy tries
+      {{0, kMissing}, 10s, kMissing, 1},  // not busy: no point waiting
+      {{2, kMissing}, 10s, kMissing, 3},  // gone while waited for
+      {{1000000, {}}, 0ms, kBusy, 1},     // no wait asked for
   };
   for (auto row : cases) {
     EXPECT_EQ(RetryWhileBusy(std::ref(row.attempts), row.wait, NeverStop), row.result);

@@ -174,10 +174,27 @@ TEST(CommandLine, RefusesWhatIsWrongInOneLine) {
 
 TEST(CommandLine, HelpNamesEveryCommandAndExitStatus) {
   const std::string help = HelpText();
-  for (const char* part :
-       {"status", "get N", "on N", "off N", "all on", "pulse N --ms T", "cycle N [--off-ms T]",
-        "watch", "--count", "--seconds", "ports", "--all", "--port", "--baud", "--timeout",
-        "--wait", "--json", "RELAY_PANEL_DEVICE_DIR", "RELAYCTL_WAIT", "130", "\n  4 "})
+  for (const char* part : {"status",
+                           "get N",
+                           "on N",
+                           "off N",
+                           "all on",
+                           "pulse N --ms T",
+                           "cycle N [--off-ms T]",
+                           "watch",
+                           "--count",
+                           "--seconds",
+                           "ports",
+                           "--all",
+                           "--port",
+                           "--baud",
+                           "--timeout",
+                           "--wait",
+                           "--json",
+                           "RELAY_PANEL_DEVICE_DIR",
+                           "RELAYCTL_WAIT",
+                           "130",
+                           "\n  4 "})
     EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 

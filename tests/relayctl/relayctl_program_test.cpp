@@ -305,6 +305,13 @@ TEST_F(RelayctlProgram, APortHeldElsewhereIsStatus4AfterTheWait) {
     EXPECT_NE(err.find(row.says), std::string::npos) << Shown(row.args) << err;
   }
   EXPECT_EQ(board.Received(), "") << "nothing was sent to the held port";
+
+  // Not named: the search lists no port, and the first one it found held is taken.
+  fs::create_symlink(board.SlavePath(), DeviceDir() / "ttyUSB0");
+  const Finished run = Run({"on", "1"});
+  EXPECT_EQ(run.status, 4) << run.err;
+  EXPECT_NE(run.err.find("using " + (DeviceDir() / "ttyUSB0").string()), std::string::npos)
+      << run.err;
 }
 
 // Whether the process has a handler for the signal (/proc/PID/status, SigCgt).
