@@ -116,8 +116,9 @@ TEST(OpenFailureDiagnosis, AdvisesJoiningOnlySerialGroups) {
     const std::string line = DiagnoseOpenFailure(pty.SlavePath(), denied);
     const std::string join = std::string("usermod -aG ") + row.group;
     EXPECT_EQ(line.find(join) != std::string::npos, row.joining_advised) << line;
-    if (!row.joining_advised)
+    if (!row.joining_advised) {
       EXPECT_NE(line.find("not a serial-port group"), std::string::npos) << line;
+    }
   }
 }
 
