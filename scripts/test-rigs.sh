@@ -42,5 +42,5 @@ done
 echo "== Rigs: labgrid, pdudaemon, Home Assistant, LAVA, udev against the simulator"
 RIG_DIR=$rig/examples RIG_BOARD=$rig/relay-board RIG_RELAYCTL=$relayctl RIG_SIM=$sim \
 RIG_CALLS=$rig/calls RIG_PDUDAEMON_PORT=$pdu_port \
-  PYTHONDONTWRITEBYTECODE=1 timeout 300 /usr/bin/python3 -m pytest -v -p no:cacheprovider \
+  PYTHONDONTWRITEBYTECODE=1 timeout 300 /usr/bin/python3 -m pytest -v -p no:cacheprovider --rootdir "$PWD/tests/rigs" \
     --lg-env "$rig/examples/labgrid-env.yaml" tests/rigs
