@@ -22,6 +22,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/line_settings.h"
 #include "tests/support/pseudo_terminal_io.h"
+#include "tests/support/sanitizers.h"
 
 namespace {
 
@@ -374,7 +375,9 @@ TEST_F(RelayctlProgram, AWaitEndsWhenThePortIsFreeOrOnASignal) {
 // command.
 TEST_F(RelayctlProgram, ConcurrentCallersWithAWaitAllSucceed) {
   constexpr int kCallers = 4;
-  constexpr int kRounds = 25;
+  // A sanitized relayctl takes ten times as long to start; fewer rounds
+  // still cross every caller's waits.
+  constexpr int kRounds = test_support::kSanitizedBuild ? 5 : 25;
   sim::SimulatedBoard board;
   std::vector<std::thread> callers;
   std::atomic<int> confirmed{0};
