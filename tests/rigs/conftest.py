@@ -8,6 +8,7 @@ Every wait is bounded; only the loopback address is used."""
 import os
 import pathlib
 import re
+import select
 import signal
 import socket
 import subprocess
@@ -72,7 +73,8 @@ def board(request):
     sim = subprocess.Popen([SIM, "--link", BOARD, "--all-off-status", request.param],
                            stdout=subprocess.PIPE, text=True)
     try:
-        assert sim.stdout.readline().startswith("/dev/")  # up and linked
+        ready, _, _ = select.select([sim.stdout], [], [], STEP_LIMIT)
+        assert ready and sim.stdout.readline().startswith("/dev/")  # up and linked
         yield request.param
     finally:
         sim.send_signal(signal.SIGTERM)
