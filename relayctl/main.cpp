@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
 
+#include "os/error.h"
 #include "relayctl/board_line.h"
 #include "relayctl/busy_wait.h"
 #include "relayctl/command_line.h"
@@ -34,9 +36,14 @@ bool Print(const std::string& text) {
   return static_cast<bool>(std::cout);
 }
 
-int ListPortsCommand(const Request& request) {
+std::error_code PrintOutcome(const std::string& text) {
+  if (Print(text)) return {};
+  return os::Error::kOutputFailed;
+}
+
+std::error_code ListPortsCommand(const Request& request) {
   const std::vector<PortEntry> ports = ListPorts(PlacesFromEnvironment(), request.all_ports);
-  return Print(request.json ? PortsJson(ports) : PortsText(ports)) ? kExitDone : kExitFailed;
+  return PrintOutcome(request.json ? PortsJson(ports) : PortsText(ports));
 }
 
 // When the search lists nothing, the first port it probed that another
@@ -65,86 +72,80 @@ std::optional<std::string> ChoosePort(const Request& request) {
   return ports[0].path;
 }
 
-// Why a command was not confirmed, in words, after "relayctl: " and `step`.
-void SayNotConfirmed(const Request& request, const std::string& port, const Confirmation& outcome,
-                     const std::string& step = {}) {
+// Why a command was not confirmed, in words after "relayctl: " and `step`,
+// and as the outcome. A stop's own status takes over; it needs no words.
+std::error_code NotConfirmed(const Request& request, const std::string& port,
+                             const Confirmation& outcome, const std::string& step = {}) {
   using Result = Confirmation::Result;
+  if (outcome.result == Result::kStopped) return os::Error::kStopped;
   std::cerr << "relayctl: " << step;
-  switch (outcome.result) {
-    case Result::kNoReply:
-      std::cerr << "no reply from the board on " << port << " within " << request.timeout.count()
-                << " ms";
-      if (const std::string heard = RelaysInline(outcome.relays); !heard.empty())
-        std::cerr << " about every relay asked; it said only " << heard;
-      break;
-    case Result::kContradicted:
-      std::cerr << "the board on " << port << " did not do it; its reply says "
-                << RelaysInline(outcome.relays);
-      break;
-    default:
-      std::cerr << port << " did not take the command";
-      break;
+  std::error_code why = os::Error::kNotSent;
+  if (outcome.result == Result::kNoReply) {
+    why = os::Error::kNoReply;
+    std::cerr << "no reply from the board on " << port << " within " << request.timeout.count()
+              << " ms";
+    if (const std::string heard = RelaysInline(outcome.relays); !heard.empty())
+      std::cerr << " about every relay asked; it said only " << heard;
+  } else if (outcome.result == Result::kContradicted) {
+    why = os::Error::kContradicted;
+    std::cerr << "the board on " << port << " did not do it; its reply says "
+              << RelaysInline(outcome.relays);
+  } else {
+    std::cerr << port << " did not take the command";
   }
   std::cerr << '\n';
+  return why;
 }
 
-int ReportConfirmation(const Request& request, const std::string& port,
-                       const Confirmation& outcome) {
-  using Result = Confirmation::Result;
-  if (outcome.result == Result::kConfirmed) {
-    const RelayReport& relays = outcome.relays;
-    return Print(request.json ? RelaysJson(port, relays) : RelaysText(relays)) ? kExitDone
-                                                                               : kExitFailed;
-  }
-  // A stop's own status takes over; it needs no words.
-  if (outcome.result != Result::kStopped) SayNotConfirmed(request, port, outcome);
-  return kExitFailed;
+std::error_code ReportConfirmation(const Request& request, const std::string& port,
+                                   const Confirmation& outcome) {
+  if (outcome.result != Confirmation::Result::kConfirmed)
+    return NotConfirmed(request, port, outcome);
+  const RelayReport& relays = outcome.relays;
+  return PrintOutcome(request.json ? RelaysJson(port, relays) : RelaysText(relays));
 }
 
-int WatchCommand(const Request& request, BoardLink& line, const std::string& port) {
+std::error_code WatchCommand(const Request& request, BoardLink& line, const std::string& port) {
   const WatchLimits limits{request.count, request.seconds};
   const FrameSink print = [&](const Frame& frame, std::chrono::system_clock::time_point arrived) {
     return Print(request.json ? FrameJson(port, frame, arrived) : FrameText(frame, arrived));
   };
   switch (Watch(line, limits, print, Stopped)) {
     case WatchEnd::kDone:
-      return kExitDone;
+      return {};
     case WatchEnd::kTooFewFrames:
       std::cerr << "relayctl: fewer than " << *request.count << " frames came from " << port
                 << " within " << request.seconds->count() << " s\n";
-      return kExitFailed;
+      return os::Error::kTooFewFrames;
     case WatchEnd::kOutputFailed:
       if (!Stopped()) std::cerr << "relayctl: cannot write the output\n";
-      return kExitFailed;
+      return os::Error::kOutputFailed;
     case WatchEnd::kStopped:
       break;
   }
-  return kExitFailed;  // the stop signal's status takes over
+  return os::Error::kStopped;
 }
 
 // "on" or "off" alone, for a rig that compares text; JSON as status prints it.
-int GetCommand(const Request& request, BoardLink& line, const std::string& port) {
+std::error_code GetCommand(const Request& request, BoardLink& line, const std::string& port) {
   const Confirmation outcome = Confirm(line, GoalOf(request), request.timeout, Stopped);
-  if (outcome.result != Confirmation::Result::kConfirmed)
+  if (outcome.result != Confirmation::Result::kConfirmed || request.json)
     return ReportConfirmation(request, port, outcome);
-  if (request.json) return ReportConfirmation(request, port, outcome);
   const auto state = *outcome.relays[static_cast<std::size_t>(request.relay)];
-  return Print(state == relay::RelayState::On ? "on\n" : "off\n") ? kExitDone : kExitFailed;
+  return PrintOutcome(state == relay::RelayState::On ? "on\n" : "off\n");
 }
 
-int TimedCommand(const Request& request, BoardLink& line, const std::string& port) {
+std::error_code TimedCommand(const Request& request, BoardLink& line, const std::string& port) {
   const TimedSwitch run = request.command == Command::kPulse ? PulseOf(request) : CycleOf(request);
   const TimedOutcome outcome = RunTimedSwitch(line, run, request.timeout, Stopped);
   using Result = TimedOutcome::Result;
   if (outcome.result == Result::kDone) return ReportConfirmation(request, port, outcome.last);
-  if (outcome.result == Result::kStopped) {
-    std::cerr << "relayctl: interrupted at " << outcome.step;
-    if (!outcome.restore_note.empty()) std::cerr << "; put back: " << outcome.restore_note;
-    std::cerr << '\n';
-    return kExitFailed;  // the stop signal's status takes over
-  }
-  SayNotConfirmed(request, port, outcome.last, outcome.step + ": ");
-  return kExitFailed;
+  if (outcome.result == Result::kStepFailed)
+    return NotConfirmed(request, port, outcome.last, outcome.step + ": ");
+  std::cerr << "relayctl: interrupted at " << outcome.step;
+  if (!outcome.restore_note.empty()) std::cerr << "; put back: " << outcome.restore_note;
+  std::cerr << '\n';
+  return os::Error::kStopped;
 }
 
 // The port, opened once no other program holds it or the wait is over.
@@ -163,26 +164,24 @@ std::variant<std::unique_ptr<BoardLine>, std::error_code> OpenBoard(const Reques
   return why;
 }
 
-int CannotOpen(const Request& request, const std::string& port, std::error_code why) {
+std::error_code CannotOpen(const Request& request, const std::string& port, std::error_code why) {
   std::cerr << "relayctl: " << serial::DiagnoseOpenFailure(port, why);
-  if (why != std::errc::device_or_resource_busy) {
-    std::cerr << '\n';
-    return kExitCannotOpen;
+  if (why == std::errc::device_or_resource_busy) {
+    if (request.wait.count() > 0)
+      std::cerr << "; still held after " << request.wait.count() << " s";
+    std::cerr << " (--wait SECONDS waits for it)";
   }
-  if (request.wait.count() > 0) std::cerr << "; still held after " << request.wait.count() << " s";
-  std::cerr << " (--wait SECONDS waits for it)\n";
-  return kExitBusy;
+  std::cerr << '\n';
+  return why;
 }
 
-int BoardCommand(const Request& request) {
+std::error_code BoardCommand(const Request& request) {
   const std::optional<std::string> port = ChoosePort(request);
-  if (!port) return kExitCannotOpen;
-  if (Stopped()) return kExitFailed;  // before the port is opened; the signal's status follows
+  if (!port) return os::Error::kNoPortFound;
+  if (Stopped()) return os::Error::kStopped;  // before the port is opened
   auto opened = OpenBoard(request, *port);
-  if (const auto* why = std::get_if<std::error_code>(&opened)) {
-    if (Stopped()) return kExitFailed;
-    return CannotOpen(request, *port, *why);
-  }
+  if (const auto* why = std::get_if<std::error_code>(&opened))
+    return Stopped() ? os::Error::kStopped : CannotOpen(request, *port, *why);
   BoardLine& line = *std::get<0>(opened);
   switch (request.command) {
     case Command::kWatch:
@@ -199,10 +198,9 @@ int BoardCommand(const Request& request) {
   return ReportConfirmation(request, *port, outcome);
 }
 
-int Run(const Request& request) {
-  if (request.command == Command::kHelp) return Print(HelpText()) ? kExitDone : kExitFailed;
-  if (request.command == Command::kVersion)
-    return Print("relayctl " RELAYCTL_VERSION "\n") ? kExitDone : kExitFailed;
+std::error_code Run(const Request& request) {
+  if (request.command == Command::kHelp) return PrintOutcome(HelpText());
+  if (request.command == Command::kVersion) return PrintOutcome("relayctl " RELAYCTL_VERSION "\n");
   InstallProcessEndings();
   if (request.command == Command::kPorts) return ListPortsCommand(request);
   return BoardCommand(request);
@@ -217,14 +215,14 @@ int main(int argc, char** argv) {
       args, wait != nullptr ? std::optional<std::string_view>(wait) : std::nullopt);
   if (const auto* error = std::get_if<UsageError>(&parsed)) {
     std::cerr << "relayctl: " << error->message << "\nTry 'relayctl --help'.\n";
-    return kExitUsage;
+    return ExitStatusOf(os::Error::kBadArguments, 0);
   }
-  int status = kExitFailed;
+  std::error_code outcome = os::Error::kUnexpected;
   try {
-    status = Run(std::get<Request>(parsed));
+    outcome = Run(std::get<Request>(parsed));
   } catch (const std::exception& error) {
     std::cerr << "relayctl: " << error.what() << '\n';
   }
   // The port has been let go by now, however the command ended.
-  return Stopped() ? kExitSignalBase + StopSignal() : status;
+  return ExitStatusOf(outcome, StopSignal());
 }

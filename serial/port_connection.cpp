@@ -3,11 +3,12 @@
 #include <exception>
 #include <utility>
 
-#include "serial/folder_watch.h"
+#include "os/folder_watch.h"
 #include "serial/last_resort_release.h"
 #include "serial/line_setup.h"
 
 namespace serial {
+using os::FolderWatch;
 namespace {
 
 constexpr std::chrono::milliseconds kCloseGrace{175};

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "relayctl_bench: relay-board-sim did not start\n");
     } else {
       const Figures board = [&] {
-        serial::UniqueFd client = test_support::OpenClient(link);
+        os::UniqueFd client = test_support::OpenClient(link);
         return Measure(runs, [&](int run) {
           const std::string command = run % 2 == 0 ? "#R21" : "#R20";
           return test_support::WriteAll(client.Get(), command) &&

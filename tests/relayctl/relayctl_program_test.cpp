@@ -252,7 +252,7 @@ TEST_F(RelayctlProgram, BadUsageIsStatus2AndNeverReachesThePort) {
 // Exit status 3: the port does not open; standard error says why.
 TEST_F(RelayctlProgram, APortThatDoesNotOpenIsStatus3WithTheReason) {
   sim::PseudoTerminal held;
-  serial::UniqueFd holder(::open(held.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  os::UniqueFd holder(::open(held.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   ASSERT_EQ(::flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
   const std::string plain = (root_ / "plain").string();
   std::ofstream(plain) << "not a port";
@@ -282,7 +282,7 @@ TEST_F(RelayctlProgram, APortThatDoesNotOpenIsStatus3WithTheReason) {
 // than --wait or RELAYCTL_WAIT allow.
 TEST_F(RelayctlProgram, APortHeldElsewhereIsStatus4AfterTheWait) {
   sim::SimulatedBoard board;
-  serial::UniqueFd holder(::open(board.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  os::UniqueFd holder(::open(board.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   ASSERT_EQ(::flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
   const std::string me = std::to_string(::getpid());
   const struct {
@@ -351,7 +351,7 @@ std::chrono::milliseconds CpuTimeOf(pid_t pid) {
 // processor time meanwhile, and is stopped by a signal while it waits.
 TEST_F(RelayctlProgram, AWaitEndsWhenThePortIsFreeOrOnASignal) {
   sim::SimulatedBoard board;
-  auto holder = std::make_unique<serial::UniqueFd>(
+  auto holder = std::make_unique<os::UniqueFd>(
       ::open(board.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   ASSERT_EQ(::flock(holder->Get(), LOCK_EX | LOCK_NB), 0);
   ChildProcess waiter(RELAYCTL_PROGRAM, {"--port", board.SlavePath(), "--wait", "30", "on", "2"});
