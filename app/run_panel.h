@@ -5,11 +5,13 @@
 
 #include "serial/port_discovery.h"
 
+namespace relay::window {
 class TForm1;
+}
 
 // Shows the panel's window and runs the event loop until the program ends,
 // by a window close, a stop signal or the window destroyed; returns the
 // program's exit status. `on_shown` runs once the window is up (tests use it
 // to open a port as the operator would).
 int RunPanel(QApplication& app, const serial::DiscoveryPlaces& places,
-             const std::function<void(TForm1&)>& on_shown = {});
+             const std::function<void(relay::window::TForm1&)>& on_shown = {});

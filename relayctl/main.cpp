@@ -132,7 +132,7 @@ std::error_code GetCommand(const Request& request, BoardLink& line, const std::s
   if (outcome.result != Confirmation::Result::kConfirmed || request.json)
     return ReportConfirmation(request, port, outcome);
   const auto state = *outcome.relays[static_cast<std::size_t>(request.relay)];
-  return PrintOutcome(state == relay::RelayState::On ? "on\n" : "off\n");
+  return PrintOutcome(state == relay::RelayState::kOn ? "on\n" : "off\n");
 }
 
 std::error_code TimedCommand(const Request& request, BoardLink& line, const std::string& port) {

@@ -27,10 +27,11 @@ std::optional<Frame> ReplyTracker::FrameJustRecognised() {
   for (int relay = 0; relay < relay::kRelayCount; ++relay) {
     if (!slots_[relay].TakeTouched()) continue;
     any = true;
-    frame.relays[relay] = panel_.IsShownOff(relay) ? relay::RelayState::Off : relay::RelayState::On;
+    frame.relays[relay] =
+        panel_.IsShownOff(relay) ? relay::RelayState::kOff : relay::RelayState::kOn;
   }
   if (!any && !AllOffStatusJustCame()) return std::nullopt;
-  if (!any) frame.relays.fill(relay::RelayState::Off);
+  if (!any) frame.relays.fill(relay::RelayState::kOff);
   frame.text = FrameText();
   return frame;
 }

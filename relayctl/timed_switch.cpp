@@ -16,16 +16,16 @@ using relay::RelayState;
 constexpr std::chrono::milliseconds kHoldSlice{20};
 
 RelayState Other(RelayState state) {
-  return state == RelayState::On ? RelayState::Off : RelayState::On;
+  return state == RelayState::kOn ? RelayState::kOff : RelayState::kOn;
 }
 
 std::string StepName(int relay, RelayState state) {
-  return "relay " + std::to_string(relay) + (state == RelayState::On ? " on" : " off");
+  return "relay " + std::to_string(relay) + (state == RelayState::kOn ? " on" : " off");
 }
 
 Goal SwitchGoal(int relay, RelayState state) {
   Request request;
-  request.command = state == RelayState::On ? Command::kOn : Command::kOff;
+  request.command = state == RelayState::kOn ? Command::kOn : Command::kOff;
   request.relay = relay;
   return GoalOf(request);
 }
@@ -111,11 +111,11 @@ class Runner {
 }  // namespace
 
 TimedSwitch PulseOf(const Request& request) {
-  return {request.relay, RelayState::On, request.hold};
+  return {request.relay, RelayState::kOn, request.hold};
 }
 
 TimedSwitch CycleOf(const Request& request) {
-  return {request.relay, RelayState::Off, request.hold};
+  return {request.relay, RelayState::kOff, request.hold};
 }
 
 TimedOutcome RunTimedSwitch(BoardLink& link, const TimedSwitch& run,

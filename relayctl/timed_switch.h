@@ -15,7 +15,7 @@ namespace relayctl {
 
 struct TimedSwitch {
   int relay = 0;
-  relay::RelayState first = relay::RelayState::On;  // held for `hold`, then the other state
+  relay::RelayState first = relay::RelayState::kOn;  // held for `hold`, then the other state
   std::chrono::milliseconds hold{0};
 };
 

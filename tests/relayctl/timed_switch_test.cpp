@@ -57,10 +57,10 @@ constexpr sim::AllOffStatus kFirmwares[] = {sim::AllOffStatus::kAllOffFrame,
                                             sim::AllOffStatus::kStatusFrame};
 
 TimedSwitch Pulse(int relay, std::chrono::milliseconds hold) {
-  return {relay, RelayState::On, hold};
+  return {relay, RelayState::kOn, hold};
 }
 TimedSwitch Cycle(int relay, std::chrono::milliseconds hold) {
-  return {relay, RelayState::Off, hold};
+  return {relay, RelayState::kOff, hold};
 }
 
 bool NeverStop() { return false; }
