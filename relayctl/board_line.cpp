@@ -4,6 +4,7 @@
 
 #include "relayctl/discard_input.h"
 #include "serial/last_resort_release.h"
+#include "serial/line_setup.h"
 
 namespace relayctl {
 
@@ -28,16 +29,9 @@ BoardLine::~BoardLine() {
   serial::ClosePort(port_);
 }
 
-// The steps and their order are those of PortConnection's Connect, so a
-// board sees the same line from relayctl as from the window; the results
-// are ignored as there: a port that refuses a setting keeps what it has.
-// The record is remembered at once, before anything in it changes.
+// The window's own line set-up, so a board sees the same line from both.
 void BoardLine::Configure(const std::string& baud) {
-  serial::SaveSettings(port_, saved_);
-  serial::RememberOpenPort(port_, saved_);
-  serial::ApplyReadTimeout(port_);
-  serial::ApplyMode(port_, baud + ",N,8,1");
-  serial::HoldControlLinesInactive(port_);
+  serial::SetUpLine(port_, baud + ",N,8,1", saved_);
 }
 
 bool BoardLine::Send(std::string_view bytes) { return serial::WritePort(port_, bytes); }

@@ -1,5 +1,6 @@
 #include "relayctl/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <vector>
@@ -11,6 +12,8 @@ namespace relayctl {
 namespace {
 
 constexpr std::uint64_t kMaxWhole = std::numeric_limits<std::int32_t>::max();
+// A day: longer than any rig waits for a port, short enough to add to a clock.
+constexpr std::uint64_t kMaxWaitSeconds = 24 * 3600;
 
 // A whole decimal number in [low, high], digits only, or nothing.
 std::optional<std::uint64_t> ParseWhole(std::string_view text, std::uint64_t low,
@@ -38,10 +41,12 @@ Request Only(Command command) {
 
 class Parser {
  public:
-  explicit Parser(std::span<const std::string_view> args) : args_(args) {}
+  Parser(std::span<const std::string_view> args, std::optional<std::string_view> wait_default)
+      : args_(args), wait_default_(wait_default) {}
 
   std::variant<Request, UsageError> Run() {
     while (next_ < args_.size()) Take(args_[next_++]);
+    if (!wait_given_ && wait_default_) WaitFromEnvironment(*wait_default_);
     if (help_) return Only(Command::kHelp);
     if (version_) return Only(Command::kVersion);
     if (error_.empty()) ReadCommand();
@@ -74,12 +79,16 @@ class Parser {
       (name == "--json" ? request_.json : request_.all_ports) = true;
       return;
     }
-    if (name != "--port" && name != "--baud" && name != "--timeout" && name != "--count" &&
-        name != "--seconds")
-      return Fail("unknown option '" + std::string(arg) + "'");
+    if (!IsValueOption(name)) return Fail("unknown option '" + std::string(arg) + "'");
     const std::optional<std::string_view> value = inline_value ? inline_value : NextValue();
     if (!value) return Fail(std::string(name) + " needs a value");
     Value(name, *value);
+  }
+
+  static bool IsValueOption(std::string_view name) {
+    static constexpr std::string_view kNames[] = {"--port",    "--baud", "--timeout", "--count",
+                                                  "--seconds", "--wait", "--ms",      "--off-ms"};
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
   }
 
   std::optional<std::string_view> NextValue() {
@@ -100,9 +109,31 @@ class Parser {
       if (const auto ms = Whole(name, value)) request_.timeout = std::chrono::milliseconds(*ms);
     } else if (name == "--count") {
       request_.count = Whole(name, value);
-    } else if (const auto s = Whole(name, value)) {
-      request_.seconds = std::chrono::seconds(*s);
+    } else if (name == "--seconds") {
+      if (const auto s = Whole(name, value)) request_.seconds = std::chrono::seconds(*s);
+    } else if (name == "--wait") {
+      wait_given_ = true;
+      if (const auto s = WaitSeconds(name, value)) request_.wait = *s;
+    } else {
+      HoldOption(name, value);
     }
+  }
+
+  void HoldOption(std::string_view name, std::string_view value) {
+    hold_option_ = std::string(name);
+    if (const auto ms = Whole(name, value)) request_.hold = std::chrono::milliseconds(*ms);
+  }
+
+  std::optional<std::chrono::seconds> WaitSeconds(std::string_view name, std::string_view value) {
+    const auto seconds = ParseWhole(value, 0, kMaxWaitSeconds);
+    if (!seconds)
+      Fail(std::string(name) + " needs a whole number of seconds from 0 to " +
+           std::to_string(kMaxWaitSeconds) + "; got '" + std::string(value) + "'");
+    return seconds ? std::optional(std::chrono::seconds(*seconds)) : std::nullopt;
+  }
+
+  void WaitFromEnvironment(std::string_view value) {
+    if (const auto s = WaitSeconds("RELAYCTL_WAIT", value)) request_.wait = *s;
   }
 
   std::optional<std::uint64_t> Whole(std::string_view name, std::string_view value) {
@@ -120,6 +151,9 @@ class Parser {
     if (word == "status") return Exactly(1, Command::kStatus);
     if (word == "watch") return Exactly(1, Command::kWatch);
     if (word == "on" || word == "off") return Switch(word);
+    if (word == "get") return OneRelay(word, Command::kGet);
+    if (word == "pulse") return OneRelay(word, Command::kPulse);
+    if (word == "cycle") return OneRelay(word, Command::kCycle);
     if (word == "all") return SwitchAll();
     Fail("unknown command '" + std::string(word) + "'");
   }
@@ -130,11 +164,15 @@ class Parser {
   }
 
   void Switch(std::string_view word) {
+    OneRelay(word, word == "on" ? Command::kOn : Command::kOff);
+  }
+
+  void OneRelay(std::string_view word, Command command) {
     if (words_.size() < 2) return Fail("'" + std::string(word) + "' needs a relay number, 0 to 3");
     const auto relay = ParseWhole(words_[1], 0, 3);
     if (!relay) return Fail("relays are numbered 0 to 3; got '" + std::string(words_[1]) + "'");
     request_.relay = static_cast<int>(*relay);
-    Exactly(2, word == "on" ? Command::kOn : Command::kOff);
+    Exactly(2, command);
   }
 
   void SwitchAll() {
@@ -147,7 +185,19 @@ class Parser {
     if (request_.all_ports && request_.command != Command::kPorts)
       return Fail("--all goes with 'ports' only");
     if ((request_.count || request_.seconds) && request_.command != Command::kWatch)
-      Fail(std::string(request_.count ? "--count" : "--seconds") + " goes with 'watch' only");
+      return Fail(std::string(request_.count ? "--count" : "--seconds") +
+                  " goes with 'watch' only");
+    CheckHold();
+  }
+
+  // pulse must be told how long; cycle has a default.
+  void CheckHold() {
+    const bool pulse = request_.command == Command::kPulse;
+    const bool cycle = request_.command == Command::kCycle;
+    if (hold_option_ == "--ms" && !pulse) return Fail("--ms goes with 'pulse' only");
+    if (hold_option_ == "--off-ms" && !cycle) return Fail("--off-ms goes with 'cycle' only");
+    if (pulse && hold_option_.empty()) return Fail("'pulse' needs --ms, how long to hold");
+    if (cycle && hold_option_.empty()) request_.hold = kDefaultCycleHold;
   }
 
   void Fail(std::string message) {
@@ -155,6 +205,9 @@ class Parser {
   }
 
   std::span<const std::string_view> args_;
+  std::optional<std::string_view> wait_default_;
+  bool wait_given_ = false;
+  std::string hold_option_;  // the last of --ms and --off-ms given
   std::size_t next_ = 0;
   std::vector<std::string_view> words_;
   bool help_ = false;
@@ -165,8 +218,9 @@ class Parser {
 
 }  // namespace
 
-std::variant<Request, UsageError> ParseCommandLine(std::span<const std::string_view> args) {
-  return Parser(args).Run();
+std::variant<Request, UsageError> ParseCommandLine(std::span<const std::string_view> args,
+                                                   std::optional<std::string_view> wait_default) {
+  return Parser(args, wait_default).Run();
 }
 
 }  // namespace relayctl

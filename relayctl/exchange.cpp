@@ -65,6 +65,8 @@ Goal GoalOf(const Request& request) {
   switch (request.command) {
     case Command::kStatus:
       return AllRelays(commands::kStatus, Want::kAnyState);
+    case Command::kGet:
+      return OneRelay(commands::kStatus, request.relay, Want::kAnyState);
     case Command::kOn:
       return OneRelay(commands::RelayOn(request.relay), request.relay, Want::kOn);
     case Command::kOff:

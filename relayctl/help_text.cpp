@@ -3,7 +3,7 @@
 namespace relayctl {
 
 std::string HelpText() {
-  return R"(Usage: relayctl [--port PATH] [--baud N] [--timeout MS] [--json] COMMAND
+  return R"(Usage: relayctl [--port PATH] [--baud N] [--timeout MS] [--wait S] [--json] COMMAND
 
 Switches the relays of a four-relay board on a serial port and reads their
 state, as the relay-panel window does, for scripts, test rigs and diagnosis.
@@ -11,8 +11,17 @@ A relay's state is only ever what the board's own reply says.
 
 Commands:
   status              ask the board for all four relays ("#TST") and print them
+  get N               ask the board for its status and print relay N's state
+                      alone: exactly "on" or "off"
   on N, off N         switch relay N (0 to 3) on or off ("#RN1", "#RN0")
   all on, all off     switch all four relays ("#TX1", "#TX0")
+  pulse N --ms T      switch relay N on, hold it T ms, switch it off
+  cycle N [--off-ms T]
+                      switch relay N off, hold it T ms (default 2000), switch it
+                      on: a device's power reset
+                      Both read the relay's state first and wait for the board
+                      to confirm each step; interrupted (SIGINT, SIGTERM,
+                      SIGHUP), they first put the relay back as it was
   watch [--count K] [--seconds S]
                       print every frame the board sends, as it comes, with the
                       time it came (ISO 8601, UTC, milliseconds); stop after K
@@ -26,41 +35,55 @@ Options:
   --baud N            the line's speed in bits per second (default 115200);
                       always 8 data bits, no parity, 1 stop bit
   --timeout MS        how long to wait for the board's reply (default 1000)
+  --wait S            when another program holds the port (the panel, another
+                      relayctl), try again until it is free, for up to S
+                      seconds (default 0: do not wait); RELAYCTL_WAIT=S too
   --json              print JSON instead of text
   --help, --version   print this text, or the version, and exit
 
 Output:
-  status, on, off and all print one line per relay the reply mentions, such as
-  "0 off" and "1 on"; with --json, one object in which a relay the reply does
-  not mention is null:
+  status, on, off, all, pulse and cycle print one line per relay the last reply
+  mentions, such as "0 off" and "1 on"; with --json, one object in which a
+  relay the reply does not mention is null:
     {"port": "/dev/ttyUSB0", "relays": [false, true, false, true]}
   watch prints "TIME FRAME RELAYS...", such as
     2025-03-01T09:30:00.125Z @R21 2 on
   and with --json one object per line:
     {"time": "...", "port": "...", "frame": "@R21", "relays": [null, null, true, null]}
-  ports prints one path per line; --all adds "not usable: " and the reason after
-  a tab; with --json, an array of {"path", "description", "usable", "reason"}.
+  ports prints one path per line, then after a tab what is known of it, and
+  for a USB adapter "stable name: " and its /dev/serial/by-id/ link, the name
+  to give rigs; --all adds "not usable: " and the reason after a tab; with
+  --json, an array of {"path", "description", "stable_name", "usable",
+  "reason"}.
 
 Exit status:
   0    done, and confirmed by the board's reply
   1    no reply within the time-out, or a reply saying otherwise
        (watch: fewer than K frames within S seconds)
   2    bad usage; nothing was opened or sent
-  3    the port cannot be opened; standard error says why and how to fix it
+  3    the port cannot be opened (missing, no permission, not a serial port);
+       standard error says why and how to fix it
+  4    the port is busy: it exists and another program holds it, still after
+       --wait if one was given
   130  interrupted by Ctrl-C (128 + the signal: 143 for SIGTERM); the port is
        always left with the settings it had
 
 Environment:
-  RELAY_PANEL_DEVICE_DIR  search this folder instead of /dev
+  RELAYCTL_WAIT           seconds to wait for a busy port when --wait is not given
+  RELAY_PANEL_DEVICE_DIR  search this folder instead of /dev (its serial/by-id
+                          instead of /dev/serial/by-id)
   XDG_RUNTIME_DIR         simulated boards (relay-board-sim --publish NAME) are
                           found in $XDG_RUNTIME_DIR/relay-panel/ports
 
 Examples:
   relayctl on 2 && echo "relay 2 is on"
+  relayctl --wait 30 cycle 2 --off-ms 5000
+  relayctl get 2
   relayctl --port /dev/ttyUSB0 --json status
   relayctl ports --all
 
-See relayctl(1) for more.
+See relayctl(1) for more, and /usr/share/doc/relay-panel/examples/ for labgrid,
+pdudaemon, LAVA, Home Assistant and udev.
 )";
 }
 

@@ -2,6 +2,7 @@
 // diagnosis. Reads its arguments, runs one command of the relay_ctl layer and
 // prints the result; see --help and relayctl.1.
 
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -13,12 +14,14 @@
 
 #include "os/error.h"
 #include "relayctl/board_line.h"
+#include "relayctl/busy_wait.h"
 #include "relayctl/command_line.h"
 #include "relayctl/exchange.h"
 #include "relayctl/exit_status.h"
 #include "relayctl/output.h"
 #include "relayctl/port_listing.h"
 #include "relayctl/process_endings.h"
+#include "relayctl/timed_switch.h"
 #include "serial/port_diagnosis.h"
 
 namespace {
@@ -43,47 +46,63 @@ std::error_code ListPortsCommand(const Request& request) {
   return PrintOutcome(request.json ? PortsJson(ports) : PortsText(ports));
 }
 
+// When the search lists nothing, the first port it probed that another
+// program holds: it may be waited for, and is at least reported as busy.
+std::optional<std::string> FirstBusyPort() {
+  for (const PortEntry& entry : ListPorts(PlacesFromEnvironment(), true)) {
+    if (!entry.busy) continue;
+    std::cerr << "relayctl: using " << entry.path
+              << ", the first port found, which another "
+                 "program holds (choose another with --port)\n";
+    return entry.path;
+  }
+  std::cerr << "relayctl: no serial port found that can be opened; 'relayctl ports --all' "
+               "says why each one cannot, or name one with --port\n";
+  return std::nullopt;
+}
+
 // The port named, or the first one the window's search would list.
 std::optional<std::string> ChoosePort(const Request& request) {
   if (request.port) return request.port;
   const std::vector<PortEntry> ports = ListPorts(PlacesFromEnvironment(), false);
-  if (ports.empty()) {
-    std::cerr << "relayctl: no serial port found that can be opened; 'relayctl ports --all' "
-                 "says why each one cannot, or name one with --port\n";
-    return std::nullopt;
-  }
+  if (ports.empty()) return FirstBusyPort();
   if (ports.size() > 1)
     std::cerr << "relayctl: using " << ports[0].path << ", the first of " << ports.size()
               << " ports found (choose another with --port)\n";
   return ports[0].path;
 }
 
+// Why a command was not confirmed, in words after "relayctl: " and `step`,
+// and as the outcome. A stop's own status takes over; it needs no words.
+std::error_code NotConfirmed(const Request& request, const std::string& port,
+                             const Confirmation& outcome, const std::string& step = {}) {
+  using Result = Confirmation::Result;
+  if (outcome.result == Result::kStopped) return os::Error::kStopped;
+  std::cerr << "relayctl: " << step;
+  std::error_code why = os::Error::kNotSent;
+  if (outcome.result == Result::kNoReply) {
+    why = os::Error::kNoReply;
+    std::cerr << "no reply from the board on " << port << " within " << request.timeout.count()
+              << " ms";
+    if (const std::string heard = RelaysInline(outcome.relays); !heard.empty())
+      std::cerr << " about every relay asked; it said only " << heard;
+  } else if (outcome.result == Result::kContradicted) {
+    why = os::Error::kContradicted;
+    std::cerr << "the board on " << port << " did not do it; its reply says "
+              << RelaysInline(outcome.relays);
+  } else {
+    std::cerr << port << " did not take the command";
+  }
+  std::cerr << '\n';
+  return why;
+}
+
 std::error_code ReportConfirmation(const Request& request, const std::string& port,
                                    const Confirmation& outcome) {
-  using Result = Confirmation::Result;
-  switch (outcome.result) {
-    case Result::kConfirmed: {
-      const RelayReport& relays = outcome.relays;
-      return PrintOutcome(request.json ? RelaysJson(port, relays) : RelaysText(relays));
-    }
-    case Result::kNoReply:
-      std::cerr << "relayctl: no reply from the board on " << port << " within "
-                << request.timeout.count() << " ms";
-      if (const std::string heard = RelaysInline(outcome.relays); !heard.empty())
-        std::cerr << " about every relay asked; it said only " << heard;
-      std::cerr << '\n';
-      return os::Error::kNoReply;
-    case Result::kContradicted:
-      std::cerr << "relayctl: the board on " << port << " did not do it; its reply says "
-                << RelaysInline(outcome.relays) << '\n';
-      return os::Error::kContradicted;
-    case Result::kNotSent:
-      std::cerr << "relayctl: " << port << " did not take the command\n";
-      return os::Error::kNotSent;
-    case Result::kStopped:
-      break;
-  }
-  return os::Error::kStopped;
+  if (outcome.result != Confirmation::Result::kConfirmed)
+    return NotConfirmed(request, port, outcome);
+  const RelayReport& relays = outcome.relays;
+  return PrintOutcome(request.json ? RelaysJson(port, relays) : RelaysText(relays));
 }
 
 std::error_code WatchCommand(const Request& request, BoardLink& line, const std::string& port) {
@@ -107,17 +126,74 @@ std::error_code WatchCommand(const Request& request, BoardLink& line, const std:
   return os::Error::kStopped;
 }
 
+// "on" or "off" alone, for a rig that compares text; JSON as status prints it.
+std::error_code GetCommand(const Request& request, BoardLink& line, const std::string& port) {
+  const Confirmation outcome = Confirm(line, GoalOf(request), request.timeout, Stopped);
+  if (outcome.result != Confirmation::Result::kConfirmed || request.json)
+    return ReportConfirmation(request, port, outcome);
+  const auto state = *outcome.relays[static_cast<std::size_t>(request.relay)];
+  return PrintOutcome(state == relay::RelayState::kOn ? "on\n" : "off\n");
+}
+
+std::error_code TimedCommand(const Request& request, BoardLink& line, const std::string& port) {
+  const TimedSwitch run = request.command == Command::kPulse ? PulseOf(request) : CycleOf(request);
+  const TimedOutcome outcome = RunTimedSwitch(line, run, request.timeout, Stopped);
+  using Result = TimedOutcome::Result;
+  if (outcome.result == Result::kDone) return ReportConfirmation(request, port, outcome.last);
+  if (outcome.result == Result::kStepFailed)
+    return NotConfirmed(request, port, outcome.last, outcome.step + ": ");
+  std::cerr << "relayctl: interrupted at " << outcome.step;
+  if (!outcome.restore_note.empty()) std::cerr << "; put back: " << outcome.restore_note;
+  std::cerr << '\n';
+  return os::Error::kStopped;
+}
+
+// The port, opened once no other program holds it or the wait is over.
+std::variant<std::unique_ptr<BoardLine>, std::error_code> OpenBoard(const Request& request,
+                                                                    const std::string& port) {
+  std::unique_ptr<BoardLine> line;
+  const std::error_code why = RetryWhileBusy(
+      [&] {
+        auto opened = BoardLine::Open(port, request.baud);
+        if (auto* error = std::get_if<std::error_code>(&opened)) return *error;
+        line = std::move(std::get<0>(opened));
+        return std::error_code();
+      },
+      request.wait, Stopped);
+  if (line) return line;
+  return why;
+}
+
+std::error_code CannotOpen(const Request& request, const std::string& port, std::error_code why) {
+  std::cerr << "relayctl: " << serial::DiagnoseOpenFailure(port, why);
+  if (why == std::errc::device_or_resource_busy) {
+    if (request.wait.count() > 0)
+      std::cerr << "; still held after " << request.wait.count() << " s";
+    std::cerr << " (--wait SECONDS waits for it)";
+  }
+  std::cerr << '\n';
+  return why;
+}
+
 std::error_code BoardCommand(const Request& request) {
   const std::optional<std::string> port = ChoosePort(request);
   if (!port) return os::Error::kNoPortFound;
   if (Stopped()) return os::Error::kStopped;  // before the port is opened
-  auto opened = BoardLine::Open(*port, request.baud);
-  if (const auto* why = std::get_if<std::error_code>(&opened)) {
-    std::cerr << "relayctl: " << serial::DiagnoseOpenFailure(*port, *why) << '\n';
-    return *why;
-  }
+  auto opened = OpenBoard(request, *port);
+  if (const auto* why = std::get_if<std::error_code>(&opened))
+    return Stopped() ? os::Error::kStopped : CannotOpen(request, *port, *why);
   BoardLine& line = *std::get<0>(opened);
-  if (request.command == Command::kWatch) return WatchCommand(request, line, *port);
+  switch (request.command) {
+    case Command::kWatch:
+      return WatchCommand(request, line, *port);
+    case Command::kGet:
+      return GetCommand(request, line, *port);
+    case Command::kPulse:
+    case Command::kCycle:
+      return TimedCommand(request, line, *port);
+    default:
+      break;
+  }
   const Confirmation outcome = Confirm(line, GoalOf(request), request.timeout, Stopped);
   return ReportConfirmation(request, *port, outcome);
 }
@@ -134,7 +210,9 @@ std::error_code Run(const Request& request) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const auto parsed = ParseCommandLine(args);
+  const char* wait = std::getenv("RELAYCTL_WAIT");
+  const auto parsed = ParseCommandLine(
+      args, wait != nullptr ? std::optional<std::string_view>(wait) : std::nullopt);
   if (const auto* error = std::get_if<UsageError>(&parsed)) {
     std::cerr << "relayctl: " << error->message << "\nTry 'relayctl --help'.\n";
     return ExitStatusOf(os::Error::kBadArguments, 0);

@@ -57,6 +57,7 @@ std::string PortsText(const std::vector<PortEntry>& ports) {
   for (const PortEntry& port : ports) {
     text += port.path;
     if (port.description) text += '\t' + *port.description;
+    if (port.stable_name) text += "\tstable name: " + *port.stable_name;
     if (!port.usable) text += "\tnot usable: " + port.reason;
     text += '\n';
   }
@@ -69,6 +70,7 @@ std::string PortsJson(const std::vector<PortEntry>& ports) {
     if (text.size() > 1) text += ", ";
     text += "{\"path\": " + JsonString(port.path) +
             ", \"description\": " + JsonOrNull(port.description) +
+            ", \"stable_name\": " + JsonOrNull(port.stable_name) +
             ", \"usable\": " + (port.usable ? "true" : "false") +
             ", \"reason\": " + (port.usable ? "null" : JsonString(port.reason)) + "}";
   }

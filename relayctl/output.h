@@ -22,9 +22,11 @@ std::string RelaysInline(const RelayReport& relays);
 std::string RelaysJson(const std::string& port, const RelayReport& relays);
 
 // One port per line: its path, then a tab and its description where one is
-// known; a port that cannot be opened, then a tab and "not usable: " and why.
+// known, a tab and "stable name: " and its /dev/serial/by-id/ link where it
+// has one; a port that cannot be opened, then a tab and "not usable: " and why.
 std::string PortsText(const std::vector<PortEntry>& ports);
-// [{"path": "...", "description": null, "usable": true, "reason": null}, ...]
+// [{"path": "...", "description": null, "stable_name": null, "usable": true,
+//   "reason": null}, ...]
 std::string PortsJson(const std::vector<PortEntry>& ports);
 
 // "2025-03-01T09:30:00.125Z @R21 2 on": when it came, the frame, and the

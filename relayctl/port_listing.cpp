@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "serial/device_identity.h"
 #include "serial/port_description.h"
 #include "serial/port_diagnosis.h"
 #include "serial/port_selection.h"
@@ -12,8 +13,10 @@ namespace relayctl {
 
 serial::DiscoveryPlaces PlacesFromEnvironment() {
   serial::DiscoveryPlaces places = serial::SystemDiscoveryPlaces();
-  if (const char* dir = std::getenv("RELAY_PANEL_DEVICE_DIR"); dir != nullptr && *dir != '\0')
+  if (const char* dir = std::getenv("RELAY_PANEL_DEVICE_DIR"); dir != nullptr && *dir != '\0') {
     places.device_dir = dir;
+    places.by_id_dir = places.device_dir / "serial" / "by-id";
+  }
   return places;
 }
 
@@ -39,8 +42,11 @@ std::vector<PortEntry> ListPorts(const serial::DiscoveryPlaces& places, bool all
     entry.path = path;
     if (std::string description = serial::DescribePort(path, places); !description.empty())
       entry.description = std::move(description);
+    if (const auto link = serial::IdentifyDevice(path, places.by_id_dir).by_id_link; !link.empty())
+      entry.stable_name = link.string();
     entry.usable = !why;
     if (why) entry.reason = Reason(path, why);
+    entry.busy = why == std::errc::device_or_resource_busy;
   }
   return entries;
 }

@@ -15,12 +15,17 @@ namespace relayctl {
 struct PortEntry {
   std::string path;
   std::optional<std::string> description;  // none where nothing is known about the port
+  // The /dev/serial/by-id/ link udev made for a USB adapter: it names the
+  // same adapter whatever ttyUSB number it gets, so rigs are told to use it.
+  std::optional<std::string> stable_name;
   bool usable = false;
   std::string reason;  // why it does not open and how to fix that; empty when usable
+  bool busy = false;   // it does not open because another program holds it
 };
 
 // Where the window's search looks: /dev, or the folder RELAY_PANEL_DEVICE_DIR
-// names, and the published-ports folder of simulated boards.
+// names (its serial/by-id/ then stands for /dev/serial/by-id/), and the
+// published-ports folder of simulated boards.
 serial::DiscoveryPlaces PlacesFromEnvironment();
 
 // The ports the window's search lists, in its order; with `all`, every port

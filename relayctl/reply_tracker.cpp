@@ -27,11 +27,22 @@ std::optional<Frame> ReplyTracker::FrameJustRecognised() {
   for (int relay = 0; relay < relay::kRelayCount; ++relay) {
     if (!slots_[relay].TakeTouched()) continue;
     any = true;
-    frame.relays[relay] = panel_.IsShownOff(relay) ? relay::RelayState::kOff : relay::RelayState::kOn;
+    frame.relays[relay] =
+        panel_.IsShownOff(relay) ? relay::RelayState::kOff : relay::RelayState::kOn;
   }
-  if (!any) return std::nullopt;
+  if (!any && !AllOffStatusJustCame()) return std::nullopt;
+  if (!any) frame.relays.fill(relay::RelayState::kOff);
   frame.text = FrameText();
   return frame;
+}
+
+// "@TS@", the status of a board whose relays are all off, is a reply the
+// window leaves alone (it shows nothing for a mask of 0); here it says every
+// relay is off. The recogniser replaced its last byte by the mask, 0, which
+// no other byte leaves there, and only for the one byte that completed it.
+bool ReplyTracker::AllOffStatusJustCame() const {
+  const auto& w = recognizer_.Window().w;
+  return w[0] == '@' && w[1] == 'T' && w[2] == 'S' && w[3] == 0;
 }
 
 // The window holds the frame's bytes, except that a status frame's last byte

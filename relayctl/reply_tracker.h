@@ -59,6 +59,7 @@ class ReplyTracker {
   };
 
   std::optional<Frame> FrameJustRecognised();
+  bool AllOffStatusJustCame() const;
   std::string FrameText() const;
 
   std::array<NotingSlot, relay::kRelayCount> slots_;

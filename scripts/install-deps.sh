@@ -13,6 +13,7 @@ packages=(
   xvfb xauth imagemagick xdotool openbox
   dpkg-dev desktop-file-utils appstream lintian
   g++-mingw-w64-x86-64-posix googletest wine64
+  python3-labgrid pdudaemon python3-pytest python3-yaml python3-jinja2 python3-requests
 )
 # Fuzzing needs clang and its sanitizer runtime; nice to have, not required.
 optional=(clang libclang-rt-14-dev)

@@ -5,6 +5,7 @@
 
 #include "os/folder_watch.h"
 #include "serial/last_resort_release.h"
+#include "serial/line_setup.h"
 
 namespace serial {
 using os::FolderWatch;
@@ -57,7 +58,6 @@ bool PortConnection::Connect() {
 void PortConnection::Open(PortHandle port) {
   port_handle_.store(port);
   Configure(port);
-  RememberOpenPort(port, saved_settings_);
   reader_ = std::make_unique<TRead>(port_handle_, hand_off_, show_received_,
                                     [this](const std::function<bool()>& stop_requested) {
                                       return WaitForDevice(stop_requested);
@@ -65,16 +65,11 @@ void PortConnection::Open(PortHandle port) {
   reader_running_ = true;
 }
 
-// Each result is ignored: a port that refuses a setting stays open with what
-// it has. DTR and RTS go first: Linux raises both when a port opens, and a
-// board that resets on DTR should see the shortest pulse the system allows.
+// The line relayctl sets up too; no input and output queue sizes here, the
+// kernel sizes a tty's queues itself.
 void PortConnection::Configure(PortHandle port) {
-  HoldControlLinesInactive(port);
-  SaveSettings(port, saved_settings_);
-  ApplyReadTimeout(port);
   mode_string_ = selection_.BaudText + ",N,8,1";
-  ApplyMode(port, mode_string_);
-  // No input and output queue sizes: the kernel sizes a tty's queues itself.
+  SetUpLine(port, mode_string_, saved_settings_);
 }
 
 bool PortConnection::Disconnect() {
@@ -152,7 +147,6 @@ bool PortConnection::LookForLostDevice() {
   if (port == kNoPort) return false;
   port_handle_.store(port);
   Configure(port);
-  RememberOpenPort(port, saved_settings_);
   lost_ = false;
   return true;
 }

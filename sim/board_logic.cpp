@@ -28,7 +28,7 @@ std::string BoardLogic::Feed(std::string_view bytes) {
 }
 
 std::string BoardLogic::StatusReply() const {
-  if (mask_ == 0) return "@TX0";
+  if (mask_ == 0 && all_off_ == AllOffStatus::kAllOffFrame) return "@TX0";
   return std::string("@TS") + static_cast<char>(0x40 + mask_);
 }
 

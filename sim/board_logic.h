@@ -21,9 +21,15 @@ constexpr RelayMask RelayBit(int relay) { return static_cast<RelayMask>(0x08 >> 
 // always starts a new command, dropping any partial one, so garbage costs at
 // most the command it interrupts. A complete four bytes that name no command
 // are ignored. Partial commands carry over from one Feed to the next.
+// How a board's firmware answers "#TST" when every relay is off. Boards
+// differ: some send "@TX0", as for "#TX0"; others follow the status rule to
+// the letter and send "@TS" + (0x40 + 0), "@TS@", which the window ignores.
+enum class AllOffStatus { kAllOffFrame, kStatusFrame };
+
 class BoardLogic {
  public:
-  explicit BoardLogic(RelayMask initial = 0) : mask_(initial & kAllRelaysOn) {}
+  explicit BoardLogic(RelayMask initial = 0, AllOffStatus all_off = AllOffStatus::kAllOffFrame)
+      : mask_(initial & kAllRelaysOn), all_off_(all_off) {}
 
   // Takes received bytes, returns the reply bytes they call for (may be empty).
   std::string Feed(std::string_view bytes);
@@ -31,14 +37,16 @@ class BoardLogic {
   RelayMask Mask() const { return mask_; }
   void SetMask(RelayMask mask) { mask_ = mask & kAllRelaysOn; }
 
-  // The answer to "#TST": "@TS" + (0x40 + mask), or "@TX0" when every relay
-  // is off, since the panel ignores a status of mask 0.
+  // The answer to "#TST": "@TS" + (0x40 + mask); when every relay is off,
+  // "@TX0" (the panel ignores a status of mask 0) unless the firmware is told
+  // to send "@TS@".
   std::string StatusReply() const;
 
  private:
   std::string Execute(std::string_view command);
 
   RelayMask mask_;
+  AllOffStatus all_off_;
   std::string partial_;
 };
 

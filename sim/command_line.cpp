@@ -51,11 +51,24 @@ class Parser {
     } else if (option == "--status-every") {
       if (const auto ms = Number(option, 1, kMaxMs))
         settings_.board.status_every = std::chrono::milliseconds(*ms);
+    } else if (option == "--all-off-status") {
+      AllOffStatusFrame(Value(option));
     } else if (option == "--flood") {
       if (const auto bytes = Number(option, 1, kMaxFloodBytes))
         settings_.flood_bytes = static_cast<std::size_t>(*bytes);
     } else {
       error_ = "unknown argument '" + std::string(option) + "'";
+    }
+  }
+
+  void AllOffStatusFrame(const std::optional<std::string>& frame) {
+    if (!frame) return;
+    if (*frame == "@TX0") {
+      settings_.board.all_off_status = AllOffStatus::kAllOffFrame;
+    } else if (*frame == "@TS@") {
+      settings_.board.all_off_status = AllOffStatus::kStatusFrame;
+    } else {
+      error_ = "--all-off-status needs @TX0 or @TS@, got '" + *frame + "'";
     }
   }
 
@@ -122,6 +135,10 @@ panel does when a board goes away and comes back:
   --state MASK         initial relays, 0..15 (8 = relay 0 ... 1 = relay 3)
   --delay MS           wait MS milliseconds before each reply
   --status-every MS    send the status reply on its own every MS milliseconds
+  --all-off-status FRAME
+                       the status reply while every relay is off: @TX0 (the
+                       default) or @TS@ (the status frame of mask 0, as some
+                       boards' firmware sends it)
   --flood N            send N bytes of replies mixed with noise, then serve on
   --help               show this text
   --version            show the version

@@ -39,7 +39,7 @@ std::array<UniqueFd, 2> MakeWakePipe() {
 }  // namespace
 
 SimulatedBoard::SimulatedBoard(BoardOptions options)
-    : options_(options), logic_(options.initial_mask) {
+    : options_(options), logic_(options.initial_mask, options.all_off_status) {
   auto [read_end, write_end] = MakeWakePipe();
   wake_read_ = std::move(read_end);
   wake_write_ = std::move(write_end);

@@ -27,6 +27,8 @@ struct BoardOptions {
   // Sends the status reply on its own this often, when nothing else is
   // waiting to go out; zero never does.
   std::chrono::milliseconds status_every{0};
+  // The status reply when every relay is off: "@TX0" or "@TS@".
+  AllOffStatus all_off_status = AllOffStatus::kAllOffFrame;
 };
 
 // The relay board on a pseudo-terminal, run by a thread of its own.

@@ -4,11 +4,16 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "os/error.h"
@@ -51,7 +56,36 @@ bool HasOpen(const fs::path& process_dir, const fs::path& device) {
   return false;
 }
 
-// Programs other than this one with the device open; the user may see only
+// Whether a /proc/locks line, such as "1: FLOCK  ADVISORY  WRITE 4242
+// 00:19:6 0 EOF", is a whole-file lock on the device; its pid if so.
+std::optional<std::string> FlockHolder(const std::string& line, const struct stat& device) {
+  std::istringstream fields(line);
+  std::string number, kind, mode, access, pid, where;
+  fields >> number >> kind >> mode >> access >> pid >> where;  // a waiter's "->" fails here
+  unsigned major_number = 0, minor_number = 0;
+  unsigned long long inode = 0;
+  if (kind != "FLOCK" ||
+      std::sscanf(where.c_str(), "%x:%x:%llu", &major_number, &minor_number, &inode) != 3)
+    return std::nullopt;
+  if (inode != device.st_ino || makedev(major_number, minor_number) != device.st_dev)
+    return std::nullopt;
+  return pid;
+}
+
+// The processes holding the lock the panel and relayctl take on a port.
+std::vector<std::string> LockHolders(const fs::path& device, const fs::path& proc) {
+  struct stat st {};
+  std::vector<std::string> pids;
+  if (::stat(device.c_str(), &st) != 0) return pids;
+  std::ifstream locks(proc / "locks");
+  for (std::string line; std::getline(locks, line);)
+    if (auto pid = FlockHolder(line, st)) pids.push_back(std::move(*pid));
+  return pids;
+}
+
+// Programs other than this one holding the device: those with its lock
+// when any has it (a simulated board keeps its own end open without one, and
+// is no holder), else every one with the device open. The user may see only
 // their own processes, which is what they can act on anyway.
 std::vector<Process> Holders(const fs::path& device, const fs::path& proc) {
   std::error_code error;
@@ -59,9 +93,14 @@ std::vector<Process> Holders(const fs::path& device, const fs::path& proc) {
   std::vector<Process> holders;
   if (error) return holders;
   const std::string self = std::to_string(::getpid());
-  for (const fs::path& dir : ProcessDirs(proc))
-    if (dir.filename() != self && HasOpen(dir, real))
-      holders.push_back({dir.filename().string(), Name(dir)});
+  const std::vector<std::string> locked = LockHolders(real, proc);
+  for (const fs::path& dir : ProcessDirs(proc)) {
+    const std::string pid = dir.filename().string();
+    const bool holds = locked.empty()
+                           ? HasOpen(dir, real)
+                           : std::find(locked.begin(), locked.end(), pid) != locked.end();
+    if (pid != self && holds) holders.push_back({pid, Name(dir)});
+  }
   return holders;
 }
 
@@ -102,10 +141,24 @@ bool JoinedInTheGroupDatabase(const group& wanted) {
   return std::find(groups.begin(), groups.begin() + count, wanted.gr_gid) != groups.begin() + count;
 }
 
+// The groups whose whole purpose is serial ports. Any other group a device
+// may belong to (root, tty, disk, ...) grants far more than one port, so it
+// is never suggested for joining.
+bool IsSerialGroup(const std::string& name) {
+  static constexpr std::string_view kSerialGroups[] = {"dialout", "uucp"};
+  return std::find(std::begin(kSerialGroups), std::end(kSerialGroups), name) !=
+         std::end(kSerialGroups);
+}
+
 std::string PermissionAdvice(const std::string& device) {
   const std::string group_name = DeviceGroup(device);
   const group* wanted = ::getgrnam(group_name.c_str());
   if (wanted == nullptr) return {};
+  if (!IsSerialGroup(group_name))
+    return "; it belongs to group " + group_name +
+           ", which is not a serial-port group: have the device given to group dialout (a udev "
+           "rule with GROUP=\"dialout\") rather than joining " +
+           group_name;
   if (ActiveInThisLogin(wanted->gr_gid)) return {};
   if (JoinedInTheGroupDatabase(*wanted))
     return "; group " + group_name + " is not active in this login yet: log out and in again";

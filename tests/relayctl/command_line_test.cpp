@@ -23,6 +23,9 @@ const Accepted kCommands[] = {
     {{"status"}, Command::kStatus},
     {{"on", "0"}, Command::kOn, 0},
     {{"off", "3"}, Command::kOff, 3},
+    {{"get", "2"}, Command::kGet, 2},
+    {{"pulse", "1", "--ms", "500"}, Command::kPulse, 1},
+    {{"cycle", "3"}, Command::kCycle, 3},
     {{"all", "on"}, Command::kAllOn},
     {{"all", "off"}, Command::kAllOff},
     {{"ports"}, Command::kPorts},
@@ -83,6 +86,34 @@ TEST(CommandLine, CommandOptions) {
   EXPECT_FALSE(unbounded.seconds.has_value());
   EXPECT_TRUE(std::get<Request>(Parse({"ports", "--all"})).all_ports);
   EXPECT_FALSE(std::get<Request>(Parse({"ports"})).all_ports);
+  EXPECT_EQ(std::get<Request>(Parse({"pulse", "1", "--ms", "500"})).hold, 500ms);
+  EXPECT_EQ(std::get<Request>(Parse({"cycle", "1", "--off-ms=7000"})).hold, 7000ms);
+  EXPECT_EQ(std::get<Request>(Parse({"cycle", "1"})).hold, kDefaultCycleHold);
+  EXPECT_EQ(kDefaultCycleHold, 2000ms);
+}
+
+// --wait overrides RELAYCTL_WAIT, which overrides no waiting at all.
+TEST(CommandLine, WaitForABusyPortFromTheOptionOrTheEnvironment) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::optional<std::string_view> environment;
+    std::chrono::seconds wait;
+  } cases[] = {
+      {{"on", "1"}, std::nullopt, 0s},
+      {{"on", "1", "--wait", "30"}, std::nullopt, 30s},
+      {{"--wait=0", "status"}, std::nullopt, 0s},
+      {{"get", "1"}, "12", 12s},
+      {{"get", "1", "--wait", "3"}, "12", 3s},
+      {{"get", "1", "--wait", "3"}, "not a number", 3s},  // the option wins; the variable is unread
+  };
+  for (const auto& row : cases) {
+    const auto parsed = ParseCommandLine(row.args, row.environment);
+    ASSERT_TRUE(std::holds_alternative<Request>(parsed)) << ::testing::PrintToString(row.args);
+    EXPECT_EQ(std::get<Request>(parsed).wait, row.wait) << ::testing::PrintToString(row.args);
+  }
+  const auto bad = ParseCommandLine(std::vector<std::string_view>{"on", "1"}, "soon");
+  ASSERT_TRUE(std::holds_alternative<UsageError>(bad));
+  EXPECT_NE(std::get<UsageError>(bad).message.find("RELAYCTL_WAIT needs"), std::string::npos);
 }
 
 struct Refused {
@@ -118,6 +149,16 @@ const Refused kRefused[] = {
     {{"on", "1", "--seconds", "3"}, "--seconds goes with 'watch' only"},
     {{"watch", "--count", "0"}, "--count needs a whole number"},
     {{"watch", "--seconds", "2.5"}, "got '2.5'"},
+    {{"get"}, "'get' needs a relay number"},
+    {{"get", "4"}, "got '4'"},
+    {{"pulse", "2"}, "'pulse' needs --ms"},
+    {{"pulse", "2", "--ms", "0"}, "--ms needs a whole number"},
+    {{"pulse", "2", "--off-ms", "100"}, "--off-ms goes with 'cycle' only"},
+    {{"cycle", "2", "--ms", "100"}, "--ms goes with 'pulse' only"},
+    {{"on", "2", "--ms", "100"}, "--ms goes with 'pulse' only"},
+    {{"cycle", "2", "--off-ms", "soon"}, "got 'soon'"},
+    {{"on", "2", "--wait", "-1"}, "--wait needs a whole number of seconds"},
+    {{"on", "2", "--wait", "86401"}, "got '86401'"},
 };
 
 TEST(CommandLine, RefusesWhatIsWrongInOneLine) {
@@ -133,9 +174,27 @@ TEST(CommandLine, RefusesWhatIsWrongInOneLine) {
 
 TEST(CommandLine, HelpNamesEveryCommandAndExitStatus) {
   const std::string help = HelpText();
-  for (const char* part :
-       {"status", "on N", "off N", "all on", "watch", "--count", "--seconds", "ports", "--all",
-        "--port", "--baud", "--timeout", "--json", "RELAY_PANEL_DEVICE_DIR", "130"})
+  for (const char* part : {"status",
+                           "get N",
+                           "on N",
+                           "off N",
+                           "all on",
+                           "pulse N --ms T",
+                           "cycle N [--off-ms T]",
+                           "watch",
+                           "--count",
+                           "--seconds",
+                           "ports",
+                           "--all",
+                           "--port",
+                           "--baud",
+                           "--timeout",
+                           "--wait",
+                           "--json",
+                           "RELAY_PANEL_DEVICE_DIR",
+                           "RELAYCTL_WAIT",
+                           "130",
+                           "\n  4 "})
     EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 

@@ -16,7 +16,7 @@ TEST(ExitStatus, FollowsTheOutcome) {
       {{}, kExitDone},
       {os::Error::kBadArguments, kExitUsage},
       {os::Error::kNoPortFound, kExitCannotOpen},
-      {std::make_error_code(std::errc::device_or_resource_busy), kExitCannotOpen},
+      {std::make_error_code(std::errc::device_or_resource_busy), kExitBusy},
       {std::make_error_code(std::errc::permission_denied), kExitCannotOpen},
       {os::Error::kNoReply, kExitFailed},
       {os::Error::kContradicted, kExitFailed},

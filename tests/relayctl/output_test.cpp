@@ -29,16 +29,18 @@ TEST(RelayOutput, JsonIsOneObjectWithNullForRelaysNotMentioned) {
 }
 
 std::vector<PortEntry> SomePorts() {
-  return {{"/tmp/test-devices/ttyUSB0", "FTDI FT232R", true, ""},
-          {"/tmp/test-devices/ttyACM0", std::nullopt, false,
+  return {{"/tmp/test-devices/ttyUSB0", "FTDI FT232R",
+           "/tmp/test-devices/serial/by-id/usb-FTDI_FT232R_A10K-if00-port0", true, ""},
+          {"/tmp/test-devices/ttyACM0", std::nullopt, std::nullopt, false,
            "busy: held by another program (pid 42, minicom)"},
-          {"/run/user/1000/relay-panel/ports/sim", std::nullopt, true, ""}};
+          {"/run/user/1000/relay-panel/ports/sim", std::nullopt, std::nullopt, true, ""}};
 }
 
 TEST(PortsOutput, TextIsThePathThenWhatIsKnown) {
   EXPECT_EQ(
       PortsText(SomePorts()),
-      "/tmp/test-devices/ttyUSB0\tFTDI FT232R\n"
+      "/tmp/test-devices/ttyUSB0\tFTDI FT232R"
+      "\tstable name: /tmp/test-devices/serial/by-id/usb-FTDI_FT232R_A10K-if00-port0\n"
       "/tmp/test-devices/ttyACM0\tnot usable: busy: held by another program (pid 42, minicom)\n"
       "/run/user/1000/relay-panel/ports/sim\n");
   EXPECT_EQ(PortsText({}), "");
@@ -47,12 +49,15 @@ TEST(PortsOutput, TextIsThePathThenWhatIsKnown) {
 TEST(PortsOutput, JsonIsAnArrayOfObjectsWithEveryField) {
   EXPECT_EQ(PortsJson(SomePorts()),
             "[{\"path\": \"/tmp/test-devices/ttyUSB0\", \"description\": \"FTDI FT232R\", "
+            "\"stable_name\": "
+            "\"/tmp/test-devices/serial/by-id/usb-FTDI_FT232R_A10K-if00-port0\", "
             "\"usable\": true, "
             "\"reason\": null}, "
-            "{\"path\": \"/tmp/test-devices/ttyACM0\", \"description\": null, \"usable\": false, "
+            "{\"path\": \"/tmp/test-devices/ttyACM0\", \"description\": null, "
+            "\"stable_name\": null, \"usable\": false, "
             "\"reason\": \"busy: held by another program (pid 42, minicom)\"}, "
             "{\"path\": \"/run/user/1000/relay-panel/ports/sim\", \"description\": null, "
-            "\"usable\": true, \"reason\": null}]\n");
+            "\"stable_name\": null, \"usable\": true, \"reason\": null}]\n");
   EXPECT_EQ(PortsJson({}), "[]\n");
 }
 

@@ -8,10 +8,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "sim/pseudo_terminal.h"
@@ -19,6 +22,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/line_settings.h"
 #include "tests/support/pseudo_terminal_io.h"
+#include "tests/support/sanitizers.h"
 
 namespace {
 
@@ -112,18 +116,44 @@ const CommandCase kCommands[] = {
     {"5", {"--json", "status"}, "{\"port\": \"PORT\", \"relays\": [false, true, false, true]}\n"},
     {"0", {"on", "3", "--json"}, "{\"port\": \"PORT\", \"relays\": [null, null, null, true]}\n"},
     {"0", {"--json", "all", "on"}, "{\"port\": \"PORT\", \"relays\": [true, true, true, true]}\n"},
+    {"2", {"get", "2"}, "on\n"},
+    {"13", {"get", "2"}, "off\n"},
+    {"0", {"get", "0"}, "off\n"},
+    {"0",
+     {"--json", "get", "1"},
+     "{\"port\": \"PORT\", \"relays\": [false, false, false, false]}\n"},
 };
 
+// Boards answer a status with every relay off either way; relayctl reads both.
+const char* const kAllOffStatusFirmwares[] = {"@TX0", "@TS@"};
+
 TEST_F(RelayctlProgram, EveryCommandPrintsWhatTheBoardReplied) {
-  for (const CommandCase& row : kCommands) {
-    const std::string name = "board-" + std::to_string(&row - kCommands);
-    const std::string port = StartSim({"--state", row.state}, name);
-    std::vector<std::string> args = {"--port", port};
-    args.insert(args.end(), row.args.begin(), row.args.end());
-    const Finished run = Run(args);
-    EXPECT_EQ(run.status, 0) << Shown(row.args) << run.err;
-    EXPECT_EQ(run.out, Replace(row.out, "PORT", port)) << Shown(row.args);
-    EXPECT_EQ(run.err, "") << Shown(row.args);
+  for (const char* firmware : kAllOffStatusFirmwares) {
+    for (const CommandCase& row : kCommands) {
+      const std::string name = "board-" + std::to_string(&row - kCommands);
+      const std::string port = StartSim({"--state", row.state, "--all-off-status", firmware}, name);
+      std::vector<std::string> args = {"--port", port};
+      args.insert(args.end(), row.args.begin(), row.args.end());
+      const Finished run = Run(args);
+      EXPECT_EQ(run.status, 0) << firmware << Shown(row.args) << run.err;
+      EXPECT_EQ(run.out, Replace(row.out, "PORT", port)) << firmware << Shown(row.args);
+      EXPECT_EQ(run.err, "") << firmware << Shown(row.args);
+      sims_.clear();
+    }
+  }
+}
+
+TEST_F(RelayctlProgram, PulseAndCycleEndAsAskedOnEitherFirmware) {
+  for (const char* firmware : kAllOffStatusFirmwares) {
+    const std::string port = StartSim({"--state", "0", "--all-off-status", firmware});
+    Finished run = Run({"--port", port, "pulse", "2", "--ms", "50"});
+    EXPECT_EQ(run.status, 0) << firmware << run.err;
+    EXPECT_EQ(run.out, "2 off\n") << firmware;
+    EXPECT_EQ(Run({"--port", port, "get", "2"}).out, "off\n") << firmware;
+    run = Run({"--port", port, "cycle", "1", "--off-ms", "50"});
+    EXPECT_EQ(run.status, 0) << firmware << run.err;
+    EXPECT_EQ(run.out, "1 on\n") << firmware;
+    EXPECT_EQ(Run({"--port", port, "get", "1"}).out, "on\n") << firmware;
     sims_.clear();
   }
 }
@@ -162,11 +192,13 @@ TEST_F(RelayctlProgram, ListsPortsAsTheSearchDoesAndWithAllSaysWhyNot) {
   EXPECT_EQ(run.status, 0);
   const std::string plain = (DeviceDir() / "ttyUSB0").string();
   EXPECT_TRUE(run.out.starts_with("[{\"path\": \"" + plain +
-                                  "\", \"description\": null, \"usable\": false, \"reason\": \""))
+                                  "\", \"description\": null, \"stable_name\": null, "
+                                  "\"usable\": false, \"reason\": \""))
       << run.out;
   EXPECT_TRUE(run.out.ends_with(
       ", {\"path\": \"" + board +
-      "\", \"description\": \"simulated board\", \"usable\": true, \"reason\": null}]\n"))
+      "\", \"description\": \"simulated board\", \"stable_name\": null, \"usable\": true, "
+      "\"reason\": null}]\n"))
       << run.out;
 }
 
@@ -231,7 +263,6 @@ TEST_F(RelayctlProgram, APortThatDoesNotOpenIsStatus3WithTheReason) {
     std::vector<std::string> args;
     std::string says;
   } cases[] = {
-      {{"--port", held.SlavePath(), "on", "1"}, "busy: held by another program (pid " + me},
       {{"--port", plain, "status"}, plain},
       {{"--port", missing, "status"}, missing},
       {{"status"}, "no serial port found"},  // the search finds nothing
@@ -244,6 +275,158 @@ TEST_F(RelayctlProgram, APortThatDoesNotOpenIsStatus3WithTheReason) {
     EXPECT_NE(run.err.find(row.says), std::string::npos) << Shown(row.args) << ": " << run.err;
   }
   EXPECT_EQ(test_support::ReadFromPort(held, 1, 10ms), "") << "nothing was sent to the held port";
+}
+
+// Exit status 4: the port is there and another program holds it (as the panel
+// and relayctl do, by an advisory lock beside the exclusive open), for longer
+// than --wait or RELAYCTL_WAIT allow.
+TEST_F(RelayctlProgram, APortHeldElsewhereIsStatus4AfterTheWait) {
+  sim::SimulatedBoard board;
+  os::UniqueFd holder(::open(board.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  ASSERT_EQ(::flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
+  const std::string me = std::to_string(::getpid());
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> environment;
+    std::string says;
+  } cases[] = {
+      {{"on", "1"}, {}, "busy: held by another program (pid " + me},
+      {{"on", "1", "--wait", "1"}, {}, "still held after 1 s"},
+      {{"get", "1"}, {"RELAYCTL_WAIT=1"}, "still held after 1 s"},
+  };
+  for (const auto& row : cases) {
+    std::vector<std::string> args = {"--port", board.SlavePath()};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    std::vector<std::string> environment = Environment();
+    environment.insert(environment.end(), row.environment.begin(), row.environment.end());
+    ChildProcess child(RELAYCTL_PROGRAM, args, environment);
+    EXPECT_EQ(child.ReadAllOutput(kWait), "") << Shown(row.args);
+    const std::string err = child.ReadAllErrors(kWait);
+    EXPECT_EQ(child.WaitForExit(kWait), 4) << Shown(row.args) << err;
+    EXPECT_NE(err.find(row.says), std::string::npos) << Shown(row.args) << err;
+  }
+  EXPECT_EQ(board.Received(), "") << "nothing was sent to the held port";
+
+  // Not named: the search lists no port, and the first one it found held is taken.
+  fs::create_symlink(board.SlavePath(), DeviceDir() / "ttyUSB0");
+  const Finished run = Run({"on", "1"});
+  EXPECT_EQ(run.status, 4) << run.err;
+  EXPECT_NE(run.err.find("using " + (DeviceDir() / "ttyUSB0").string()), std::string::npos)
+      << run.err;
+}
+
+// Whether the process has a handler for the signal (/proc/PID/status, SigCgt).
+bool CatchesSignal(pid_t pid, int signal_number) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("SigCgt:"))
+      return (std::stoull(line.substr(7), nullptr, 16) >> (signal_number - 1) & 1) != 0;
+  return false;
+}
+
+bool WaitUntilCatching(const ChildProcess& child, int signal_number) {
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (!CatchesSignal(child.Pid(), signal_number))
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    else
+      std::this_thread::sleep_for(5ms);
+  return true;
+}
+
+// User and system time the process has used (/proc/PID/stat).
+std::chrono::milliseconds CpuTimeOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  unsigned long long ticks = 0;
+  for (int index = 3; index <= 15 && fields >> field; ++index)
+    if (index >= 14) ticks += std::stoull(field);
+  return std::chrono::milliseconds(ticks * 1000 /
+                                   static_cast<unsigned long long>(::sysconf(_SC_CLK_TCK)));
+}
+
+// A waiting relayctl gets the port once its holder lets go, costs next to no
+// processor time meanwhile, and is stopped by a signal while it waits.
+TEST_F(RelayctlProgram, AWaitEndsWhenThePortIsFreeOrOnASignal) {
+  sim::SimulatedBoard board;
+  auto holder = std::make_unique<os::UniqueFd>(
+      ::open(board.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  ASSERT_EQ(::flock(holder->Get(), LOCK_EX | LOCK_NB), 0);
+  ChildProcess waiter(RELAYCTL_PROGRAM, {"--port", board.SlavePath(), "--wait", "30", "on", "2"});
+  ChildProcess stopped(RELAYCTL_PROGRAM, {"--port", board.SlavePath(), "--wait", "30", "on", "3"});
+  ASSERT_TRUE(WaitUntilCatching(waiter, SIGTERM));
+  ASSERT_TRUE(WaitUntilCatching(stopped, SIGTERM));
+  const std::chrono::milliseconds cpu_before = CpuTimeOf(waiter.Pid());
+  std::this_thread::sleep_for(1s);
+  // A loop that tried without sleeping would take most of that second.
+  EXPECT_LT(CpuTimeOf(waiter.Pid()) - cpu_before, 200ms) << "waiting must not burn the processor";
+  stopped.Signal(SIGTERM);
+  EXPECT_EQ(stopped.WaitForExit(kWait), 143);
+  holder.reset();
+  EXPECT_EQ(waiter.ReadAllOutput(kWait), "2 on\n");
+  EXPECT_EQ(waiter.WaitForExit(kWait), 0);
+  EXPECT_EQ(board.Received(), "#R21");
+}
+
+// Rigs call at the same moment: four callers switching one relay 25 times
+// each, all waiting for one another, all confirmed, and the board saw every
+// command.
+TEST_F(RelayctlProgram, ConcurrentCallersWithAWaitAllSucceed) {
+  constexpr int kCallers = 4;
+  // A sanitized relayctl takes ten times as long to start; fewer rounds
+  // still cross every caller's waits.
+  constexpr int kRounds = test_support::kSanitizedBuild ? 5 : 25;
+  sim::SimulatedBoard board;
+  std::vector<std::thread> callers;
+  std::atomic<int> confirmed{0};
+  for (int caller = 0; caller < kCallers; ++caller) {
+    callers.emplace_back([&, caller] {
+      const std::string relay = std::to_string(caller);
+      for (int round = 0; round < kRounds; ++round) {
+        for (const char* state : {"on", "off"}) {
+          ChildProcess child(RELAYCTL_PROGRAM,
+                             {"--port", board.SlavePath(), "--wait", "30", state, relay});
+          const std::string out = child.ReadAllOutput(40s);
+          if (child.WaitForExit(40s) == 0 && out == relay + " " + state + "\n") ++confirmed;
+        }
+      }
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+  EXPECT_EQ(confirmed.load(), kCallers * kRounds * 2);
+  const std::string received = board.Received();
+  EXPECT_EQ(received.size(), 4u * kCallers * kRounds * 2) << "one command per call, whole";
+  for (int relay = 0; relay < kCallers; ++relay) {
+    const std::string on = "#R" + std::to_string(relay) + "1";
+    std::size_t count = 0;
+    for (std::size_t at = received.find(on); at != std::string::npos;
+         at = received.find(on, at + 4))
+      ++count;
+    EXPECT_EQ(count, static_cast<std::size_t>(kRounds)) << on;
+  }
+  EXPECT_EQ(board.Mask(), 0);
+}
+
+// A USB adapter's /dev/serial/by-id/ link: listed beside the device, and
+// taken by --port, so that rigs can name the board rather than its number.
+TEST_F(RelayctlProgram, PortsShowsAnAdaptersByIdLinkAndPortTakesIt) {
+  sim::SimulatedBoard board;
+  fs::create_symlink(board.SlavePath(), DeviceDir() / "ttyUSB0");
+  fs::create_directories(DeviceDir() / "serial" / "by-id");
+  const fs::path by_id =
+      DeviceDir() / "serial" / "by-id" / "usb-FTDI_FT232R_USB_UART_A10K5XYZ-if00-port0";
+  fs::create_symlink("../../ttyUSB0", by_id);
+
+  Finished run = Run({"ports"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, (DeviceDir() / "ttyUSB0").string() +
+                         "\tFTDI FT232R USB UART A10K5XYZ\tstable name: " + by_id.string() + "\n");
+  run = Run({"--port", by_id.string(), "on", "1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "1 on\n");
+  EXPECT_EQ(board.Received(), "#R11");
 }
 
 // Sends a frame until the watching program prints one: then it is listening.
@@ -294,6 +477,35 @@ TEST(RelayctlEndings, EveryEndingPutsTheLineBackAsItWas) {
     if (row.signal_number != 0) child.Signal(row.signal_number);
     EXPECT_EQ(child.WaitForExit(kWait), row.status) << Shown(row.args) << " " << row.signal_number;
     EXPECT_TRUE(ReadLine(pty.MasterFd()) == before) << Shown(row.args) << " " << row.signal_number;
+  }
+}
+
+// A rig's Ctrl-C (or its SIGTERM, or a hang-up) during a pulse or cycle
+// never leaves the device powered as it was not before the run.
+TEST(RelayctlEndings, AnInterruptedPulseOrCyclePutsTheRelayBackFirst) {
+  const struct {
+    std::vector<std::string> args;
+    sim::RelayMask before;
+    sim::RelayMask held;  // the board while the relay is held
+  } runs[] = {
+      {{"cycle", "2", "--off-ms", "60000"}, sim::RelayBit(2) | sim::RelayBit(0), sim::RelayBit(0)},
+      {{"pulse", "2", "--ms", "60000"}, 0, sim::RelayBit(2)},
+  };
+  for (const auto& run : runs) {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+      sim::SimulatedBoard board({.initial_mask = run.before});
+      std::vector<std::string> args = {"--port", board.SlavePath()};
+      args.insert(args.end(), run.args.begin(), run.args.end());
+      ChildProcess child(RELAYCTL_PROGRAM, args);
+      const auto deadline = std::chrono::steady_clock::now() + kWait;
+      while (board.Mask() != run.held && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+      ASSERT_EQ(board.Mask(), run.held) << Shown(run.args) << child.ReadAllErrors(1s);
+      child.Signal(signal_number);
+      EXPECT_EQ(child.WaitForExit(kWait), 128 + signal_number) << Shown(run.args);
+      EXPECT_EQ(board.Mask(), run.before) << Shown(run.args) << " " << signal_number;
+      EXPECT_NE(child.ReadAllErrors(kWait).find("put back: relay 2"), std::string::npos);
+    }
   }
 }
 

@@ -76,6 +76,15 @@ TEST(BoardLogic, StatusCoversEveryMask) {
   }
 }
 
+// The firmware that follows the status rule to the letter answers mask 0 as
+// "@TS@"; only that answer differs, and it follows the relays as they change.
+TEST(BoardLogic, AllOffStatusFrameIsTheStatusOfMaskZeroWhenAsked) {
+  BoardLogic logic(0, AllOffStatus::kStatusFrame);
+  EXPECT_EQ(logic.Feed("#TST"), "@TS@");
+  EXPECT_EQ(logic.Feed("#R21#TST#TX0#TST"), "@R21@TSB@TX0@TS@");
+  EXPECT_EQ(BoardLogic(0).Feed("#TST"), "@TX0");
+}
+
 TEST(BoardLogic, KeepsOnlyFourRelays) {
   BoardLogic logic(0xFF);
   EXPECT_EQ(logic.Mask(), kAllRelaysOn);

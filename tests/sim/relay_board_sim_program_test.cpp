@@ -103,6 +103,24 @@ TEST_F(RelayBoardSimProgram, LinksAnExplicitPathAndStartsInTheGivenState) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 }
 
+TEST_F(RelayBoardSimProgram, AnswersAStatusOfEveryRelayOffAsTheOptionSays) {
+  const struct {
+    std::vector<std::string> option;
+    const char* reply;
+  } cases[] = {
+      {{}, "@TX0"}, {{"--all-off-status", "@TX0"}, "@TX0"}, {{"--all-off-status", "@TS@"}, "@TS@"}};
+  for (const auto& row : cases) {
+    const fs::path link = runtime_dir_ / "all-off-board";
+    std::vector<std::string> args = {"--link", link.string()};
+    args.insert(args.end(), row.option.begin(), row.option.end());
+    auto sim = Start(args);
+    ASSERT_TRUE(sim->ReadLine(kWait).has_value()) << sim->ReadAllErrors(1s);
+    EXPECT_EQ(Status(link), row.reply) << ::testing::PrintToString(row.option);
+    sim->Signal(SIGTERM);
+    EXPECT_EQ(sim->WaitForExit(kWait), 0);
+  }
+}
+
 TEST_F(RelayBoardSimProgram, ReplacesALinkLeftOverFromAnEarlierRun) {
   ASSERT_TRUE(fs::create_directories(PublishedPath("")));
   fs::permissions(runtime_dir_ / "relay-panel", fs::perms::owner_all);
@@ -263,7 +281,7 @@ TEST_F(RelayBoardSimProgram, HelpExitsCleanly) {
   auto sim = Start({"--help"});
   EXPECT_EQ(sim->WaitForExit(kWait), 0);
   const std::string help = sim->ReadAllOutput(1s);
-  for (const char* mentioned : {"--publish NAME", "SIGUSR1", "SIGUSR2"})
+  for (const char* mentioned : {"--publish NAME", "SIGUSR1", "SIGUSR2", "--all-off-status"})
     EXPECT_NE(help.find(mentioned), std::string::npos) << mentioned;
 }
 
@@ -418,6 +436,8 @@ const std::vector<std::string> kBadArguments[] = {
     {"--publish"},
     {"--bogus"},
     {"extra"},
+    {"--all-off-status", "@TS0"},
+    {"--all-off-status"},
 };
 
 TEST_F(RelayBoardSimProgram, RefusesBadArgumentsWithStatus2) {

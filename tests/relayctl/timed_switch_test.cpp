@@ -1,0 +1,151 @@
+#include "relayctl/timed_switch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "sim/board_logic.h"
+
+namespace relayctl {
+namespace {
+
+using namespace std::chrono_literals;
+using relay::RelayState;
+using Result = TimedOutcome::Result;
+
+// The board's own firmware logic behind the link: it answers what is sent,
+// unless told to go quiet after some commands; a test may watch each command
+// go out.
+class LogicLink : public BoardLink {
+ public:
+  explicit LogicLink(sim::RelayMask initial, sim::AllOffStatus all_off)
+      : logic_(initial, all_off) {}
+
+  bool Send(std::string_view bytes) override {
+    sent_.emplace_back(bytes);
+    if (on_send_) on_send_(sent_.size());
+    if (answers_left_ > 0 && sent_.size() != unanswered_) {
+      --answers_left_;
+      pending_ += logic_.Feed(bytes);
+    }
+    return true;
+  }
+
+  std::size_t Receive(std::span<std::uint8_t> into) override {
+    if (pending_.empty()) {
+      std::this_thread::sleep_for(1ms);
+      return 0;
+    }
+    const std::size_t count = std::min(into.size(), pending_.size());
+    std::memcpy(into.data(), pending_.data(), count);
+    pending_.erase(0, count);
+    return count;
+  }
+
+  sim::BoardLogic logic_;
+  std::vector<std::string> sent_;
+  int answers_left_ = 1000;
+  std::size_t unanswered_ = 0;  // the one command (counted from 1) the board ignores
+  std::function<void(std::size_t)> on_send_;
+
+ private:
+  std::string pending_;
+};
+
+constexpr sim::AllOffStatus kFirmwares[] = {sim::AllOffStatus::kAllOffFrame,
+                                            sim::AllOffStatus::kStatusFrame};
+
+TimedSwitch Pulse(int relay, std::chrono::milliseconds hold) {
+  return {relay, RelayState::kOn, hold};
+}
+TimedSwitch Cycle(int relay, std::chrono::milliseconds hold) {
+  return {relay, RelayState::kOff, hold};
+}
+
+bool NeverStop() { return false; }
+
+TEST(TimedSwitch, PulseAndCycleReadThenSwitchAroundTheHold) {
+  const struct {
+    TimedSwitch run;
+    sim::RelayMask before;
+    std::vector<std::string> sent;
+    sim::RelayMask after;
+  } cases[] = {
+      {Pulse(2, 30ms), 0, {"#TST", "#R21", "#R20"}, 0},
+      {Pulse(0, 1ms), sim::RelayBit(0), {"#TST", "#R01", "#R00"}, 0},
+      {Cycle(2, 30ms), sim::RelayBit(2), {"#TST", "#R20", "#R21"}, sim::RelayBit(2)},
+      {Cycle(3, 1ms), 0, {"#TST", "#R30", "#R31"}, sim::RelayBit(3)},
+  };
+  for (const sim::AllOffStatus firmware : kFirmwares) {
+    for (const auto& row : cases) {
+      LogicLink link(row.before, firmware);
+      const auto started = std::chrono::steady_clock::now();
+      const TimedOutcome outcome = RunTimedSwitch(link, row.run, 1s, NeverStop);
+      EXPECT_GE(std::chrono::steady_clock::now() - started, row.run.hold);
+      EXPECT_EQ(outcome.result, Result::kDone);
+      EXPECT_EQ(link.sent_, row.sent);
+      EXPECT_EQ(link.logic_.Mask(), row.after);
+    }
+  }
+}
+
+// A board that stops answering at a step: the run ends there and names it.
+TEST(TimedSwitch, AStepTheBoardDoesNotConfirmEndsTheRunAndIsNamed) {
+  const struct {
+    int answers;
+    std::string step;
+    std::size_t sent;
+  } cases[] = {{0, "reading relay 1", 1}, {1, "relay 1 on", 2}, {2, "relay 1 off", 3}};
+  for (const auto& row : cases) {
+    LogicLink link(0, sim::AllOffStatus::kStatusFrame);
+    link.answers_left_ = row.answers;
+    const TimedOutcome outcome = RunTimedSwitch(link, Pulse(1, 1ms), 50ms, NeverStop);
+    EXPECT_EQ(outcome.result, Result::kStepFailed);
+    EXPECT_EQ(outcome.step, row.step);
+    EXPECT_EQ(outcome.last.result, Confirmation::Result::kNoReply);
+    EXPECT_EQ(link.sent_.size(), row.sent) << "nothing is sent after the failed step";
+  }
+}
+
+// Stopped at each point of the run, the relay ends as it was before it.
+TEST(TimedSwitch, AStopPutsTheRelayBackAsItWasBeforeTheRun) {
+  const struct {
+    TimedSwitch run;
+    sim::RelayMask before;
+    std::size_t stop_after_sends;  // the stop comes once this many commands went out
+    std::size_t unanswered;        // that command, when the board ignores it
+    std::string step;
+    std::vector<std::string> sent;
+  } cases[] = {
+      {Cycle(2, 1h), sim::RelayBit(2), 2, 0, "relay 2 off held", {"#TST", "#R20", "#R21"}},
+      {Pulse(2, 1h), 0, 2, 0, "relay 2 on held", {"#TST", "#R21", "#R20"}},
+      {Pulse(2, 1h), sim::RelayBit(2), 2, 0, "relay 2 on held", {"#TST", "#R21", "#R21"}},
+      // Interrupted while the board had not yet confirmed the switch.
+      {Cycle(1, 1ms), sim::RelayBit(1), 2, 2, "relay 1 off", {"#TST", "#R10", "#R11"}},
+      {Pulse(3, 1ms), 0, 3, 3, "relay 3 off", {"#TST", "#R31", "#R30", "#R30"}},
+  };
+  for (const auto& row : cases) {
+    LogicLink link(row.before, sim::AllOffStatus::kStatusFrame);
+    link.unanswered_ = row.unanswered;
+    bool stop = false;
+    link.on_send_ = [&](std::size_t sends) { stop = stop || sends == row.stop_after_sends; };
+    const TimedOutcome outcome = RunTimedSwitch(link, row.run, 1s, [&] { return stop; });
+    EXPECT_EQ(outcome.result, Result::kStopped);
+    EXPECT_EQ(outcome.step, row.step);
+    EXPECT_TRUE(outcome.restored) << outcome.restore_note;
+    EXPECT_EQ(link.sent_, row.sent);
+    EXPECT_EQ(link.logic_.Mask(), row.before);
+  }
+}
+
+TEST(TimedSwitch, AStopBeforeAnythingWasSwitchedPutsNothingBack) {
+  LogicLink link(0, sim::AllOffStatus::kAllOffFrame);
+  const TimedOutcome outcome = RunTimedSwitch(link, Pulse(0, 1h), 1s, [] { return true; });
+  EXPECT_EQ(outcome.result, Result::kStopped);
+  EXPECT_FALSE(outcome.restored);
+  EXPECT_TRUE(link.sent_.empty());
+}
+
+}  // namespace
+}  // namespace relayctl
