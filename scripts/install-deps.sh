@@ -10,6 +10,7 @@ packages=(
   libgl-dev
   fonts-liberation fonts-dejavu-core fonts-symbola
   xvfb xauth imagemagick xdotool openbox
+  qt6-translations-l10n qt6-wayland weston
   dpkg-dev desktop-file-utils appstream lintian
   g++-mingw-w64-x86-64-posix googletest wine64
 )

@@ -71,6 +71,8 @@ fi
 echo "== Windows port layer: cross-built, under Wine"
 scripts/test-wine.sh
 
+echo "== Wayland: the panel under a headless weston"; scripts/test-wayland.sh build
+
 echo "== Package: desktop entry, AppStream metadata, lintian, programs from an unpacked copy"
 scripts/check-package.sh
 

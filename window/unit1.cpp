@@ -10,6 +10,7 @@
 
 #include "serial/port_description.h"
 #include "serial/port_diagnosis.h"
+#include "window/accessible_controls.h"
 #include "window/error_box.h"
 #include "window/handler_guard.h"
 #include "window/port_list_items.h"
@@ -33,10 +34,10 @@ void SelectIndex(QComboBox* list, int index) {
 TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Prober prober,
                QWidget* parent)
     : QWidget(parent, kWindowFlags),
-      relay_slots_{std::make_unique<RelaySlotWidgets>(br1, P1, P2),
-                   std::make_unique<RelaySlotWidgets>(br2, P3, P4),
-                   std::make_unique<RelaySlotWidgets>(br3, P5, P6),
-                   std::make_unique<RelaySlotWidgets>(br4, P7, P8)},
+      relay_slots_{std::make_unique<RelaySlotWidgets>(0, br1, P1, P2),
+                   std::make_unique<RelaySlotWidgets>(1, br2, P3, P4),
+                   std::make_unique<RelaySlotWidgets>(2, br3, P5, P6),
+                   std::make_unique<RelaySlotWidgets>(3, br4, P7, P8)},
       panel_({relay_slots_[0].get(), relay_slots_[1].get(), relay_slots_[2].get(),
               relay_slots_[3].get()}),
       recognizer_(panel_, *RichEdit1),
@@ -90,6 +91,8 @@ void TForm1::SetUpWindow() {
     list->lineEdit()->setFont(list->font());
     list->view()->setFont(list->font());
   }
+  NameControlsForScreenReaders(*this);
+  PressButtonsWithEnter(*this);
   sButton3->setFocus();
 }
 
