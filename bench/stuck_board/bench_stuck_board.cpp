@@ -73,19 +73,17 @@ Figures Clicks(const fs::path& root, const std::string& device, int clicks) {
   form.Selection().BaudText = "115200";
   form.sButton4Click();  // open: "#TST" is written, or given up on
   if (!form.Connection().PortOpen()) return figures;
+  // Connected after the form's handler, so it runs once the click is handled.
   int handled = 0;
-  QObject::connect(form.StatusButton(), &QPushButton::clicked, [&] { ++handled; });
+  Clock::time_point clicked_through{};
+  QObject::connect(form.StatusButton(), &QPushButton::clicked, [&] {
+    if (++handled == clicks) clicked_through = Clock::now();
+  });
   const auto start = Clock::now();
   for (int i = 0; i < clicks; ++i) test_support::PostClick(form.StatusButton());
   test_support::PostClick(form.CloseButton());
-  Clock::time_point clicked_through{};
-  figures.ok = test_support::PumpEventsUntil(
-      [&] {
-        if (handled == clicks && clicked_through == Clock::time_point{})
-          clicked_through = Clock::now();
-        return !form.Connection().PortOpen();
-      },
-      60s);
+  figures.ok = test_support::PumpEventsUntil([&] { return !form.Connection().PortOpen(); }, 60s) &&
+               handled == clicks;
   const auto closed = Clock::now();
   figures.hold = Seconds(clicked_through - start);
   figures.close = Seconds(closed - start);

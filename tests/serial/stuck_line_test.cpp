@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "serial/port_connection.h"
@@ -55,6 +56,8 @@ struct Stoppage {
   std::function<void(const sim::PseudoTerminal&)> stop;
   std::function<void(const sim::PseudoTerminal&)> resume;
 };
+
+void PrintTo(const Stoppage& stoppage, std::ostream* out) { *out << stoppage.name; }
 
 const Stoppage kStoppages[] = {
     {"output held by flow control",
@@ -101,8 +104,8 @@ TEST_P(StuckLine, LaterCommandsAreDroppedAtOnceAndTheNextAfterItGoesOutWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stoppages, StuckLine, ::testing::ValuesIn(kStoppages),
-                         [](const ::testing::TestParamInfo<Stoppage>& info) {
-                           return info.index == 0 ? "FlowControl" : "BufferFull";
+                         [](const ::testing::TestParamInfo<Stoppage>& param) {
+                           return param.index == 0 ? "FlowControl" : "BufferFull";
                          });
 
 }  // namespace

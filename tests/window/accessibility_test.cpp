@@ -48,7 +48,7 @@ class Accessibility : public PanelFixture {
 };
 
 TEST_F(Accessibility, EveryControlHasAName) {
-  std::vector<QWidget*> controls = form_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  QList<QWidget*> controls = form_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   controls.push_back(form_->PortList()->lineEdit());
   controls.push_back(form_->BaudList()->lineEdit());
   for (QWidget* control : controls)
