@@ -29,6 +29,21 @@ void SelectIndex(QComboBox* list, int index) {
   if (list->currentIndex() != index) list->setCurrentIndex(index);
 }
 
+// A focused button that is disabled throws the keyboard's focus on to the next
+// control that takes it; the operator's place is kept on `to` instead.
+class KeepFocus {
+ public:
+  KeepFocus(QWidget* from, QWidget* to) : to_(from->hasFocus() ? to : nullptr) {}
+  ~KeepFocus() {
+    if (to_ != nullptr && to_->isEnabled()) to_->setFocus();
+  }
+  KeepFocus(const KeepFocus&) = delete;
+  KeepFocus& operator=(const KeepFocus&) = delete;
+
+ private:
+  QWidget* to_;
+};
+
 }  // namespace
 
 TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Prober prober,
@@ -158,6 +173,7 @@ void TForm1::sButton2Click() { discovery_.Probe(); }
 // queued meanwhile run nested here. The search button is disabled by then, so
 // none of them can start a second search.
 void TForm1::Search() {
+  const KeepFocus keep(sButton3, sButton3);
   if (connection_.PortOpen()) sButton5Click();
   sButton3->setEnabled(false);
   hand_off_.ProcessMessages();
@@ -218,6 +234,7 @@ void TForm1::sButton4Click() {
               << std::endl;
     return;
   }
+  const KeepFocus keep(sButton4, sButton5);
   sButton4->setEnabled(false);
   sButton5->setEnabled(true);
   sButton1Click();
@@ -227,6 +244,7 @@ void TForm1::sButton4Click() {
 // returns, so the recording ends complete.
 void TForm1::sButton5Click() {
   if (!connection_.Disconnect()) return;
+  const KeepFocus keep(sButton5, sButton4);
   console_menu_.StopRecording();
   sButton4->setEnabled(true);
   sButton5->setEnabled(false);

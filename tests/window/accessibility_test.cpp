@@ -130,6 +130,23 @@ TEST_F(Accessibility, TabWalksTheControlsInReadingOrder) {
   }
 }
 
+// The port commands disable themselves; the keyboard's place stays where the
+// operator goes on from, not on whatever control comes next.
+TEST_F(Accessibility, PortCommandsKeepTheKeyboardsPlace) {
+  AddBoard("ttyUSB0");
+  form_->SearchButton()->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(FocusedName(*form_), "Procurar Portas");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(FocusedName(*form_), "Abrir Porta");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(form_->Connection().PortOpen());
+  EXPECT_EQ(FocusedName(*form_), "Fechar Porta");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_FALSE(form_->Connection().PortOpen());
+  EXPECT_EQ(FocusedName(*form_), "Abrir Porta");
+}
+
 TEST_F(Accessibility, SpaceAndEnterPressTheFocusedButton) {
   for (QPushButton* button : form_->findChildren<QPushButton*>()) {
     if (!button->isVisible() || !button->isEnabled()) continue;
