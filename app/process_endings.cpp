@@ -23,7 +23,7 @@ constexpr std::uint8_t kX11SentEventBit = 0x80;
 }  // namespace
 
 ProcessEndings::ProcessEndings(QWidget& window)
-    : window_(window), stop_signals_(std::make_unique<serial::StopSignals>()) {
+    : window_(window), stop_signals_(std::make_unique<os::StopSignals>()) {
   if (const int descriptor = stop_signals_->Descriptor(); descriptor >= 0) {
     stop_notifier_ = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
     connect(stop_notifier_.get(), &QSocketNotifier::activated, this,

@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
 
+#include "os/error.h"
 #include "relayctl/board_line.h"
 #include "relayctl/command_line.h"
 #include "relayctl/exchange.h"
@@ -31,9 +33,14 @@ bool Print(const std::string& text) {
   return static_cast<bool>(std::cout);
 }
 
-int ListPortsCommand(const Request& request) {
+std::error_code PrintOutcome(const std::string& text) {
+  if (Print(text)) return {};
+  return os::Error::kOutputFailed;
+}
+
+std::error_code ListPortsCommand(const Request& request) {
   const std::vector<PortEntry> ports = ListPorts(PlacesFromEnvironment(), request.all_ports);
-  return Print(request.json ? PortsJson(ports) : PortsText(ports)) ? kExitDone : kExitFailed;
+  return PrintOutcome(request.json ? PortsJson(ports) : PortsText(ports));
 }
 
 // The port named, or the first one the window's search would list.
@@ -51,14 +58,13 @@ std::optional<std::string> ChoosePort(const Request& request) {
   return ports[0].path;
 }
 
-int ReportConfirmation(const Request& request, const std::string& port,
-                       const Confirmation& outcome) {
+std::error_code ReportConfirmation(const Request& request, const std::string& port,
+                                   const Confirmation& outcome) {
   using Result = Confirmation::Result;
   switch (outcome.result) {
     case Result::kConfirmed: {
       const RelayReport& relays = outcome.relays;
-      return Print(request.json ? RelaysJson(port, relays) : RelaysText(relays)) ? kExitDone
-                                                                                 : kExitFailed;
+      return PrintOutcome(request.json ? RelaysJson(port, relays) : RelaysText(relays));
     }
     case Result::kNoReply:
       std::cerr << "relayctl: no reply from the board on " << port << " within "
@@ -66,49 +72,49 @@ int ReportConfirmation(const Request& request, const std::string& port,
       if (const std::string heard = RelaysInline(outcome.relays); !heard.empty())
         std::cerr << " about every relay asked; it said only " << heard;
       std::cerr << '\n';
-      return kExitFailed;
+      return os::Error::kNoReply;
     case Result::kContradicted:
       std::cerr << "relayctl: the board on " << port << " did not do it; its reply says "
                 << RelaysInline(outcome.relays) << '\n';
-      return kExitFailed;
+      return os::Error::kContradicted;
     case Result::kNotSent:
       std::cerr << "relayctl: " << port << " did not take the command\n";
-      return kExitFailed;
+      return os::Error::kNotSent;
     case Result::kStopped:
       break;
   }
-  return kExitFailed;  // the stop signal's status takes over
+  return os::Error::kStopped;
 }
 
-int WatchCommand(const Request& request, BoardLink& line, const std::string& port) {
+std::error_code WatchCommand(const Request& request, BoardLink& line, const std::string& port) {
   const WatchLimits limits{request.count, request.seconds};
   const FrameSink print = [&](const Frame& frame, std::chrono::system_clock::time_point arrived) {
     return Print(request.json ? FrameJson(port, frame, arrived) : FrameText(frame, arrived));
   };
   switch (Watch(line, limits, print, Stopped)) {
     case WatchEnd::kDone:
-      return kExitDone;
+      return {};
     case WatchEnd::kTooFewFrames:
       std::cerr << "relayctl: fewer than " << *request.count << " frames came from " << port
                 << " within " << request.seconds->count() << " s\n";
-      return kExitFailed;
+      return os::Error::kTooFewFrames;
     case WatchEnd::kOutputFailed:
       if (!Stopped()) std::cerr << "relayctl: cannot write the output\n";
-      return kExitFailed;
+      return os::Error::kOutputFailed;
     case WatchEnd::kStopped:
       break;
   }
-  return kExitFailed;  // the stop signal's status takes over
+  return os::Error::kStopped;
 }
 
-int BoardCommand(const Request& request) {
+std::error_code BoardCommand(const Request& request) {
   const std::optional<std::string> port = ChoosePort(request);
-  if (!port) return kExitCannotOpen;
-  if (Stopped()) return kExitFailed;  // before the port is opened; the signal's status follows
+  if (!port) return os::Error::kNoPortFound;
+  if (Stopped()) return os::Error::kStopped;  // before the port is opened
   auto opened = BoardLine::Open(*port, request.baud);
   if (const auto* why = std::get_if<std::error_code>(&opened)) {
     std::cerr << "relayctl: " << serial::DiagnoseOpenFailure(*port, *why) << '\n';
-    return kExitCannotOpen;
+    return *why;
   }
   BoardLine& line = *std::get<0>(opened);
   if (request.command == Command::kWatch) return WatchCommand(request, line, *port);
@@ -116,10 +122,9 @@ int BoardCommand(const Request& request) {
   return ReportConfirmation(request, *port, outcome);
 }
 
-int Run(const Request& request) {
-  if (request.command == Command::kHelp) return Print(HelpText()) ? kExitDone : kExitFailed;
-  if (request.command == Command::kVersion)
-    return Print("relayctl " RELAYCTL_VERSION "\n") ? kExitDone : kExitFailed;
+std::error_code Run(const Request& request) {
+  if (request.command == Command::kHelp) return PrintOutcome(HelpText());
+  if (request.command == Command::kVersion) return PrintOutcome("relayctl " RELAYCTL_VERSION "\n");
   InstallProcessEndings();
   if (request.command == Command::kPorts) return ListPortsCommand(request);
   return BoardCommand(request);
@@ -132,14 +137,14 @@ int main(int argc, char** argv) {
   const auto parsed = ParseCommandLine(args);
   if (const auto* error = std::get_if<UsageError>(&parsed)) {
     std::cerr << "relayctl: " << error->message << "\nTry 'relayctl --help'.\n";
-    return kExitUsage;
+    return ExitStatusOf(os::Error::kBadArguments, 0);
   }
-  int status = kExitFailed;
+  std::error_code outcome = os::Error::kUnexpected;
   try {
-    status = Run(std::get<Request>(parsed));
+    outcome = Run(std::get<Request>(parsed));
   } catch (const std::exception& error) {
     std::cerr << "relayctl: " << error.what() << '\n';
   }
   // The port has been let go by now, however the command ended.
-  return Stopped() ? kExitSignalBase + StopSignal() : status;
+  return ExitStatusOf(outcome, StopSignal());
 }

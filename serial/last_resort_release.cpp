@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "os/last_resort.h"
+
 namespace serial {
 namespace {
 
@@ -28,5 +30,7 @@ void ReleaseRememberedPort() noexcept {
   RestoreSettings(port, remembered_settings);
   GiveUpExclusiveHold(port);
 }
+
+void ReleaseRememberedPortOnCrashAndExit() { os::RunOnCrashAndExit(ReleaseRememberedPort); }
 
 }  // namespace serial

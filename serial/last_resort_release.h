@@ -19,8 +19,8 @@ void ForgetOpenPort() noexcept;
 // remembered. Async-signal-safe, for signal handlers and atexit alike.
 void ReleaseRememberedPort() noexcept;
 
-// Has the crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) and exit()
-// run ReleaseRememberedPort; a crash then still ends the program as it would
+// Has the crash endings (see os/last_resort.h) and exit() run
+// ReleaseRememberedPort; a crash then still ends the program as it would
 // have. Call once at start. Throws std::system_error when it cannot.
 void ReleaseRememberedPortOnCrashAndExit();
 

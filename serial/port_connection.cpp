@@ -3,10 +3,11 @@
 #include <exception>
 #include <utility>
 
-#include "serial/folder_watch.h"
+#include "os/folder_watch.h"
 #include "serial/last_resort_release.h"
 
 namespace serial {
+using os::FolderWatch;
 namespace {
 
 constexpr std::chrono::milliseconds kCloseGrace{175};

@@ -16,12 +16,12 @@ constexpr std::size_t kWriteChunk = 64 * 1024;
 
 }  // namespace
 
-TrafficRecorder::TrafficRecorder(std::unique_ptr<OutputFile> file, FailureHandler on_failure)
+TrafficRecorder::TrafficRecorder(std::unique_ptr<os::OutputFile> file, FailureHandler on_failure)
     : TrafficRecorder(
           std::move(file), std::move(on_failure), [] { return steady_clock::now(); },
           system_clock::now()) {}
 
-TrafficRecorder::TrafficRecorder(std::unique_ptr<OutputFile> file, FailureHandler on_failure,
+TrafficRecorder::TrafficRecorder(std::unique_ptr<os::OutputFile> file, FailureHandler on_failure,
                                  SteadyClock clock, system_clock::time_point wall_start)
     : clock_(std::move(clock)),
       steady_start_(clock_()),

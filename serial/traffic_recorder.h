@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "serial/output_file.h"
+#include "os/output_file.h"
 #include "serial/traffic_line.h"
 
 namespace serial {
@@ -56,11 +56,11 @@ class TrafficRecorder {
   // Starts the writer on `file`. `on_failure` runs on the writer's thread and
   // must not throw, since nothing there could catch it. Throws
   // std::system_error when the thread cannot be started.
-  TrafficRecorder(std::unique_ptr<OutputFile> file, FailureHandler on_failure);
+  TrafficRecorder(std::unique_ptr<os::OutputFile> file, FailureHandler on_failure);
   // The same with the time taken from `clock`, the recording's start being
   // `wall_start` on the wall clock; for tests.
-  TrafficRecorder(std::unique_ptr<OutputFile> file, FailureHandler on_failure, SteadyClock clock,
-                  std::chrono::system_clock::time_point wall_start);
+  TrafficRecorder(std::unique_ptr<os::OutputFile> file, FailureHandler on_failure,
+                  SteadyClock clock, std::chrono::system_clock::time_point wall_start);
   // Stops as Stop does.
   ~TrafficRecorder();
   TrafficRecorder(const TrafficRecorder&) = delete;
@@ -105,7 +105,7 @@ class TrafficRecorder {
   const SteadyClock clock_;
   const std::chrono::steady_clock::time_point steady_start_;
   const std::chrono::system_clock::time_point wall_start_;
-  std::unique_ptr<OutputFile> file_;  // the writer's alone while it runs
+  std::unique_ptr<os::OutputFile> file_;  // the writer's alone while it runs
   const FailureHandler on_failure_;
 
   std::mutex mutex_;

@@ -8,7 +8,7 @@
 #include <array>
 #include <system_error>
 
-#include "serial/retry_on_interrupt.h"
+#include "os/posix/retry_on_interrupt.h"
 
 namespace sim {
 namespace {
@@ -31,7 +31,7 @@ void MakeRaw(int fd) {
   termios settings{};
   if (tcgetattr(fd, &settings) != 0) ThrowErrno("tcgetattr");
   cfmakeraw(&settings);
-  if (serial::RetryOnInterrupt([&] { return tcsetattr(fd, TCSANOW, &settings); }) != 0)
+  if (os::RetryOnInterrupt([&] { return tcsetattr(fd, TCSANOW, &settings); }) != 0)
     ThrowErrno("tcsetattr");
 }
 

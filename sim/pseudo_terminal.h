@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "serial/unique_fd.h"
+#include "os/posix/unique_fd.h"
 
 namespace sim {
 
-using serial::UniqueFd;
+using os::UniqueFd;
 
 // A pseudo-terminal pair standing in for a serial line. The board talks on
 // the master; clients open the slave by its path as they would a real port.

@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
+#include "os/posix/retry_on_interrupt.h"
+#include "os/posix/unique_fd.h"
 #include "serial/published_ports.h"
-#include "serial/retry_on_interrupt.h"
-#include "serial/unique_fd.h"
 
 namespace sim {
 
@@ -24,15 +24,15 @@ namespace {
 class FolderLock {
  public:
   explicit FolderLock(const fs::path& folder)
-      : fd_(serial::RetryOnInterrupt(
+      : fd_(os::RetryOnInterrupt(
             [&] { return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); })) {
-    if (!fd_.Valid() || serial::RetryOnInterrupt([&] { return flock(fd_.Get(), LOCK_EX); }) != 0) {
+    if (!fd_.Valid() || os::RetryOnInterrupt([&] { return flock(fd_.Get(), LOCK_EX); }) != 0) {
       throw std::system_error(errno, std::generic_category(), "cannot lock " + folder.string());
     }
   }
 
  private:
-  serial::UniqueFd fd_;
+  os::UniqueFd fd_;
 };
 
 std::vector<fs::path> Entries(const fs::path& folder) {

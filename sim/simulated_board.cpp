@@ -13,7 +13,7 @@
 #include <system_error>
 #include <utility>
 
-#include "serial/retry_on_interrupt.h"
+#include "os/posix/retry_on_interrupt.h"
 
 namespace sim {
 namespace {
@@ -134,7 +134,7 @@ void SimulatedBoard::Serve() {
     std::array<pollfd, 2> fds{{{pty_.MasterFd(), POLLIN, 0}, {wake_read_.Get(), POLLIN, 0}}};
     if (!outbox_.empty()) fds[0].events |= POLLOUT;
     const int timeout = PollTimeoutMs(now);
-    if (serial::RetryOnInterrupt([&] { return poll(fds.data(), fds.size(), timeout); }) < 0)
+    if (os::RetryOnInterrupt([&] { return poll(fds.data(), fds.size(), timeout); }) < 0)
       ThrowErrno("poll");
     if (fds[1].revents != 0) DrainWakeUps();
     if ((fds[0].revents & POLLNVAL) != 0) throw std::runtime_error("pseudo-terminal closed");
@@ -151,7 +151,7 @@ void SimulatedBoard::Serve() {
 bool SimulatedBoard::ReadCommands() {
   std::array<char, 4096> buffer{};
   const ssize_t got =
-      serial::RetryOnInterrupt([&] { return read(pty_.MasterFd(), buffer.data(), buffer.size()); });
+      os::RetryOnInterrupt([&] { return read(pty_.MasterFd(), buffer.data(), buffer.size()); });
   if (got < 0 && errno == EAGAIN) return false;
   if (got < 0) ThrowErrno("read from pseudo-terminal");
   if (got == 0) throw std::runtime_error("pseudo-terminal hung up");
@@ -176,8 +176,7 @@ void SimulatedBoard::WriteQueued() {
     const std::string& chunk = outbox_.front().bytes;
     const char* data = chunk.data() + outbox_front_sent_;
     const std::size_t left = chunk.size() - outbox_front_sent_;
-    const ssize_t put =
-        serial::RetryOnInterrupt([&] { return write(pty_.MasterFd(), data, left); });
+    const ssize_t put = os::RetryOnInterrupt([&] { return write(pty_.MasterFd(), data, left); });
     if (put < 0 && errno == EAGAIN) return;  // full: poll() says when there is room
     if (put < 0) ThrowErrno("write to pseudo-terminal");
     written += static_cast<std::size_t>(put);
@@ -237,12 +236,12 @@ int SimulatedBoard::PollTimeoutMs(Clock::time_point now) const {
 void SimulatedBoard::Wake() {
   const char byte = 1;
   // A full pipe already holds a wake-up, so EAGAIN is as good as success.
-  serial::RetryOnInterrupt([&] { return write(wake_write_.Get(), &byte, 1); });
+  os::RetryOnInterrupt([&] { return write(wake_write_.Get(), &byte, 1); });
 }
 
 void SimulatedBoard::DrainWakeUps() {
   std::array<char, 64> buffer{};
-  while (serial::RetryOnInterrupt(
+  while (os::RetryOnInterrupt(
              [&] { return read(wake_read_.Get(), buffer.data(), buffer.size()); }) > 0) {
   }
 }

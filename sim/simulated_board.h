@@ -11,14 +11,14 @@
 #include <string>
 #include <thread>
 
-#include "serial/unique_fd.h"
+#include "os/posix/unique_fd.h"
 #include "sim/board_logic.h"
 #include "sim/flood.h"
 #include "sim/pseudo_terminal.h"
 
 namespace sim {
 
-using serial::UniqueFd;
+using os::UniqueFd;
 
 struct BoardOptions {
   RelayMask initial_mask = 0;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "serial/output_file.h"
+#include "os/output_file.h"
 #include "window/console/log_format.h"
 #include "window/error_box.h"
 #include "window/file_failure_text.h"
@@ -74,7 +74,7 @@ void ConsoleMenu::SaveLogAs() {
                                    ? relay::console::DirectionMarkedLog(runs)
                                    : relay::console::PlainLog(runs);
   const std::error_code failure =
-      serial::ReplaceFile(std::filesystem::path(answer->path.toStdU16String()), contents);
+      os::ReplaceFile(std::filesystem::path(answer->path.toStdU16String()), contents);
   if (failure) ShowFailure(SaveFailure(answer->path, failure));
 }
 

@@ -4,7 +4,7 @@
 #include <QMetaObject>
 #include <filesystem>
 
-#include "serial/output_file.h"
+#include "os/output_file.h"
 #include "window/file_failure_text.h"
 #include "window/handler_guard.h"
 
@@ -38,7 +38,7 @@ TrafficRecording::~TrafficRecording() = default;
 QString TrafficRecording::Start(const QString& path) {
   if (const QString failure = Stop(); !failure.isEmpty()) show_failure_(failure);
   std::error_code why;
-  std::unique_ptr<serial::OutputFile> file = serial::CreateOutputFile(FilePath(path), why);
+  std::unique_ptr<os::OutputFile> file = os::CreateOutputFile(FilePath(path), why);
   if (!file) return RecordingStartFailure(path, why);
   const std::uint64_t recording = ++recording_;
   // The writer's thread posts to the window's; a message still on its way

@@ -32,9 +32,9 @@
 #include <string>
 #include <thread>
 
+#include "os/posix/unique_fd.h"
 #include "protocol/received_text.h"
 #include "serial/port_connection.h"
-#include "serial/unique_fd.h"
 #include "sim/simulated_board.h"
 #include "tests/support/post_click.h"
 #include "window/qt_hand_off.h"
@@ -138,7 +138,7 @@ Figures EmptyStep(std::size_t size) {
 // read, as `dd bs=1` would.
 Figures OneByteDrain(std::size_t size) {
   sim::SimulatedBoard board;
-  serial::UniqueFd port(open(board.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  os::UniqueFd port(open(board.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   termios raw{};
   if (!port.Valid() || tcgetattr(port.Get(), &raw) != 0) return {};
   cfmakeraw(&raw);

@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <system_error>
 
+#include "os/posix/signal_handler.h"
 #include "relayctl/process_endings.h"
 #include "serial/last_resort_release.h"
-#include "serial/posix/signal_handler.h"
 
 namespace relayctl {
 namespace {
@@ -28,7 +28,7 @@ void OnStopSignal(int signal_number) {
 // takes effect within a read time-out or two.
 void InstallProcessEndings() {
   for (const int signal_number : kStopSignals)
-    serial::posix::InstallSignalHandler(signal_number, OnStopSignal, SA_RESTART);
+    os::InstallSignalHandler(signal_number, OnStopSignal, SA_RESTART);
   serial::ReleaseRememberedPortOnCrashAndExit();
 }
 

@@ -6,10 +6,11 @@
 
 #include <cstring>
 
+#include "os/posix/retry_on_interrupt.h"
 #include "serial/posix/device_control.h"
-#include "serial/retry_on_interrupt.h"
 
 namespace serial::linux_tty {
+using os::RetryOnInterrupt;
 namespace {
 
 static_assert(sizeof(termios2) <= sizeof(SavedPortSettings::record));

@@ -9,12 +9,14 @@
 #include <string_view>
 #include <system_error>
 
+#include "os/posix/retry_on_interrupt.h"
+#include "os/posix/unique_fd.h"
 #include "serial/port_description.h"
 #include "serial/published_ports.h"
-#include "serial/retry_on_interrupt.h"
-#include "serial/unique_fd.h"
 
 namespace serial {
+using os::RetryOnInterrupt;
+using os::UniqueFd;
 
 namespace fs = std::filesystem;
 

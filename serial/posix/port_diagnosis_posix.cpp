@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/open_failure_reason.h"
+#include "os/error.h"
 #include "serial/port_diagnosis.h"
 
 namespace serial {
@@ -134,7 +134,7 @@ std::string GrabberAdvice(const std::string& device, const DiagnosisPlaces& plac
 
 std::string DiagnoseOpenFailure(const std::string& device, std::error_code why,
                                 const DiagnosisPlaces& places) {
-  std::string line = device + ": " + OpenFailureReason(why);
+  std::string line = device + ": " + os::Describe(why);
   if (why == std::errc::permission_denied) line += PermissionAdvice(device);
   if (why == std::errc::device_or_resource_busy) line += HolderAdvice(device, places);
   if (why == std::errc::permission_denied || why == std::errc::device_or_resource_busy)

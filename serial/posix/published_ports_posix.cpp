@@ -13,11 +13,14 @@
 #include <string>
 #include <system_error>
 
+#include "os/posix/retry_on_interrupt.h"
+#include "os/posix/unique_fd.h"
 #include "serial/published_ports.h"
-#include "serial/retry_on_interrupt.h"
-#include "serial/unique_fd.h"
+#include "serial/stale_link.h"
 
 namespace serial {
+using os::RetryOnInterrupt;
+using os::UniqueFd;
 
 namespace fs = std::filesystem;
 
@@ -214,6 +217,15 @@ std::optional<pid_t> LivePublisher(const fs::path& link) {
   const std::optional<pid_t> owner = RecordedOwner(link);
   if (!owner || !HoldsDevice(*owner, device.st_rdev)) return std::nullopt;
   return owner;
+}
+
+// A published board is a link to a character device with a record beside it;
+// whatever else the name is, the backend's own checks judge it.
+bool IsStalePublishedLink(const std::string& device) {
+  std::error_code error;
+  if (!fs::is_symlink(fs::symlink_status(device, error))) return false;
+  return fs::is_character_file(device, error) && fs::exists(OwnerRecordPath(device), error) &&
+         !LivePublisher(device);
 }
 
 }  // namespace serial

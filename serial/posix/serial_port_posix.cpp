@@ -15,23 +15,24 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <system_error>
 #include <thread>
 
+#include "os/posix/retry_on_interrupt.h"
 #include "serial/mode_text.h"
+#include "serial/port_backend.h"
 #include "serial/posix/line_record_linux.h"
 #include "serial/posix/system_calls.h"
 #include "serial/posix/terminal_device.h"
-#include "serial/published_ports.h"
-#include "serial/retry_on_interrupt.h"
+#include "serial/posix/unique_port_fd.h"
 #include "serial/serial_port.h"
-#include "serial/unique_fd.h"
 
 namespace serial {
+using os::RetryOnInterrupt;
 namespace {
 
 using posix::Sys;
+using posix::UniquePortFd;
 
 int Fd(PortHandle port) { return static_cast<int>(port); }
 
@@ -45,14 +46,6 @@ std::error_code CheckNamesASerialTerminal(const std::string& device) {
   if (!S_ISCHR(st.st_mode) || !posix::IsSerialTerminal(st.st_rdev))
     return std::make_error_code(std::errc::inappropriate_io_control_operation);
   return {};
-}
-
-// A simulated board's link left behind by a publisher that is gone: its
-// terminal may have gone to another program since (a shell, say), so it is
-// not opened even when typed or listed before the publisher went.
-bool IsStalePublishedLink(const std::string& device) {
-  std::error_code error;
-  return std::filesystem::exists(OwnerRecordPath(device), error) && !LivePublisher(device);
 }
 
 bool IsTerminal(int fd) {
@@ -73,21 +66,17 @@ bool TakeExclusiveHold(int fd) { return Sys().ioctl(fd, TIOCEXCL, nullptr) == 0;
 // Exclusivity is a flag of the tty, not of our descriptor: left set, it would
 // keep others out after we close while anyone else still has the device open.
 // The close is not retried: Linux frees the descriptor even when close fails.
-void Release(UniqueFd fd) { GiveUpExclusiveHold(fd.Get()); }
+void Release(UniquePortFd fd) { GiveUpExclusiveHold(fd.Get()); }
 
 // A terminal that nobody else holds, opened and locked but not yet marked
 // exclusive; none, and why, when there is none by that name.
-UniqueFd OpenFreeTerminal(const std::string& device, std::error_code& why) {
+UniquePortFd OpenFreeTerminal(const std::string& device, std::error_code& why) {
   why = CheckNamesASerialTerminal(device);
-  if (why) return UniqueFd();
-  if (IsStalePublishedLink(device)) {
-    why = std::make_error_code(std::errc::no_such_device);
-    return UniqueFd();
-  }
+  if (why) return UniquePortFd();
   // Non-blocking, and kept so: the open cannot hang on a port waiting for
   // carrier, and a write to a board that stopped reading cannot hang the
   // window. Reads wait in poll() instead, bounded by the read time-out.
-  UniqueFd fd(RetryOnInterrupt(
+  UniquePortFd fd(RetryOnInterrupt(
       [&] { return Sys().open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); }));
   if (!fd.Valid()) {
     why = LastError();
@@ -95,21 +84,21 @@ UniqueFd OpenFreeTerminal(const std::string& device, std::error_code& why) {
   }
   if (!IsTerminal(fd.Get())) {
     why = std::make_error_code(std::errc::inappropriate_io_control_operation);
-    return UniqueFd();
+    return UniquePortFd();
   }
   if (HeldElsewhere(fd.Get())) {
     why = std::make_error_code(std::errc::device_or_resource_busy);
-    return UniqueFd();
+    return UniquePortFd();
   }
   return fd;
 }
 
-UniqueFd OpenTerminal(const std::string& device, std::error_code& why) {
-  UniqueFd fd = OpenFreeTerminal(device, why);
+UniquePortFd OpenTerminal(const std::string& device, std::error_code& why) {
+  UniquePortFd fd = OpenFreeTerminal(device, why);
   // On failure the exclusive flag was never set, so there is nothing to clear.
   if (fd.Valid() && !TakeExclusiveHold(fd.Get())) {
     why = LastError();
-    return UniqueFd();
+    return UniquePortFd();
   }
   return fd;
 }
@@ -212,30 +201,23 @@ std::chrono::milliseconds TimeOnTheLine(int fd, std::size_t count) {
 
 }  // namespace
 
-PortHandle OpenExclusive(const std::string& device, std::error_code& why) {
-  UniqueFd fd = OpenTerminal(device, why);
+PortHandle backend::OpenHeld(const std::string& device, std::error_code& why) {
+  UniquePortFd fd = OpenTerminal(device, why);
   return fd.Valid() ? fd.Release() : kNoPort;
-}
-
-PortHandle OpenExclusive(const std::string& device) {
-  std::error_code ignored;
-  return OpenExclusive(device, ignored);
 }
 
 // The probe never sets the exclusive flag, so it cannot disturb a port that a
 // program without locks has open (a login on a console port, say).
-std::error_code ProbeExclusive(const std::string& device) {
+std::error_code backend::ProbeFree(const std::string& device) {
   std::error_code why;
   OpenFreeTerminal(device, why);
   return why;
 }
 
-bool CanOpenExclusive(const std::string& device) { return !ProbeExclusive(device); }
-
 void GiveUpExclusiveHold(PortHandle port) noexcept { Sys().ioctl(Fd(port), TIOCNXCL, nullptr); }
 
 void ClosePort(PortHandle port) {
-  if (port != kNoPort) Release(UniqueFd(Fd(port)));
+  if (port != kNoPort) Release(UniquePortFd(Fd(port)));
 }
 
 bool SaveSettings(PortHandle port, SavedPortSettings& saved) {

@@ -18,30 +18,15 @@ int Control(int fd, unsigned long request, void* argument) {
 int FileControl(int fd, int command, int argument) { return ::fcntl(fd, command, argument); }
 int StatusOf(const char* path, struct stat* into) { return ::stat(path, into); }
 
-constexpr SystemCalls kRealCalls{
+}  // namespace
+
+constexpr SystemCalls kRealSystemCalls{
     OpenFile,    ::close, ::read,   ::write,     ::poll,      Control,
     FileControl, ::flock, StatusOf, ::tcgetattr, ::tcsetattr,
 };
 
-SystemCalls& InForce() {
-  static SystemCalls calls = kRealCalls;
-  return calls;
-}
-
-}  // namespace
-
-const SystemCalls& RealSystemCalls() { return kRealCalls; }
-
-const SystemCalls& Sys() { return InForce(); }
-
 int DeviceControl(int fd, unsigned long request, void* argument) {
   return Sys().ioctl(fd, request, argument);
 }
-
-ScopedSystemCalls::ScopedSystemCalls(const SystemCalls& calls) : previous_(InForce()) {
-  InForce() = calls;
-}
-
-ScopedSystemCalls::~ScopedSystemCalls() { InForce() = previous_; }
 
 }  // namespace serial::posix

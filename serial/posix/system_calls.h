@@ -1,18 +1,18 @@
 #pragma once
 
-// Every system call the port layer makes goes through this one table, so
-// that tests can make a call fail the way a real device does (EINTR in the
-// middle of a read, EIO from an unplugged adapter, a close that reports an
-// error) and watch what the layer does with descriptors, without unplugging
-// anything. The table holds the real calls unless a test swaps in its own.
-//
+// Every system call the port layer makes goes through this one table (see
+// os/call_table.h), so that tests can make a call fail the way a real device
+// does (EINTR in the middle of a read, EIO from an unplugged adapter, a close
+// that reports an error) and watch what the layer does with descriptors.
 // Swap it only while no port is open: the reader thread reads it on every
-// read, and a swap under it would be a data race.
+// read.
 
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <termios.h>
+
+#include "os/call_table.h"
 
 namespace serial::posix {
 
@@ -30,22 +30,17 @@ struct SystemCalls {
   int (*tcsetattr)(int fd, int when, const termios* from);
 };
 
-// The operating system's own calls.
-const SystemCalls& RealSystemCalls();
+// The operating system's own calls (system_calls.cpp).
+extern const SystemCalls kRealSystemCalls;
+
+using SystemCallTable = os::CallTable<SystemCalls, kRealSystemCalls>;
+
+inline const SystemCalls& RealSystemCalls() { return SystemCallTable::Real(); }
 
 // The calls in force, which the port layer uses.
-const SystemCalls& Sys();
+inline const SystemCalls& Sys() { return SystemCallTable::InForce(); }
 
-// Puts `calls` in force for its lifetime, then the previous ones back.
-class ScopedSystemCalls {
- public:
-  explicit ScopedSystemCalls(const SystemCalls& calls);
-  ~ScopedSystemCalls();
-  ScopedSystemCalls(const ScopedSystemCalls&) = delete;
-  ScopedSystemCalls& operator=(const ScopedSystemCalls&) = delete;
-
- private:
-  SystemCalls previous_;
-};
+// Puts its calls in force for its lifetime, then the previous ones back.
+using ScopedSystemCalls = SystemCallTable::Scoped;
 
 }  // namespace serial::posix

@@ -1,9 +1,7 @@
 #pragma once
 
-// Win32 error codes in the port layer's one vocabulary: the std::errc
-// conditions the POSIX backend reports for the same failure, so that callers
-// (the diagnosis, relayctl's messages, the tests) tell failures apart the same
-// way on both systems. Codes without a counterpart keep the system's category.
+// The port layer's last Win32 error, in the project's one vocabulary (see
+// os/win32/error_code_win32.h).
 
 #include <system_error>
 
@@ -11,9 +9,7 @@
 
 namespace serial::win32 {
 
-std::error_code ErrorCodeOf(DWORD error);
-
-// The last error of the calls in force (see system_calls.h), as above.
+// The last error of the calls in force (see system_calls.h).
 std::error_code LastError();
 
 // True for the errors with which a read or a status query tells that the port

@@ -19,17 +19,18 @@
 #include <string>
 
 #include "serial/mode_text.h"
+#include "serial/port_backend.h"
 #include "serial/serial_port.h"
 #include "serial/win32/com_name.h"
 #include "serial/win32/last_error.h"
 #include "serial/win32/system_calls.h"
-#include "serial/win32/unique_handle.h"
+#include "serial/win32/unique_port_handle.h"
 
 namespace serial {
 namespace {
 
 using win32::Sys;
-using win32::UniqueHandle;
+using win32::UniquePortHandle;
 
 // Input and output queue sizes, as the panel has always asked for them;
 // drivers take them as a wish, never keeping less.
@@ -72,21 +73,21 @@ bool IsSerialPort(HANDLE handle) {
   return Sys().get_file_type(handle) == FILE_TYPE_CHAR && Sys().get_comm_state(handle, &dcb);
 }
 
-UniqueHandle OpenPort(const std::string& device, std::error_code& why) {
+UniquePortHandle OpenPort(const std::string& device, std::error_code& why) {
   why.clear();
   if (!IsDeviceName(device)) {
     why = std::make_error_code(std::errc::inappropriate_io_control_operation);
-    return UniqueHandle();
+    return UniquePortHandle();
   }
-  UniqueHandle port(Sys().create_file(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      OPEN_EXISTING, 0, nullptr));
+  UniquePortHandle port(Sys().create_file(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
   if (!port.Valid()) {
     why = win32::LastError();
     return port;
   }
   if (!IsSerialPort(port.Get())) {
     why = std::make_error_code(std::errc::inappropriate_io_control_operation);
-    return UniqueHandle();
+    return UniquePortHandle();
   }
   return port;
 }
@@ -145,23 +146,16 @@ bool QueuedBytes(HANDLE port, DWORD& queued, bool& device_gone) {
 
 }  // namespace
 
-PortHandle OpenExclusive(const std::string& device, std::error_code& why) {
-  UniqueHandle port = OpenPort(device, why);
+PortHandle backend::OpenHeld(const std::string& device, std::error_code& why) {
+  UniquePortHandle port = OpenPort(device, why);
   return port.Valid() ? reinterpret_cast<PortHandle>(port.Release()) : kNoPort;
 }
 
-PortHandle OpenExclusive(const std::string& device) {
-  std::error_code ignored;
-  return OpenExclusive(device, ignored);
-}
-
-std::error_code ProbeExclusive(const std::string& device) {
+std::error_code backend::ProbeFree(const std::string& device) {
   std::error_code why;
   OpenPort(device, why);
   return why;
 }
-
-bool CanOpenExclusive(const std::string& device) { return !ProbeExclusive(device); }
 
 // The hold is the handle itself and goes with it (or with the process).
 void GiveUpExclusiveHold(PortHandle) noexcept {}

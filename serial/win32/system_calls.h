@@ -1,13 +1,11 @@
 #pragma once
 
-// Every Win32 call the port layer makes goes through this one table, so that
-// tests can watch what the layer does with a port (which time-outs it writes
-// back before the handle is closed) and make a call fail the way a real
-// device does (a port in use, an adapter pulled out), without the device.
-// The table holds the real calls unless a test swaps in its own.
-//
-// Swap it only while no port is open: the reader thread reads it on every
-// read, and a swap under it would be a data race.
+// Every Win32 call the port layer makes goes through this one table (see
+// os/call_table.h), so that tests can watch what the layer does with a port
+// (which time-outs it writes back before the handle is closed) and make a
+// call fail the way a real device does (a port in use, an adapter pulled
+// out). Swap it only while no port is open: the reader thread reads it on
+// every read.
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -16,6 +14,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include "os/call_table.h"
 
 namespace serial::win32 {
 
@@ -38,22 +38,17 @@ struct SystemCalls {
   DWORD(WINAPI* get_last_error)();
 };
 
-// The system's own calls.
-const SystemCalls& RealSystemCalls();
+// The system's own calls (system_calls.cpp).
+extern const SystemCalls kRealSystemCalls;
+
+using SystemCallTable = os::CallTable<SystemCalls, kRealSystemCalls>;
+
+inline const SystemCalls& RealSystemCalls() { return SystemCallTable::Real(); }
 
 // The calls in force, which the port layer uses.
-const SystemCalls& Sys();
+inline const SystemCalls& Sys() { return SystemCallTable::InForce(); }
 
-// Puts `calls` in force for its lifetime, then the previous ones back.
-class ScopedSystemCalls {
- public:
-  explicit ScopedSystemCalls(const SystemCalls& calls);
-  ~ScopedSystemCalls();
-  ScopedSystemCalls(const ScopedSystemCalls&) = delete;
-  ScopedSystemCalls& operator=(const ScopedSystemCalls&) = delete;
-
- private:
-  SystemCalls previous_;
-};
+// Puts its calls in force for its lifetime, then the previous ones back.
+using ScopedSystemCalls = SystemCallTable::Scoped;
 
 }  // namespace serial::win32

@@ -78,7 +78,7 @@ class PanelProcess {
 
  private:
   pid_t pid_ = -1;
-  serial::UniqueFd out_;
+  os::UniqueFd out_;
   std::optional<int> status_;
 };
 

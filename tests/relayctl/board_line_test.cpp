@@ -115,7 +115,7 @@ TEST_F(LineOnPty, DropsWhatCameBeforeItOpenedAndReceivesWhatComesAfter) {
 
 TEST(BoardLineOpen, SaysWhyAPortDoesNotOpen) {
   sim::PseudoTerminal held;
-  serial::UniqueFd other(::open(held.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  os::UniqueFd other(::open(held.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   ASSERT_TRUE(other.Valid());
   ASSERT_EQ(::flock(other.Get(), LOCK_EX | LOCK_NB), 0);
   const fs::path file = fs::temp_directory_path() / ("relayctl-plain-" + std::to_string(getpid()));

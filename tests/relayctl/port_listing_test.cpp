@@ -9,7 +9,7 @@
 #include <fstream>
 #include <memory>
 
-#include "serial/unique_fd.h"
+#include "os/posix/unique_fd.h"
 #include "sim/pseudo_terminal.h"
 #include "sim/published_port.h"
 
@@ -59,7 +59,7 @@ std::vector<std::string> Paths(const std::vector<PortEntry>& entries) {
 
 TEST_F(PortsFixture, ListsWhatTheSearchListsAndWithAllWhyTheRestIsLeftOut) {
   sim::PseudoTerminal adapter, simulated, held;
-  serial::UniqueFd holder(::open(held.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  os::UniqueFd holder(::open(held.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   ASSERT_EQ(::flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
   std::ofstream(root_ / "plain") << "not a port";
 

@@ -220,7 +220,7 @@ TEST_F(RelayctlProgram, BadUsageIsStatus2AndNeverReachesThePort) {
 // Exit status 3: the port does not open; standard error says why.
 TEST_F(RelayctlProgram, APortThatDoesNotOpenIsStatus3WithTheReason) {
   sim::PseudoTerminal held;
-  serial::UniqueFd holder(::open(held.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  os::UniqueFd holder(::open(held.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   ASSERT_EQ(::flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
   const std::string plain = (root_ / "plain").string();
   std::ofstream(plain) << "not a port";

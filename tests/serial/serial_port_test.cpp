@@ -12,13 +12,14 @@
 #include <filesystem>
 #include <string>
 
-#include "serial/unique_fd.h"
+#include "os/posix/unique_fd.h"
 #include "sim/pseudo_terminal.h"
 #include "tests/support/line_settings.h"
 #include "tests/support/process_probe.h"
 #include "tests/support/pseudo_terminal_io.h"
 
 namespace serial {
+using os::UniqueFd;
 namespace {
 
 using namespace std::chrono_literals;

@@ -22,6 +22,8 @@
 #include "tests/support/traffic_record.h"
 
 namespace serial {
+using os::CreateOutputFile;
+using os::OutputFile;
 namespace {
 
 using namespace std::chrono;

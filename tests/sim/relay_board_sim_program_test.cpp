@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using serial::UniqueFd;
+using os::UniqueFd;
 using test_support::ChildProcess;
 using test_support::OpenClient;
 using test_support::ReadUpTo;

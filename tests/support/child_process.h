@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/unique_fd.h"
+#include "os/posix/unique_fd.h"
 
 namespace test_support {
 
@@ -39,8 +39,8 @@ class ChildProcess {
  private:
   pid_t pid_ = -1;
   bool reaped_ = false;
-  serial::UniqueFd out_;
-  serial::UniqueFd err_;
+  os::UniqueFd out_;
+  os::UniqueFd err_;
   std::string out_buffer_;
 };
 

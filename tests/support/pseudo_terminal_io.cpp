@@ -3,8 +3,8 @@
 #include <pty.h>
 #include <termios.h>
 
-#include "serial/retry_on_interrupt.h"
-#include "serial/unique_fd.h"
+#include "os/posix/retry_on_interrupt.h"
+#include "os/posix/unique_fd.h"
 #include "tests/support/descriptor_io.h"
 #include "tests/support/throw_errno.h"
 
@@ -16,8 +16,8 @@ termios NewTerminalSettings() {
   int master = -1;
   int slave = -1;
   if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) ThrowErrno("openpty");
-  const serial::UniqueFd master_owner(master);
-  const serial::UniqueFd slave_owner(slave);
+  const os::UniqueFd master_owner(master);
+  const os::UniqueFd slave_owner(slave);
   termios settings{};
   if (::tcgetattr(slave, &settings) != 0) ThrowErrno("tcgetattr");
   return settings;
@@ -36,7 +36,7 @@ std::string ReadFromPort(const sim::PseudoTerminal& pty, std::size_t max,
 
 void StartLikeANewTerminal(const sim::PseudoTerminal& pty) {
   const termios settings = NewTerminalSettings();
-  if (serial::RetryOnInterrupt([&] { return ::tcsetattr(pty.SlaveFd(), TCSANOW, &settings); }) != 0)
+  if (os::RetryOnInterrupt([&] { return ::tcsetattr(pty.SlaveFd(), TCSANOW, &settings); }) != 0)
     ThrowErrno("tcsetattr");
 }
 

@@ -3,18 +3,18 @@
 #include <fcntl.h>
 #include <termios.h>
 
-#include "serial/retry_on_interrupt.h"
+#include "os/posix/retry_on_interrupt.h"
 
 namespace test_support {
 
-serial::UniqueFd OpenClient(const std::string& path) {
-  serial::UniqueFd fd(serial::RetryOnInterrupt(
-      [&] { return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); }));
+os::UniqueFd OpenClient(const std::string& path) {
+  os::UniqueFd fd(
+      os::RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); }));
   if (!fd.Valid()) return fd;
   termios settings{};
-  if (::tcgetattr(fd.Get(), &settings) != 0) return serial::UniqueFd();
+  if (::tcgetattr(fd.Get(), &settings) != 0) return os::UniqueFd();
   ::cfmakeraw(&settings);
-  if (::tcsetattr(fd.Get(), TCSANOW, &settings) != 0) return serial::UniqueFd();
+  if (::tcsetattr(fd.Get(), TCSANOW, &settings) != 0) return os::UniqueFd();
   return fd;
 }
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/posix/file_calls.h"
+#include "os/posix/file_calls.h"
 #include "sim/pseudo_terminal.h"
 #include "tests/support/error_boxes.h"
 #include "tests/support/event_pump.h"
@@ -228,13 +228,13 @@ TEST_F(ConsoleMenuTest, ASaveThatFailsKeepsTheOldFileAndSaysSoOnce) {
   EXPECT_TRUE(boxes.Shown()[0].text.contains(QString::fromUtf8("a pasta não existe")));
 
   // The disk fails before the new file is complete.
-  serial::posix::FileCalls calls = serial::posix::RealFileCalls();
+  os::FileCalls calls = os::RealFileCalls();
   calls.fsync = [](int) {
     errno = EIO;
     return -1;
   };
   {
-    serial::posix::ScopedFileCalls failing(calls);
+    os::ScopedFileCalls failing(calls);
     Answer(log);
     form_->LogMenu().SaveAction()->trigger();
   }

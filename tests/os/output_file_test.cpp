@@ -1,7 +1,7 @@
 // Files written at the operator's request: created and filled, or put in
 // place whole. Failures a disk can have are injected through the file-call
 // table; those a folder or a name can have are real.
-#include "serial/output_file.h"
+#include "os/output_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,15 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "serial/posix/file_calls.h"
+#include "os/posix/file_calls.h"
 
-namespace serial {
+namespace os {
 namespace {
 
 namespace fs = std::filesystem;
-using posix::FileCalls;
-using posix::RealFileCalls;
-using posix::ScopedFileCalls;
 
 std::string Contents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -224,4 +221,4 @@ TEST_F(FilesTest, AFolderWithoutWritePermissionKeepsTheOldFile) {
 }
 
 }  // namespace
-}  // namespace serial
+}  // namespace os

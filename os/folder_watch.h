@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace serial {
+namespace os {
 
 class FolderWatch {
  public:
@@ -31,4 +31,4 @@ class FolderWatch {
   std::unique_ptr<Descriptors> fds_;
 };
 
-}  // namespace serial
+}  // namespace os

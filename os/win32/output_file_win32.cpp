@@ -4,17 +4,17 @@
 #include <string>
 #include <utility>
 
-#include "serial/output_file.h"
-#include "serial/win32/last_error.h"
+#include "os/output_file.h"
+#include "os/win32/error_code_win32.h"
 
-namespace serial {
+namespace os {
 namespace {
 
 namespace fs = std::filesystem;
 
 // Files are the operator's, not the port's: these calls go straight to the
-// system, with its last error in the port layer's vocabulary.
-std::error_code LastFileError() { return win32::ErrorCodeOf(GetLastError()); }
+// system, with their last error in the project's vocabulary.
+std::error_code LastFileError() { return ErrorCodeOf(GetLastError()); }
 
 std::error_code WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -106,4 +106,4 @@ std::error_code ReplaceFile(const fs::path& path, std::string_view contents) {
   return failure;
 }
 
-}  // namespace serial
+}  // namespace os

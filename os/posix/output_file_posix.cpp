@@ -7,15 +7,14 @@
 #include <string>
 #include <utility>
 
-#include "serial/output_file.h"
-#include "serial/posix/file_calls.h"
-#include "serial/retry_on_interrupt.h"
+#include "os/output_file.h"
+#include "os/posix/file_calls.h"
+#include "os/posix/retry_on_interrupt.h"
 
-namespace serial {
+namespace os {
 namespace {
 
 namespace fs = std::filesystem;
-using posix::Files;
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
@@ -154,4 +153,4 @@ std::error_code ReplaceFile(const fs::path& path, std::string_view contents) {
   return {};
 }
 
-}  // namespace serial
+}  // namespace os

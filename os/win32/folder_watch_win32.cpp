@@ -1,10 +1,11 @@
 // Windows ports have no folder whose changes tell that a device came back
 // (COM names are no files), so a wait is a plain sleep that Wake can cut
 // short: a lost device is then looked for on the time-out alone.
-#include "serial/folder_watch.h"
-#include "serial/win32/system_calls.h"
+#include <windows.h>
 
-namespace serial {
+#include "os/folder_watch.h"
+
+namespace os {
 
 struct FolderWatch::Descriptors {
   HANDLE wake = nullptr;
@@ -34,4 +35,4 @@ void FolderWatch::Wake() noexcept {
   if (fds_->wake != nullptr) ::SetEvent(fds_->wake);
 }
 
-}  // namespace serial
+}  // namespace os

@@ -6,11 +6,11 @@
 
 #include <array>
 
-#include "serial/folder_watch.h"
-#include "serial/retry_on_interrupt.h"
-#include "serial/unique_fd.h"
+#include "os/folder_watch.h"
+#include "os/posix/retry_on_interrupt.h"
+#include "os/posix/unique_fd.h"
 
-namespace serial {
+namespace os {
 
 struct FolderWatch::Descriptors {
   UniqueFd changes;
@@ -65,4 +65,4 @@ void FolderWatch::Wake() noexcept {
   [[maybe_unused]] const ssize_t ignored = ::write(fds_->wake_write.Get(), &byte, 1);
 }
 
-}  // namespace serial
+}  // namespace os

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <system_error>
 
-#include "serial/posix/signal_handler.h"
-#include "serial/retry_on_interrupt.h"
-#include "serial/stop_signals.h"
+#include "os/posix/retry_on_interrupt.h"
+#include "os/posix/signal_handler.h"
+#include "os/stop_signals.h"
 
-namespace serial {
+namespace os {
 namespace {
 
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
@@ -34,7 +34,7 @@ StopSignals::StopSignals() {
   if (::pipe2(stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
     throw std::system_error(errno, std::generic_category(), "pipe2");
   for (const int signal_number : kStopSignals)
-    posix::InstallSignalHandler(signal_number, OnStopSignal, SA_RESTART);
+    InstallSignalHandler(signal_number, OnStopSignal, SA_RESTART);
 }
 
 StopSignals::~StopSignals() {
@@ -55,4 +55,4 @@ int StopSignals::Take() {
   return first;
 }
 
-}  // namespace serial
+}  // namespace os

@@ -1,34 +1,38 @@
-// The crash signals and exit() handed the remembered port's release.
+// The crash signals and exit() handed the last-resort action.
 #include <signal.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
-#include "serial/last_resort_release.h"
-#include "serial/posix/signal_handler.h"
+#include "os/last_resort.h"
+#include "os/posix/signal_handler.h"
 
-namespace serial {
+namespace os {
 namespace {
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
+// Set once at start, before any handler can run.
+LastResortAction last_resort_action = nullptr;
+
 // The handler is reset on entry, so raising the signal again ends the
 // program as the signal would have, core dump included.
 void OnCrashSignal(int signal_number) {
-  ReleaseRememberedPort();
+  last_resort_action();
   ::raise(signal_number);
 }
 
-void ReleaseAtExit() { ReleaseRememberedPort(); }
+void RunAtExit() { last_resort_action(); }
 
 }  // namespace
 
-void ReleaseRememberedPortOnCrashAndExit() {
+void RunOnCrashAndExit(LastResortAction action) {
+  last_resort_action = action;
   for (const int signal_number : kCrashSignals)
-    posix::InstallSignalHandler(signal_number, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
-  if (std::atexit(ReleaseAtExit) != 0)
+    InstallSignalHandler(signal_number, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
+  if (std::atexit(RunAtExit) != 0)
     throw std::system_error(std::make_error_code(std::errc::not_enough_memory), "atexit");
 }
 
-}  // namespace serial
+}  // namespace os

@@ -1,0 +1,44 @@
+#pragma once
+
+// A table of system calls that tests can swap, so that a call fails the way
+// a real device or disk does (EINTR in the middle of a read, EIO from an
+// unplugged adapter, a full disk at the sync) without the device or the disk.
+// Each layer whose calls tests replace declares its table as a struct of
+// function pointers, defines the real calls once and instantiates this
+// template over them; the layer calls InForce() for every call.
+//
+// Swap a table only while nothing of its layer runs on another thread: a
+// reader or writer thread reads the table on every call, and a swap under it
+// would be a data race.
+
+namespace os {
+
+template <typename Calls, const Calls& kReal>
+class CallTable {
+ public:
+  // The operating system's own calls.
+  static const Calls& Real() { return kReal; }
+
+  // The calls in force.
+  static const Calls& InForce() { return Slot(); }
+
+  // Puts `calls` in force for its lifetime, then the previous ones back.
+  class Scoped {
+   public:
+    explicit Scoped(const Calls& calls) : previous_(Slot()) { Slot() = calls; }
+    ~Scoped() { Slot() = previous_; }
+    Scoped(const Scoped&) = delete;
+    Scoped& operator=(const Scoped&) = delete;
+
+   private:
+    Calls previous_;
+  };
+
+ private:
+  static Calls& Slot() {
+    static Calls calls = kReal;
+    return calls;
+  }
+};
+
+}  // namespace os

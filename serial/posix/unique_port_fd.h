@@ -1,0 +1,16 @@
+#pragma once
+
+#include "os/posix/unique_fd.h"
+#include "serial/posix/system_calls.h"
+
+namespace serial::posix {
+
+// Closes through the calls in force, so that tests see every port let go and
+// can make the close fail.
+struct ClosePortFd {
+  void operator()(int fd) const noexcept { Sys().close(fd); }
+};
+
+using UniquePortFd = os::BasicUniqueFd<ClosePortFd>;
+
+}  // namespace serial::posix
