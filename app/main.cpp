@@ -6,6 +6,8 @@
 #include "app/run_panel.h"
 #include "window/error_box.h"
 
+using namespace relay::window;
+
 namespace {
 
 // The search probes /dev. RELAY_PANEL_DEVICE_DIR points it at another folder,

@@ -8,6 +8,8 @@
 #include "window/skin.h"
 #include "window/unit1.h"
 
+using namespace relay::window;
+
 namespace {
 
 // The window's fonts are named as on the panel's first platform; map them to

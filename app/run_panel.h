@@ -5,7 +5,9 @@
 
 #include "serial/port_discovery.h"
 
+namespace relay::window {
 class TForm1;
+}
 
 // What the application needs before its window is built: the fonts the form
 // names mapped to Debian's, Qt's own texts in Portuguese, the desktop entry's
@@ -17,4 +19,4 @@ void SetUpApplication(QApplication& app);
 // program's exit status. `on_shown` runs once the window is up (tests use it
 // to open a port as the operator would).
 int RunPanel(QApplication& app, const serial::DiscoveryPlaces& places,
-             const std::function<void(TForm1&)>& on_shown = {});
+             const std::function<void(relay::window::TForm1&)>& on_shown = {});

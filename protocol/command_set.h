@@ -10,11 +10,11 @@ namespace relay {
 
 // The fixed commands, plain ASCII, sent without terminator or checksum.
 namespace commands {
-inline constexpr std::string_view AllOn = "#TX1";
-inline constexpr std::string_view AllOff = "#TX0";
-inline constexpr std::string_view Status = "#TST";
-inline constexpr std::string_view TestByte = "#";
-inline constexpr std::string_view TestLine = "AT\r\n";
+inline constexpr std::string_view kAllOn = "#TX1";
+inline constexpr std::string_view kAllOff = "#TX0";
+inline constexpr std::string_view kStatus = "#TST";
+inline constexpr std::string_view kTestByte = "#";
+inline constexpr std::string_view kTestLine = "AT\r\n";
 std::string_view RelayOn(int relay);   // "#R01" .. "#R31"
 std::string_view RelayOff(int relay);  // "#R00" .. "#R30"
 }  // namespace commands

@@ -3,10 +3,6 @@
 #include <cstdint>
 #include <string_view>
 
-// Sender used to be declared here; code that still finds it through this
-// header keeps building until it includes protocol/sender.h itself.
-#include "protocol/sender.h"
-
 namespace relay {
 
 // A colour as 0xRRGGBB.

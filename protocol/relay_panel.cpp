@@ -30,7 +30,7 @@ void RelayPanel::ShowOff(int relay) {
 
 void RelayPanel::ShowAll(RelayState state) {
   for (int relay = 0; relay < kRelayCount; ++relay) {
-    if (state == RelayState::On)
+    if (state == RelayState::kOn)
       ShowOn(relay);
     else
       ShowOff(relay);

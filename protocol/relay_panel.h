@@ -6,7 +6,7 @@
 
 namespace relay {
 
-enum class RelayState { Off, On };
+enum class RelayState { kOff, kOn };
 
 inline constexpr int kRelayCount = 4;
 

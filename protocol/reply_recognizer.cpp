@@ -5,10 +5,6 @@ namespace relay {
 ReplyRecognizer::ReplyRecognizer(RelayPanel& panel, ConsoleSink& console)
     : panel_(panel), console_(console) {}
 
-// No yield at the end of the step: the reader stays blocked until the step
-// returns, so giving up the time slice here cannot let it run; it only hands
-// the window's core to other threads, and under a flood that cost five times
-// the step itself.
 void ReplyRecognizer::Feed(std::uint8_t byte) {
   Echo(byte);
   Shift(byte);
@@ -47,8 +43,8 @@ void ReplyRecognizer::MatchRelayFrame() {
 void ReplyRecognizer::MatchAllFrame() {
   const auto& w = window_.w;
   if (w[1] != 'T' || w[2] != 'X') return;
-  if (w[3] == '1') panel_.ShowAll(RelayState::On);
-  if (w[3] == '0') panel_.ShowAll(RelayState::Off);
+  if (w[3] == '1') panel_.ShowAll(RelayState::kOn);
+  if (w[3] == '0') panel_.ShowAll(RelayState::kOff);
 }
 
 void ReplyRecognizer::ApplyStatus() {
@@ -57,7 +53,7 @@ void ReplyRecognizer::ApplyStatus() {
   const std::int32_t mask = window_.w[3] - 0x40;
   window_.w[3] = mask;
   if (mask < 1 || mask > 15) return;
-  panel_.ShowAll(RelayState::Off);
+  panel_.ShowAll(RelayState::kOff);
   for (int relay = 0; relay < kRelayCount; ++relay) {
     if (mask & (8 >> relay)) panel_.ShowOn(relay);
   }

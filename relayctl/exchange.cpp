@@ -34,9 +34,9 @@ bool Satisfies(Want want, const std::optional<relay::RelayState>& state) {
     case Want::kAnyState:
       return state.has_value();
     case Want::kOn:
-      return state == relay::RelayState::On;
+      return state == relay::RelayState::kOn;
     case Want::kOff:
-      return state == relay::RelayState::Off;
+      return state == relay::RelayState::kOff;
   }
   return false;
 }
@@ -64,15 +64,15 @@ Goal GoalOf(const Request& request) {
   namespace commands = relay::commands;
   switch (request.command) {
     case Command::kStatus:
-      return AllRelays(commands::Status, Want::kAnyState);
+      return AllRelays(commands::kStatus, Want::kAnyState);
     case Command::kOn:
       return OneRelay(commands::RelayOn(request.relay), request.relay, Want::kOn);
     case Command::kOff:
       return OneRelay(commands::RelayOff(request.relay), request.relay, Want::kOff);
     case Command::kAllOn:
-      return AllRelays(commands::AllOn, Want::kOn);
+      return AllRelays(commands::kAllOn, Want::kOn);
     case Command::kAllOff:
-      return AllRelays(commands::AllOff, Want::kOff);
+      return AllRelays(commands::kAllOff, Want::kOff);
     default:
       throw std::invalid_argument("this command sends nothing to the board");
   }

@@ -9,11 +9,11 @@ namespace {
 
 using relay::RelayState;
 
-std::string StateWord(RelayState state) { return state == RelayState::On ? "on" : "off"; }
+std::string StateWord(RelayState state) { return state == RelayState::kOn ? "on" : "off"; }
 
 std::string JsonState(const std::optional<RelayState>& state) {
   if (!state) return "null";
-  return *state == RelayState::On ? "true" : "false";
+  return *state == RelayState::kOn ? "true" : "false";
 }
 
 std::string JsonRelays(const RelayReport& relays) {

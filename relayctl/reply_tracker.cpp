@@ -27,7 +27,7 @@ std::optional<Frame> ReplyTracker::FrameJustRecognised() {
   for (int relay = 0; relay < relay::kRelayCount; ++relay) {
     if (!slots_[relay].TakeTouched()) continue;
     any = true;
-    frame.relays[relay] = panel_.IsShownOff(relay) ? relay::RelayState::Off : relay::RelayState::On;
+    frame.relays[relay] = panel_.IsShownOff(relay) ? relay::RelayState::kOff : relay::RelayState::kOn;
   }
   if (!any) return std::nullopt;
   frame.text = FrameText();

@@ -7,8 +7,10 @@ namespace serial {
 // The one meeting point of the reader thread and the window's thread.
 //
 // Every received byte is shown by a display step that must run on the window's
-// thread, in arrival order, while the reader waits: the reader's receive buffer
-// is stable only because the reader is blocked until its step has run.
+// thread, in arrival order, while the reader waits: the reader reads no further
+// byte until its step has run, so bytes the window has not shown yet wait in
+// the driver rather than in a queue that could grow without bound, and a
+// step's exception reaches the reader that asked for it.
 class HandOff {
  public:
   virtual ~HandOff() = default;

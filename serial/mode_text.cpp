@@ -36,28 +36,28 @@ std::optional<Parity> ParseParity(std::string_view field) {
   switch (field.front()) {
     case 'N':
     case 'n':
-      return Parity::None;
+      return Parity::kNone;
     case 'O':
     case 'o':
-      return Parity::Odd;
+      return Parity::kOdd;
     case 'E':
     case 'e':
-      return Parity::Even;
+      return Parity::kEven;
     case 'M':
     case 'm':
-      return Parity::Mark;
+      return Parity::kMark;
     case 'S':
     case 's':
-      return Parity::Space;
+      return Parity::kSpace;
     default:
       return std::nullopt;
   }
 }
 
 std::optional<StopBits> ParseStopBits(std::string_view field) {
-  if (field == "1") return StopBits::One;
-  if (field == "1.5") return StopBits::OneAndHalf;
-  if (field == "2") return StopBits::Two;
+  if (field == "1") return StopBits::kOne;
+  if (field == "1.5") return StopBits::kOneAndHalf;
+  if (field == "2") return StopBits::kTwo;
   return std::nullopt;
 }
 

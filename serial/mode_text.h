@@ -6,15 +6,15 @@
 
 namespace serial {
 
-enum class Parity { None, Odd, Even, Mark, Space };
-enum class StopBits { One, OneAndHalf, Two };
+enum class Parity { kNone, kOdd, kEven, kMark, kSpace };
+enum class StopBits { kOne, kOneAndHalf, kTwo };
 
 // The line as a mode text describes it.
 struct LineMode {
   std::uint32_t baud = 0;
-  Parity parity = Parity::None;
+  Parity parity = Parity::kNone;
   int data_bits = 8;
-  StopBits stop_bits = StopBits::One;
+  StopBits stop_bits = StopBits::kOne;
   friend bool operator==(const LineMode&, const LineMode&) = default;
 };
 

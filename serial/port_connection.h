@@ -9,7 +9,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "protocol/console_sink.h"
+#include "protocol/sender.h"
 #include "serial/device_identity.h"
 #include "serial/hand_off.h"
 #include "serial/port_selection.h"

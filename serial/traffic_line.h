@@ -5,10 +5,11 @@
 #include <span>
 #include <string>
 
+#include "protocol/direction.h"
+
 namespace serial {
 
-// Which way bytes went on the line: sent by the panel or received from the board.
-enum class Direction : std::uint8_t { kSent, kReceived };
+using relay::Direction;
 
 // Appends one line of the traffic record, line break included:
 //

@@ -5,6 +5,7 @@
 
 #include "ui_unit1.h"
 
+namespace relay::window {
 namespace {
 
 void Name(QWidget* widget, const QString& name, const QString& description = {}) {
@@ -33,3 +34,5 @@ void NameControlsForScreenReaders(Ui_TForm1& form) {
 void PressButtonsWithEnter(QWidget& window) {
   for (QPushButton* button : window.findChildren<QPushButton*>()) button->setAutoDefault(true);
 }
+
+}  // namespace relay::window

@@ -3,6 +3,8 @@
 class Ui_TForm1;
 class QWidget;
 
+namespace relay::window {
+
 // What keyboard and screen-reader users need of the form beyond what it
 // shows: a name for every control whose caption does not say what it is, and
 // Enter pressing the focused button as Space does (outside a dialog, Qt's
@@ -10,3 +12,5 @@ class QWidget;
 // (window/relay_slot_widgets.h).
 void NameControlsForScreenReaders(Ui_TForm1& form);
 void PressButtonsWithEnter(QWidget& window);
+
+}  // namespace relay::window

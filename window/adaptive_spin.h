@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+namespace relay::window {
+
 // Waits for another thread's next move by spinning, but only while spinning
 // pays off. Handing a byte from thread to thread costs far less when the
 // waiter spins for the few microseconds the other side needs than when it
@@ -53,3 +55,5 @@ class AdaptiveSpin {
   Clock::time_point started_{};
   bool spin_ = true;
 };
+
+}  // namespace relay::window

@@ -13,6 +13,8 @@
 #include "window/file_failure_text.h"
 #include "window/handler_guard.h"
 
+namespace relay::window {
+
 namespace {
 
 const QString kRecordText = QStringLiteral("Gravar tráfego em arquivo…");
@@ -105,3 +107,5 @@ void ConsoleMenu::ShowRecordState() {
 }
 
 void ConsoleMenu::ShowFailure(const QString& message) { ShowErrorBox(message, &window_); }
+
+}  // namespace relay::window

@@ -11,6 +11,8 @@
 class QAction;
 class QWidget;
 
+namespace relay::window {
+
 // What the window adds to the console's context menu: "Limpar", "Salvar log
 // como…" and "Gravar tráfego em arquivo…", which turns into "Parar gravação"
 // while a recording runs. A recording starts only while a port is open and
@@ -62,3 +64,5 @@ class ConsoleMenu : public QObject {
 
 // The message for a log that could not be saved.
 QString SaveFailure(const QString& path, std::error_code failure);
+
+}  // namespace relay::window

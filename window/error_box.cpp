@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+namespace relay::window {
+
 QString ErrorBoxText(const QString& message) {
   const QByteArray bytes = message.toUtf8();
   if (!bytes.isEmpty() && static_cast<unsigned char>(bytes.back()) > '.') return message + '.';
@@ -21,3 +23,5 @@ void ShowErrorBox(const QString& message, QWidget* parent) {
                   ErrorBoxText(message), QMessageBox::Ok, parent);
   box.exec();
 }
+
+}  // namespace relay::window

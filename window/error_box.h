@@ -4,6 +4,8 @@
 
 class QWidget;
 
+namespace relay::window {
+
 // The text an error box shows for an exception's message: the message, with a
 // full stop added when it is not empty and its last character sorts above "."
 // (so "Failed" gets one, "Failed." and "Failed!" do not).
@@ -17,3 +19,5 @@ QString ApplicationTitle(const QString& executable_path);
 // Shows the standard error box: error icon, one OK button, the application's
 // title as caption. Blocks until the operator closes it.
 void ShowErrorBox(const QString& message, QWidget* parent = nullptr);
+
+}  // namespace relay::window

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+namespace relay::window {
+
 namespace {
 
 const std::array<std::pair<std::errc, const char*>, 11> kReasons{{
@@ -26,3 +28,5 @@ QString FileFailureReason(std::error_code failure) {
     if (failure == condition) return QString::fromUtf8(reason);
   return QString::fromStdString(failure.message());
 }
+
+}  // namespace relay::window

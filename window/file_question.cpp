@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <algorithm>
 
+namespace relay::window {
+
 std::optional<FileAnswer> AskWithSaveDialog(QWidget* parent, const FileQuestion& question) {
   QFileDialog dialog(parent, question.caption, question.folder);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -15,3 +17,5 @@ std::optional<FileAnswer> AskWithSaveDialog(QWidget* parent, const FileQuestion&
   const auto chosen = static_cast<int>(question.filters.indexOf(dialog.selectedNameFilter()));
   return FileAnswer{dialog.selectedFiles().constFirst(), std::max(chosen, 0)};
 }
+
+}  // namespace relay::window

@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace relay::window {
+
 // What the window asks when it needs a file to write.
 struct FileQuestion {
   QString caption;
@@ -28,3 +30,5 @@ using AskForFile =
 // Qt's save dialog: ".txt" is added to a name typed without a suffix, and
 // replacing a file that exists is confirmed first.
 std::optional<FileAnswer> AskWithSaveDialog(QWidget* parent, const FileQuestion& question);
+
+}  // namespace relay::window

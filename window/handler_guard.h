@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+namespace relay::window {
+
 // Shows the error box for a handler's failure; `message` is the exception's
 // message, empty for an exception that is no std::exception.
 void ShowHandlerFailure(std::string_view message);
@@ -33,3 +35,5 @@ template <typename Object, typename... Args>
 auto Guarded(Object* object, void (Object::*handler)(Args...)) {
   return [object, handler](Args... args) { RunHandler([&] { (object->*handler)(args...); }); };
 }
+
+}  // namespace relay::window

@@ -9,6 +9,8 @@
 #include <QStyleOptionFrame>
 #include <algorithm>
 
+namespace relay::window {
+
 namespace port_list {
 namespace {
 
@@ -196,3 +198,5 @@ void MiddleElidedText::SetEditing(bool editing) {
 }
 
 }  // namespace port_list
+
+}  // namespace relay::window

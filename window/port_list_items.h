@@ -11,6 +11,8 @@
 #include <QStyledItemDelegate>
 #include <string>
 
+namespace relay::window {
+
 namespace port_list {
 
 // Beside its text (the path as shown, any bytes that are not UTF-8
@@ -86,3 +88,5 @@ class MiddleElidedText : public QObject {
 };
 
 }  // namespace port_list
+
+}  // namespace relay::window

@@ -6,6 +6,8 @@
 
 #include "window/thread_sanitizer.h"
 
+namespace relay::window {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -118,3 +120,5 @@ bool QtHandOff::event(QEvent* e) {
   if (pending_.load() != nullptr) Wake();
   return true;
 }
+
+}  // namespace relay::window

@@ -9,6 +9,8 @@
 #include "serial/hand_off.h"
 #include "window/adaptive_spin.h"
 
+namespace relay::window {
+
 // Runs the reader's display steps on the window's thread, one at a time and in
 // order, while the reader waits for each.
 //
@@ -60,3 +62,5 @@ class QtHandOff : public QObject, public serial::HandOff {
   AdaptiveSpin reader_spin_;  // the reader's only
   AdaptiveSpin window_spin_;  // the window's thread's only
 };
+
+}  // namespace relay::window

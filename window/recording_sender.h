@@ -6,6 +6,8 @@
 #include "serial/port_connection.h"
 #include "window/traffic_recording.h"
 
+namespace relay::window {
+
 // The connection as the command set sends through it, with every command
 // that goes to the port recorded on its way. A closed port, or one whose
 // device is gone, writes nothing, and so nothing is recorded.
@@ -23,3 +25,5 @@ class RecordingSender : public relay::Sender {
   serial::PortConnection& connection_;
   TrafficRecording& recording_;
 };
+
+}  // namespace relay::window

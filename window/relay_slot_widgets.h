@@ -6,6 +6,8 @@
 
 #include "protocol/relay_panel.h"
 
+namespace relay::window {
+
 // One relay as the window draws it: the button's caption and the lamp pair,
 // and what a screen reader says of them.
 //
@@ -100,3 +102,5 @@ class RelaySlotWidgets : public relay::RelaySlot {
   bool off_lamp_visible_ = true;
   bool apply_pending_ = false;
 };
+
+}  // namespace relay::window

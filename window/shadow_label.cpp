@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace relay::window {
+
 namespace {
 
 // The shadow is the text stamped around its own place, fainter further out:
@@ -31,3 +33,5 @@ void ShadowLabel::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::white);
   painter.drawText(rect(), flags, text());
 }
+
+}  // namespace relay::window

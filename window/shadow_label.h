@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+namespace relay::window {
+
 // A caption drawn over a soft black shadow right beneath it (no offset), so
 // the light text stands out from any background the skin paints.
 class ShadowLabel : public QLabel {
@@ -12,3 +14,5 @@ class ShadowLabel : public QLabel {
  protected:
   void paintEvent(QPaintEvent* event) override;
 };
+
+}  // namespace relay::window

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+namespace relay::window {
+
 namespace {
 
 bool ReadText(const QString& path, QString& text) {
@@ -31,3 +33,5 @@ QString DefaultSkinDir() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
          "/relay-panel/skins";
 }
+
+}  // namespace relay::window

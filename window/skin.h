@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace relay::window {
+
 struct Skin {
   QString name;
   QString style_sheet;
@@ -17,3 +19,5 @@ Skin LoadSkin(const QString& skin_dir, const QString& name = kSkinName);
 
 // Where external skins are looked for: ~/.local/share/relay-panel/skins.
 QString DefaultSkinDir();
+
+}  // namespace relay::window

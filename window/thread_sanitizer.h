@@ -18,6 +18,7 @@ extern "C" void __tsan_acquire(void* address);
 extern "C" void __tsan_release(void* address);
 #endif
 
+namespace relay::window {
 // Before the object at `address` goes to another thread through Qt.
 inline void HandedOverThroughQt([[maybe_unused]] void* address) {
 #ifdef RELAY_THREAD_SANITIZER
@@ -31,3 +32,5 @@ inline void TakenOverThroughQt([[maybe_unused]] void* address) {
   __tsan_acquire(address);
 #endif
 }
+
+}  // namespace relay::window

@@ -8,6 +8,8 @@
 #include "window/file_failure_text.h"
 #include "window/handler_guard.h"
 
+namespace relay::window {
+
 namespace {
 
 std::filesystem::path FilePath(const QString& path) {
@@ -73,3 +75,5 @@ void TrafficRecording::WriterFailed(std::uint64_t recording, const QString& path
   }
   show_failure_(RecordingWriteFailure(path, failure));
 }
+
+}  // namespace relay::window

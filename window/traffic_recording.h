@@ -9,6 +9,8 @@
 
 #include "serial/traffic_recorder.h"
 
+namespace relay::window {
+
 // The window's side of recording the traffic to a file: at most one
 // recording at a time, fed by the received display step and by the sender,
 // and its failures brought to the window's thread as messages to show.
@@ -56,3 +58,5 @@ class TrafficRecording {
 // The messages the window shows for recordings.
 QString RecordingStartFailure(const QString& path, std::error_code failure);
 QString RecordingWriteFailure(const QString& path, std::error_code failure);
+
+}  // namespace relay::window

@@ -15,6 +15,8 @@
 #include "window/handler_guard.h"
 #include "window/port_list_items.h"
 
+namespace relay::window {
+
 namespace {
 
 // Given at construction: flags changed on a built window re-create it, and
@@ -49,6 +51,7 @@ class KeepFocus {
 TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Prober prober,
                QWidget* parent)
     : QWidget(parent, kWindowFlags),
+      BuiltForm(this),
       relay_slots_{std::make_unique<RelaySlotWidgets>(0, br1, P1, P2),
                    std::make_unique<RelaySlotWidgets>(1, br2, P3, P4),
                    std::make_unique<RelaySlotWidgets>(2, br3, P5, P6),
@@ -79,11 +82,6 @@ TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Pro
 }
 
 TForm1::~TForm1() = default;
-
-bool TForm1::BuildForm() {
-  setupUi(this);
-  return true;
-}
 
 void TForm1::SetUpWindow() {
   setFixedSize(628, 258);
@@ -158,12 +156,12 @@ void TForm1::br1Click() { commands_.Issue(commands_.RelayCommand(0)); }
 void TForm1::br2Click() { commands_.Issue(commands_.RelayCommand(1)); }
 void TForm1::br3Click() { commands_.Issue(commands_.RelayCommand(2)); }
 void TForm1::br4Click() { commands_.Issue(commands_.RelayCommand(3)); }
-void TForm1::Button17Click() { commands_.Issue(relay::commands::AllOn); }
-void TForm1::Button18Click() { commands_.Issue(relay::commands::AllOff); }
-void TForm1::sButton1Click() { commands_.Issue(relay::commands::Status); }
+void TForm1::Button17Click() { commands_.Issue(relay::commands::kAllOn); }
+void TForm1::Button18Click() { commands_.Issue(relay::commands::kAllOff); }
+void TForm1::sButton1Click() { commands_.Issue(relay::commands::kStatus); }
 void TForm1::Button1Click() { RichEdit1->Clear(); }
-void TForm1::botao1Click() { commands_.IssueQuiet(relay::commands::TestByte); }
-void TForm1::botao2Click() { commands_.IssueQuiet(relay::commands::TestLine); }
+void TForm1::botao1Click() { commands_.IssueQuiet(relay::commands::kTestByte); }
+void TForm1::botao2Click() { commands_.IssueQuiet(relay::commands::kTestLine); }
 
 void TForm1::sButton3Click() { Search(); }
 
@@ -262,3 +260,5 @@ void TForm1::FormClose() {
   if (const QString failure = recording_.Stop(); !failure.isEmpty())
     std::cerr << "relay-panel: " << failure.toStdString() << std::endl;
 }
+
+}  // namespace relay::window

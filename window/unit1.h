@@ -43,6 +43,8 @@
 #include "window/relay_slot_widgets.h"
 #include "window/traffic_recording.h"
 
+namespace relay::window {
+
 // The panel's one window. Its controls come from the form description and
 // keep their names as members; the handlers are named after control and event.
 //
@@ -50,7 +52,14 @@
 // the operator's port selection, the connection with its reader, the relay
 // display over the buttons and lamps, and the reply recogniser; and the
 // recording of the traffic, which ends whenever the port is closed.
-class TForm1 : public QWidget, public Ui_TForm1 {
+// The controls, built from the form description before anything of TForm1's
+// own: its members bind to them.
+class BuiltForm : public Ui_TForm1 {
+ protected:
+  explicit BuiltForm(QWidget* form) { setupUi(form); }
+};
+
+class TForm1 : public QWidget, public BuiltForm {
   Q_OBJECT
  public:
   // `places` says where the port search looks and `prober` how it tries a
@@ -102,6 +111,8 @@ class TForm1 : public QWidget, public Ui_TForm1 {
   void sButton2Click();
   void botao1Click();
   void botao2Click();
+  // OnCreate's handler, run once the window is built: the form has nothing
+  // more to set up then, so it does nothing.
   void FormCreate();
   void FormClose();
 
@@ -110,7 +121,6 @@ class TForm1 : public QWidget, public Ui_TForm1 {
   void showEvent(QShowEvent* event) override;
 
  private:
-  bool BuildForm();
   void ConnectHandlers();
   void SetUpWindow();
   void Search();
@@ -119,8 +129,6 @@ class TForm1 : public QWidget, public Ui_TForm1 {
   std::string PortNameFor(const QString& text) const;
 
   bool centred_ = false;
-  // Members below bind to the controls, so the form is built first.
-  bool form_built_ = BuildForm();
   serial::PortSelection selection_;
   QtHandOff hand_off_;
   std::array<std::unique_ptr<RelaySlotWidgets>, relay::kRelayCount> relay_slots_;
@@ -135,3 +143,5 @@ class TForm1 : public QWidget, public Ui_TForm1 {
   serial::PortDiscovery discovery_;
   ConsoleMenu console_menu_;
 };
+
+}  // namespace relay::window

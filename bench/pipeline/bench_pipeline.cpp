@@ -40,6 +40,8 @@
 #include "window/qt_hand_off.h"
 #include "window/unit1.h"
 
+using namespace relay::window;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 

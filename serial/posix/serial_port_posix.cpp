@@ -137,13 +137,13 @@ tcflag_t CharacterSize(int data_bits) {
 
 tcflag_t ParityFlags(Parity parity) {
   switch (parity) {
-    case Parity::Odd:
+    case Parity::kOdd:
       return PARENB | PARODD;
-    case Parity::Even:
+    case Parity::kEven:
       return PARENB;
-    case Parity::Mark:
+    case Parity::kMark:
       return PARENB | PARODD | CMSPAR;
-    case Parity::Space:
+    case Parity::kSpace:
       return PARENB | CMSPAR;
     default:
       return 0;
@@ -154,7 +154,7 @@ void SetFraming(termios& settings, const LineMode& mode) {
   settings.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
   settings.c_cflag |= CharacterSize(mode.data_bits) | ParityFlags(mode.parity);
   // With 5 data bits the UART sends 1.5 stop bits for CSTOPB.
-  if (mode.stop_bits != StopBits::One) settings.c_cflag |= CSTOPB;
+  if (mode.stop_bits != StopBits::kOne) settings.c_cflag |= CSTOPB;
 }
 
 // The B-constant for the rates termios names; 0 for any other rate.

@@ -15,6 +15,8 @@
 #include "tests/support/error_boxes.h"
 #include "window/unit1.h"
 
+using namespace relay::window;
+
 namespace {
 
 // A window whose search finds two candidates in a folder of the test's own,

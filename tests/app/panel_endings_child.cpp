@@ -12,6 +12,8 @@
 #include "app/run_panel.h"
 #include "window/unit1.h"
 
+using namespace relay::window;
+
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -13,6 +13,8 @@
 #include "app/run_panel.h"
 #include "window/unit1.h"
 
+using relay::window::TForm1;
+
 namespace {
 
 void Say(const QString& line) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,9 @@
 namespace relay::console {
 namespace {
 
-constexpr auto kSent = LogDirection::kSent;
-constexpr auto kReceived = LogDirection::kReceived;
-constexpr auto kOther = LogDirection::kOther;
+constexpr std::optional<Direction> kSent = Direction::kSent;
+constexpr std::optional<Direction> kReceived = Direction::kReceived;
+constexpr std::optional<Direction> kOther;
 
 TEST(LogFormat, DirectionComesFromTheConsolesColours) {
   EXPECT_EQ(DirectionOfColour(ConsoleSent.rgb), kSent);

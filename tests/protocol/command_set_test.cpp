@@ -22,7 +22,7 @@ TEST_F(CommandSetTest, RelayCommandFollowsTheCaption) {
   const char* when_off[] = {"#R01", "#R11", "#R21", "#R31"};
   const char* when_on[] = {"#R00", "#R10", "#R20", "#R30"};
   for (int r = 0; r < kRelayCount; ++r) EXPECT_EQ(commands.RelayCommand(r), when_off[r]);
-  p.panel.ShowAll(RelayState::On);
+  p.panel.ShowAll(RelayState::kOn);
   for (int r = 0; r < kRelayCount; ++r) EXPECT_EQ(commands.RelayCommand(r), when_on[r]);
 }
 
@@ -34,7 +34,7 @@ TEST_F(CommandSetTest, PressingTwiceBeforeAReplySendsTheSameCommandAgain) {
 }
 
 TEST_F(CommandSetTest, IssueEchoesInPurpleBeforeSendingInOneWrite) {
-  commands.Issue(commands::Status);
+  commands.Issue(commands::kStatus);
   EXPECT_EQ(console.calls, (std::vector<std::string>{"colour", "insert:#TST"}));
   ASSERT_EQ(console.runs.size(), 1u);
   EXPECT_EQ(console.runs[0].colour, ConsoleSent);
@@ -42,15 +42,15 @@ TEST_F(CommandSetTest, IssueEchoesInPurpleBeforeSendingInOneWrite) {
 }
 
 TEST_F(CommandSetTest, IssuedCommandsRunTogetherWithNoSeparator) {
-  commands.Issue(commands::AllOn);
-  commands.Issue(commands::AllOff);
+  commands.Issue(commands::kAllOn);
+  commands.Issue(commands::kAllOff);
   ASSERT_EQ(console.runs.size(), 1u);
   EXPECT_EQ(console.runs[0].text, "#TX1#TX0");
 }
 
 TEST_F(CommandSetTest, IssueQuietSendsWithoutEcho) {
-  commands.IssueQuiet(commands::TestByte);
-  commands.IssueQuiet(commands::TestLine);
+  commands.IssueQuiet(commands::kTestByte);
+  commands.IssueQuiet(commands::kTestLine);
   EXPECT_TRUE(console.calls.empty());
   EXPECT_EQ(sender.sent, (std::vector<std::string>{"#", "AT\r\n"}));
   EXPECT_EQ(sender.sent[1].size(), 4u);

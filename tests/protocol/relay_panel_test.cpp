@@ -39,11 +39,11 @@ TEST(RelayPanel, RepeatedShowLeavesTheSlotAsItWas) {
 
 TEST(RelayPanel, ShowAllThenOneOff) {
   PlainPanel p;
-  p.panel.ShowAll(RelayState::On);
+  p.panel.ShowAll(RelayState::kOn);
   EXPECT_EQ(p.Shown(), "1111");
   p.panel.ShowOff(0);
   EXPECT_EQ(p.Shown(), "0111");
-  p.panel.ShowAll(RelayState::Off);
+  p.panel.ShowAll(RelayState::kOff);
   EXPECT_EQ(p.Shown(), "0000");
 }
 

@@ -14,8 +14,8 @@ using namespace std::chrono_literals;
 using relay::RelayState;
 using Result = Confirmation::Result;
 
-constexpr auto kOn = RelayState::On;
-constexpr auto kOff = RelayState::Off;
+constexpr auto kOn = RelayState::kOn;
+constexpr auto kOff = RelayState::kOff;
 constexpr std::optional<RelayState> kUnknown;
 
 // A board whose replies come in the pieces a test gives, one piece a read,

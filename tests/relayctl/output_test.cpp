@@ -8,8 +8,8 @@ namespace {
 using namespace std::chrono;
 using relay::RelayState;
 
-constexpr auto kOn = RelayState::On;
-constexpr auto kOff = RelayState::Off;
+constexpr auto kOn = RelayState::kOn;
+constexpr auto kOff = RelayState::kOff;
 constexpr std::optional<RelayState> kUnknown;
 
 // 2025-03-01 09:30:00.125 UTC

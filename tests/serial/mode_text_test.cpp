@@ -10,16 +10,16 @@ TEST(ModeText, ReadsBaudParityDataAndStopBits) {
     const char* text;
     LineMode mode;
   } rows[] = {
-      {"115200,N,8,1", {115200, Parity::None, 8, StopBits::One}},
-      {"9600,n,8,1", {9600, Parity::None, 8, StopBits::One}},
-      {"250000,N,8,1", {250000, Parity::None, 8, StopBits::One}},
-      {"1,N,8,1", {1, Parity::None, 8, StopBits::One}},
-      {"4294967295,N,8,1", {4294967295u, Parity::None, 8, StopBits::One}},
-      {"19200,E,7,2", {19200, Parity::Even, 7, StopBits::Two}},
-      {"300,O,5,1.5", {300, Parity::Odd, 5, StopBits::OneAndHalf}},
-      {"1200,M,6,1", {1200, Parity::Mark, 6, StopBits::One}},
-      {"1200,s,8,1", {1200, Parity::Space, 8, StopBits::One}},
-      {" 57600 , N , 8 , 1 ", {57600, Parity::None, 8, StopBits::One}},
+      {"115200,N,8,1", {115200, Parity::kNone, 8, StopBits::kOne}},
+      {"9600,n,8,1", {9600, Parity::kNone, 8, StopBits::kOne}},
+      {"250000,N,8,1", {250000, Parity::kNone, 8, StopBits::kOne}},
+      {"1,N,8,1", {1, Parity::kNone, 8, StopBits::kOne}},
+      {"4294967295,N,8,1", {4294967295u, Parity::kNone, 8, StopBits::kOne}},
+      {"19200,E,7,2", {19200, Parity::kEven, 7, StopBits::kTwo}},
+      {"300,O,5,1.5", {300, Parity::kOdd, 5, StopBits::kOneAndHalf}},
+      {"1200,M,6,1", {1200, Parity::kMark, 6, StopBits::kOne}},
+      {"1200,s,8,1", {1200, Parity::kSpace, 8, StopBits::kOne}},
+      {" 57600 , N , 8 , 1 ", {57600, Parity::kNone, 8, StopBits::kOne}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);

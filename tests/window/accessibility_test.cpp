@@ -69,9 +69,9 @@ TEST_F(Accessibility, LampsAndRelayButtonsFollowTheRelays) {
       {"start", [](relay::RelayPanel&) {}, "0000"},
       {"relay 0 on", [](relay::RelayPanel& panel) { panel.ShowOn(0); }, "1000"},
       {"relay 2 on", [](relay::RelayPanel& panel) { panel.ShowOn(2); }, "1010"},
-      {"all on", [](relay::RelayPanel& panel) { panel.ShowAll(relay::RelayState::On); }, "1111"},
+      {"all on", [](relay::RelayPanel& panel) { panel.ShowAll(relay::RelayState::kOn); }, "1111"},
       {"relay 3 off", [](relay::RelayPanel& panel) { panel.ShowOff(3); }, "1110"},
-      {"all off", [](relay::RelayPanel& panel) { panel.ShowAll(relay::RelayState::Off); }, "0000"},
+      {"all off", [](relay::RelayPanel& panel) { panel.ShowAll(relay::RelayState::kOff); }, "0000"},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.step);

@@ -28,6 +28,8 @@
 #include "tests/support/traffic_record.h"
 #include "tests/window/panel_fixture.h"
 
+using namespace relay::window;
+
 namespace {
 
 namespace fs = std::filesystem;

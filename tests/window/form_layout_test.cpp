@@ -18,6 +18,8 @@
 #include "window/skin.h"
 #include "window/unit1.h"
 
+using namespace relay::window;
+
 namespace {
 
 struct Control {
@@ -39,8 +41,8 @@ const Control kControls[] = {
     {"Label3", "QLabel", {384, 40, 35, 15}, "Relé 1", true, true},
     {"Label4", "QLabel", {472, 40, 35, 15}, "Relé 2", true, true},
     {"Label5", "QLabel", {560, 40, 35, 15}, "Relé 3", true, true},
-    {"sLabelFX1", "ShadowLabel", {8, 8, 46, 28}, "TX ->", true, true},
-    {"sLabelFX2", "ShadowLabel", {136, 8, 49, 28}, "RX <-", true, true},
+    {"sLabelFX1", "relay::window::ShadowLabel", {8, 8, 46, 28}, "TX ->", true, true},
+    {"sLabelFX2", "relay::window::ShadowLabel", {136, 8, 49, 28}, "RX <-", true, true},
     {"botao1", "QPushButton", {176, 232, 105, 25}, "Enviando um Byte", false, true},
     {"botao2", "QPushButton", {296, 232, 105, 25}, "Enviando uma String", false, true},
     {"br4", "QPushButton", {544, 80, 65, 33}, "ON", true, true},

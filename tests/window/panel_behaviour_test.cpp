@@ -16,6 +16,8 @@
 #include "tests/support/process_probe.h"
 #include "tests/window/panel_fixture.h"
 
+using namespace relay::window;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -9,6 +9,8 @@
 
 #include "tests/support/relay_state.h"
 
+using namespace relay::window;
+
 namespace fs = std::filesystem;
 
 void PanelFixture::SetUp() {

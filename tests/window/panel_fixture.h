@@ -39,7 +39,7 @@ class PanelFixture : public ::testing::Test {
   // The board's line settings read through a descriptor of the test's own.
   static termios LineSettings(const std::string& device);
 
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<relay::window::TForm1> form_;
 
  private:
   std::filesystem::path root_;

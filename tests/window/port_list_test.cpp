@@ -11,6 +11,8 @@
 #include "tests/window/panel_fixture.h"
 #include "window/port_list_items.h"
 
+using namespace relay::window;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -12,6 +12,8 @@
 #include "sim/simulated_board.h"
 #include "tests/support/event_pump.h"
 
+using namespace relay::window;
+
 namespace {
 
 using test_support::PumpEventsUntil;

@@ -151,7 +151,7 @@ void ConsoleView::SetSelection(int anchor, int caret) {
 QString ConsoleView::VisualLineText(int line) const {
   const VisualLine info = Layout().Line(line);
   const std::int64_t start = Layout().LineStart(line);
-  return Text(start, start + info.length - (info.end == LineEnd::Hard ? 1 : 0));
+  return Text(start, start + info.length - (info.end == LineEnd::kHard ? 1 : 0));
 }
 
 QSize ConsoleView::sizeHint() const { return {209, 193}; }
@@ -202,7 +202,7 @@ std::int64_t ConsoleView::CaretLine() const {
   const std::int64_t line = Layout().LineOf(caret_);
   if (!caret_at_line_end_ || line == 0 || Layout().LineStart(line) != caret_) return line;
   const LineEnd before = Layout().Line(line - 1).end;
-  return before == LineEnd::Space || before == LineEnd::Forced ? line - 1 : line;
+  return before == LineEnd::kSpace || before == LineEnd::kForced ? line - 1 : line;
 }
 
 std::int64_t ConsoleView::CaretColumn() const { return caret_ - Layout().LineStart(CaretLine()); }
@@ -212,12 +212,12 @@ ConsoleView::Spot ConsoleView::SpotInLine(std::int64_t line, std::int64_t column
   const VisualLine info = Layout().Line(line);
   column = std::max<std::int64_t>(column, 0);
   switch (info.end) {
-    case LineEnd::Last:
+    case LineEnd::kLast:
       return {start + std::min(column, info.length), false};
-    case LineEnd::Hard:
+    case LineEnd::kHard:
       return {start + std::min(column, info.length - 1), false};
-    case LineEnd::Space:
-    case LineEnd::Forced:
+    case LineEnd::kSpace:
+    case LineEnd::kForced:
       break;
   }
   if (column >= info.length) return {start + info.length, true};

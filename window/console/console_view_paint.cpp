@@ -44,7 +44,7 @@ void ConsoleView::paintEvent(QPaintEvent*) {
 void ConsoleView::PaintLine(QPainter& painter, std::int64_t line, int top) const {
   const std::int64_t start = Layout().LineStart(line);
   const VisualLine info = Layout().Line(line);
-  const std::int64_t shown = info.length - (info.end == LineEnd::Hard ? 1 : 0);
+  const std::int64_t shown = info.length - (info.end == LineEnd::kHard ? 1 : 0);
   const std::int64_t selected_from = std::clamp<std::int64_t>(SelectionStart() - start, 0, shown);
   const std::int64_t selected_to = std::clamp<std::int64_t>(SelectionEnd() - start, 0, shown);
   if (selected_from < selected_to) {

@@ -135,7 +135,7 @@ std::int64_t LineTree::LeadingForced(Handle tree) const {
     const Node& node = nodes_[tree];
     if (Unforced(node.left) > 0) {
       tree = node.left;
-    } else if (node.end != LineEnd::Forced) {
+    } else if (node.end != LineEnd::kForced) {
       return count + Lines(node.left);
     } else {
       count += Lines(node.left) + 1;
@@ -149,7 +149,7 @@ void LineTree::Update(Handle handle) {
   Node& node = nodes_[handle];
   node.lines = static_cast<std::int32_t>(1 + Lines(node.left) + Lines(node.right));
   node.chars = node.length + Chars(node.left) + Chars(node.right);
-  node.unforced = static_cast<std::int32_t>((node.end == LineEnd::Forced ? 0 : 1) +
+  node.unforced = static_cast<std::int32_t>((node.end == LineEnd::kForced ? 0 : 1) +
                                             Unforced(node.left) + Unforced(node.right));
 }
 

@@ -8,15 +8,15 @@ namespace relay::console {
 
 // How a visual line ends.
 enum class LineEnd : std::uint8_t {
-  Hard,    // with a line break, which the line's length counts
-  Space,   // wrapped after a space
-  Forced,  // wrapped inside a word too long for a line: exactly a full line
-  Last,    // the end of the text
+  kHard,    // with a line break, which the line's length counts
+  kSpace,   // wrapped after a space
+  kForced,  // wrapped inside a word too long for a line: exactly a full line
+  kLast,    // the end of the text
 };
 
 struct VisualLine {
   std::int64_t length = 0;
-  LineEnd end = LineEnd::Last;
+  LineEnd end = LineEnd::kLast;
 };
 
 // A sequence of visual lines kept as an implicit treap whose subtrees know
@@ -57,7 +57,7 @@ class LineTree {
     std::int32_t length = 0;
     std::int32_t lines = 1;
     std::int32_t unforced = 0;
-    LineEnd end = LineEnd::Last;
+    LineEnd end = LineEnd::kLast;
   };
 
   void Update(Handle node);

@@ -7,16 +7,9 @@
 namespace relay::console {
 namespace {
 
-std::string_view Mark(LogDirection direction) {
-  switch (direction) {
-    case LogDirection::kSent:
-      return "TX";
-    case LogDirection::kReceived:
-      return "RX";
-    case LogDirection::kOther:
-      break;
-  }
-  return "--";
+std::string_view Mark(std::optional<Direction> direction) {
+  if (!direction) return "--";
+  return *direction == Direction::kSent ? "TX" : "RX";
 }
 
 void AppendMarkedLine(std::string& out, std::string_view mark, std::string_view text) {
@@ -30,10 +23,10 @@ void AppendMarkedLine(std::string& out, std::string_view mark, std::string_view 
 
 }  // namespace
 
-LogDirection DirectionOfColour(std::uint32_t rgb) {
-  if (rgb == ConsoleSent.rgb) return LogDirection::kSent;
-  if (rgb == ConsoleReceived.rgb) return LogDirection::kReceived;
-  return LogDirection::kOther;
+std::optional<Direction> DirectionOfColour(std::uint32_t rgb) {
+  if (rgb == ConsoleSent.rgb) return Direction::kSent;
+  if (rgb == ConsoleReceived.rgb) return Direction::kReceived;
+  return std::nullopt;
 }
 
 std::string PlainLog(std::span<const LogRun> runs) {

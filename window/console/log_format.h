@@ -1,22 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "protocol/direction.h"
+
 namespace relay::console {
 
-// Which way a stretch of the console's text went, told by its colour.
-enum class LogDirection { kSent, kReceived, kOther };
-
-// Sent for the console's sent colour, received for its received colour;
-// anything else is text the operator typed before the first echo set a colour.
-LogDirection DirectionOfColour(std::uint32_t rgb);
+// Which way a stretch of the console's text went, told by its colour: sent
+// for the console's sent colour, received for its received colour; none for
+// text the operator typed before the first echo set a colour.
+std::optional<Direction> DirectionOfColour(std::uint32_t rgb);
 
 // A maximal run of the console's text in one colour, as UTF-8.
 struct LogRun {
   std::string utf8;
-  LogDirection direction = LogDirection::kOther;
+  std::optional<Direction> direction;  // none: typed by the operator
 };
 
 // The console's text as it stands.

@@ -40,7 +40,7 @@ void WrapLayout::Rewrap() {
     const VisualLine line = WrapFrom(pos);
     root_ = tree_.Merge(root_, tree_.Make(line));
     pos += line.length;
-    if (line.end == LineEnd::Last) return;
+    if (line.end == LineEnd::kLast) return;
   }
 }
 
@@ -61,7 +61,7 @@ std::int64_t WrapLayout::LineOf(std::int64_t offset) const {
 void WrapLayout::Update(std::int64_t at, std::int64_t removed, std::int64_t inserted) {
   const Edit edit{at, at + removed, at + inserted};
   std::int64_t first = LineOf(at);
-  if (first > 0 && Line(first - 1).end != LineEnd::Hard) --first;  // a word may move back up
+  if (first > 0 && Line(first - 1).end != LineEnd::kHard) --first;  // a word may move back up
   std::int64_t pos = LineStart(first);
   if (LineOf(at) == LineCount() - 1) return UpdateTail(first, pos);
   auto [built, old] = tree_.Split(root_, first);
@@ -78,7 +78,7 @@ void WrapLayout::Update(std::int64_t at, std::int64_t removed, std::int64_t inse
     const VisualLine line = WrapFrom(pos);
     built = tree_.Merge(built, tree_.Make(line));
     pos += line.length;
-    if (line.end == LineEnd::Last) {
+    if (line.end == LineEnd::kLast) {
       tree_.Release(old);
       break;
     }
@@ -99,7 +99,7 @@ void WrapLayout::UpdateTail(std::int64_t first, std::int64_t pos) {
       root_ = tree_.Set(root_, index, line);
     }
     pos += line.length;
-    if (line.end == LineEnd::Last) break;
+    if (line.end == LineEnd::kLast) break;
   }
   if (index + 1 < LineCount()) {
     auto [kept, dropped] = tree_.Split(root_, index + 1);
@@ -134,7 +134,7 @@ bool WrapLayout::KeepForcedRun(const Edit& edit, std::int64_t& pos, LineTree::Ha
                                LineTree::Handle& old, std::int64_t& old_start) {
   const std::int64_t next = edit.ToNew(old_start);
   if (next <= pos || next - pos >= columns_) return false;
-  if (tree_.At(old, 0).end != LineEnd::Forced || !BreakFree(pos, next)) return false;
+  if (tree_.At(old, 0).end != LineEnd::kForced || !BreakFree(pos, next)) return false;
   const std::int64_t count = tree_.LeadingForced(old);
   auto [kept, rest] = tree_.Split(old, count);
   built = tree_.Merge(built, kept);
@@ -157,16 +157,16 @@ VisualLine WrapLayout::WrapFrom(std::int64_t pos) const {
   std::int64_t after_space = -1;
   for (std::int64_t i = pos; i < total; ++i) {
     const char32_t ch = text_.CharAt(i);
-    if (ch == U'\n') return {i - pos + 1, LineEnd::Hard};
+    if (ch == U'\n') return {i - pos + 1, LineEnd::kHard};
     if (column == columns_) {
-      if (ch == U' ') return {i - pos + 1, LineEnd::Space};
-      if (after_space > pos) return {after_space - pos, LineEnd::Space};
-      return {i - pos, LineEnd::Forced};
+      if (ch == U' ') return {i - pos + 1, LineEnd::kSpace};
+      if (after_space > pos) return {after_space - pos, LineEnd::kSpace};
+      return {i - pos, LineEnd::kForced};
     }
     if (ch == U' ' || ch == U'\t') after_space = i + 1;
     ++column;
   }
-  return {total - pos, LineEnd::Last};
+  return {total - pos, LineEnd::kLast};
 }
 
 }  // namespace relay::console
