@@ -8,7 +8,8 @@
 //   exits with 128 + the signal's number. Windows has no such signals for a
 //   window program.
 // - The window destroyed under the program (by a window manager or a tool)
-//   closes it the same way.
+//   closes it the same way. Only X11 lets others destroy a window; on
+//   Wayland no such event comes, and the filter lets every event pass.
 // - A crash signal, or exit() called inside a library (as a lost display
 //   connection ends the program), cannot run the close: the port's settings
 //   and exclusive hold are put back from there, with async-signal-safe calls.

@@ -1,8 +1,10 @@
 #include "app/run_panel.h"
 
 #include <QFont>
+#include <QGuiApplication>
 
 #include "app/process_endings.h"
+#include "app/qt_translations.h"
 #include "window/skin.h"
 #include "window/unit1.h"
 
@@ -14,9 +16,17 @@ void SubstituteFonts() {
   QFont::insertSubstitutions("Courier New", {"Liberation Mono", "DejaVu Sans Mono"});
 }
 
+void SetUpApplication(QApplication& app) {
+  SubstituteFonts();
+  LoadQtTranslations(app);
+  // Names the desktop entry, whose icon and name a Wayland compositor shows
+  // for the window (the window's own icon is X11's way).
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.example.relay_panel"));
+}
+
 int RunPanel(QApplication& app, const serial::DiscoveryPlaces& places,
              const std::function<void(TForm1&)>& on_shown) {
-  SubstituteFonts();
+  SetUpApplication(app);
   const Skin skin = LoadSkin(DefaultSkinDir());
   app.setStyleSheet(skin.style_sheet);
   TForm1 form(places);

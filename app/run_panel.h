@@ -14,6 +14,11 @@ class TForm1;
 // metric-compatible where one exists.
 void SubstituteFonts();
 
+// What the application needs before its window is built: the fonts the form
+// names mapped to Debian's, Qt's own texts in Portuguese, the desktop entry's
+// name. RunPanel does this first.
+void SetUpApplication(QApplication& app);
+
 // Shows the panel's window and runs the event loop until the program ends,
 // by a window close, a stop signal or the window destroyed; returns the
 // program's exit status. `on_shown` runs once the window is up (tests use it

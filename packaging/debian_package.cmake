@@ -17,9 +17,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET relay-panel)
   # The icon and the skin's arrow are SVG, drawn through Qt's SVG plugins,
-  # which no linker sees; the fonts are the look-alikes the window asks for.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6svg6)
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
+  # which no linker sees; Qt's own texts in Portuguese are a catalogue it
+  # loads at start. The fonts are the look-alikes the window asks for, and
+  # Qt's Wayland plugin lets the panel run as a Wayland client (without it,
+  # through XWayland).
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, qt6-wayland")
 endif()
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 

@@ -11,6 +11,7 @@ packages=(
   libgl-dev
   fonts-liberation fonts-dejavu-core fonts-symbola
   xvfb xauth imagemagick xdotool openbox
+  qt6-translations-l10n qt6-wayland weston
   dpkg-dev desktop-file-utils appstream lintian
   g++-mingw-w64-x86-64-posix googletest wine64
   python3-labgrid pdudaemon python3-pytest python3-yaml python3-jinja2 python3-requests

@@ -73,6 +73,8 @@ scripts/test-wine.sh
 
 scripts/test-rigs.sh
 
+echo "== Wayland: the panel under a headless weston"; scripts/test-wayland.sh build
+
 echo "== Package: desktop entry, AppStream metadata, lintian, programs from an unpacked copy"
 scripts/check-package.sh
 

@@ -57,6 +57,7 @@ bool PortConnection::Connect() {
 // and no reader; Disconnect still closes it.
 void PortConnection::Open(PortHandle port) {
   port_handle_.store(port);
+  line_stuck_ = false;
   Configure(port);
   reader_ = std::make_unique<TRead>(port_handle_, hand_off_, show_received_,
                                     [this](const std::function<bool()>& stop_requested) {
@@ -100,8 +101,15 @@ void PortConnection::ReleaseOnExit() {
   RestoreAndClose();
 }
 
+// A board that stopped reading costs one write its wait, not every write:
+// the window's thread writes, and each wait holds the window. Nothing is
+// queued for later either: a relay switched long after its click would
+// surprise the operator. The console has echoed each command all the same.
 void PortConnection::Send(std::string_view bytes) {
-  if (port_open_ && !lost_) WritePort(port_handle_.load(), bytes);
+  if (!port_open_ || lost_) return;
+  const PortHandle port = port_handle_.load();
+  if (line_stuck_ && !LineTakesBytesNow(port)) return;
+  line_stuck_ = !WritePort(port, bytes);
 }
 
 // On the reader's thread, once a read found the device gone. The first look
@@ -148,6 +156,7 @@ bool PortConnection::LookForLostDevice() {
   port_handle_.store(port);
   Configure(port);
   lost_ = false;
+  line_stuck_ = false;
   return true;
 }
 

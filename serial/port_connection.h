@@ -53,6 +53,8 @@ class PortConnection : public relay::Sender {
   // The shorter release when the window closes: no window messages are run.
   void ReleaseOnExit();
   // One write of the whole command to the open port; nothing when closed.
+  // Once a write has given up on a line that does not drain, later ones are
+  // dropped at once while the line still takes nothing.
   void Send(std::string_view bytes) override;
 
   bool PortOpen() const { return port_open_; }
@@ -86,6 +88,7 @@ class PortConnection : public relay::Sender {
   bool reader_running_ = false;
   bool closing_ = false;
   bool lost_ = false;
+  bool line_stuck_ = false;  // the latest write gave up
   SavedPortSettings saved_settings_;
   std::error_code last_open_error_;
   std::string mode_string_;

@@ -101,6 +101,12 @@ std::size_t ReadPortNow(PortHandle port, std::uint8_t* into, std::size_t count, 
 // board that stops reading cannot hold the caller.
 bool WritePort(PortHandle port, std::string_view bytes);
 
+// Whether the line takes more bytes right now, asked without waiting: false
+// while what was written before still waits for a board that stopped reading
+// (its input held by flow control, a hung adapter). A command is a few bytes,
+// far less than a line with any room takes.
+bool LineTakesBytesNow(PortHandle port);
+
 // Sleeps the calling thread; zero gives up the rest of its time slice.
 void SleepFor(std::chrono::milliseconds duration);
 

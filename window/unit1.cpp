@@ -10,6 +10,7 @@
 
 #include "serial/port_description.h"
 #include "serial/port_diagnosis.h"
+#include "window/accessible_controls.h"
 #include "window/error_box.h"
 #include "window/handler_guard.h"
 #include "window/port_list_items.h"
@@ -30,16 +31,31 @@ void SelectIndex(QComboBox* list, int index) {
   if (list->currentIndex() != index) list->setCurrentIndex(index);
 }
 
+// A focused button that is disabled throws the keyboard's focus on to the next
+// control that takes it; the operator's place is kept on `to` instead.
+class KeepFocus {
+ public:
+  KeepFocus(QWidget* from, QWidget* to) : to_(from->hasFocus() ? to : nullptr) {}
+  ~KeepFocus() {
+    if (to_ != nullptr && to_->isEnabled()) to_->setFocus();
+  }
+  KeepFocus(const KeepFocus&) = delete;
+  KeepFocus& operator=(const KeepFocus&) = delete;
+
+ private:
+  QWidget* to_;
+};
+
 }  // namespace
 
 TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Prober prober,
                QWidget* parent)
     : QWidget(parent, kWindowFlags),
       BuiltForm(this),
-      relay_slots_{std::make_unique<RelaySlotWidgets>(br1, P1, P2),
-                   std::make_unique<RelaySlotWidgets>(br2, P3, P4),
-                   std::make_unique<RelaySlotWidgets>(br3, P5, P6),
-                   std::make_unique<RelaySlotWidgets>(br4, P7, P8)},
+      relay_slots_{std::make_unique<RelaySlotWidgets>(0, br1, P1, P2),
+                   std::make_unique<RelaySlotWidgets>(1, br2, P3, P4),
+                   std::make_unique<RelaySlotWidgets>(2, br3, P5, P6),
+                   std::make_unique<RelaySlotWidgets>(3, br4, P7, P8)},
       panel_({relay_slots_[0].get(), relay_slots_[1].get(), relay_slots_[2].get(),
               relay_slots_[3].get()}),
       recognizer_(panel_, *RichEdit1),
@@ -88,6 +104,8 @@ void TForm1::SetUpWindow() {
     list->lineEdit()->setFont(list->font());
     list->view()->setFont(list->font());
   }
+  NameControlsForScreenReaders(*this);
+  PressButtonsWithEnter(*this);
   sButton3->setFocus();
 }
 
@@ -153,6 +171,7 @@ void TForm1::sButton2Click() { discovery_.Probe(); }
 // queued meanwhile run nested here. The search button is disabled by then, so
 // none of them can start a second search.
 void TForm1::Search() {
+  const KeepFocus keep(sButton3, sButton3);
   if (connection_.PortOpen()) sButton5Click();
   sButton3->setEnabled(false);
   hand_off_.ProcessMessages();
@@ -213,6 +232,7 @@ void TForm1::sButton4Click() {
               << std::endl;
     return;
   }
+  const KeepFocus keep(sButton4, sButton5);
   sButton4->setEnabled(false);
   sButton5->setEnabled(true);
   sButton1Click();
@@ -222,6 +242,7 @@ void TForm1::sButton4Click() {
 // returns, so the recording ends complete.
 void TForm1::sButton5Click() {
   if (!connection_.Disconnect()) return;
+  const KeepFocus keep(sButton5, sButton4);
   console_menu_.StopRecording();
   sButton4->setEnabled(true);
   sButton5->setEnabled(false);

@@ -330,6 +330,14 @@ bool WritePort(PortHandle port, std::string_view bytes) {
   return true;
 }
 
+// A terminal reports room for output only with fewer than a few hundred bytes
+// waiting and space in its buffer: ample for a command.
+bool LineTakesBytesNow(PortHandle port) {
+  pollfd watched{Fd(port), POLLOUT, 0};
+  return RetryOnInterrupt([&] { return Sys().poll(&watched, 1, 0); }) > 0 &&
+         (watched.revents & POLLOUT) != 0;
+}
+
 void SleepFor(std::chrono::milliseconds duration) {
   if (duration.count() <= 0)
     std::this_thread::yield();

@@ -249,6 +249,16 @@ bool WritePort(PortHandle port, std::string_view bytes) {
   return true;
 }
 
+// Output held by a modem line or XOFF, or a full output queue, would make a
+// write wait.
+bool LineTakesBytesNow(PortHandle port) {
+  DWORD errors = 0;
+  COMSTAT status{};
+  if (!Sys().clear_comm_error(Handle(port), &errors, &status)) return false;
+  const bool held = status.fCtsHold || status.fDsrHold || status.fRlsdHold || status.fXoffHold;
+  return !held && status.cbOutQue < kQueueSize;
+}
+
 void SleepFor(std::chrono::milliseconds duration) {
   ::Sleep(static_cast<DWORD>(std::max<std::chrono::milliseconds::rep>(duration.count(), 0)));
 }

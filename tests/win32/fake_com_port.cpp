@@ -86,6 +86,8 @@ BOOL WINAPI ClearError(HANDLE, LPDWORD errors, LPCOMSTAT status) {
   *errors = 0;
   *status = COMSTAT{};
   status->cbInQue = current->queued;
+  status->cbOutQue = current->out_queued;
+  status->fCtsHold = current->output_held ? 1 : 0;
   return TRUE;
 }
 

@@ -19,6 +19,8 @@ struct FakeComPort {
   COMMTIMEOUTS timeouts{7, 8, 9, 10, 11};
   DCB dcb{};  // set up by the constructor as a port at 9600 baud, DTR and RTS on
   DWORD queued = 0;
+  DWORD out_queued = 0;      // bytes written and not yet sent
+  bool output_held = false;  // CTS low: the board holds the line
   DWORD read_error = 0;      // ReadFile fails with it when not 0
   DWORD status_error = 0;    // ClearCommError fails with it when not 0
   DWORD write_limit = 1000;  // WriteFile takes at most this many bytes per call
