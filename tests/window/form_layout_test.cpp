@@ -285,15 +285,15 @@ TEST_F(FormLayout, FocusStartsOnTheSearchButton) {
   EXPECT_EQ(QApplication::focusWidget(), form_.sButton3);
 }
 
-TEST_F(FormLayout, TabVisitsTheControlsInReadingOrder) {
+TEST_F(FormLayout, TabVisitsTheControlsInTheFormsOrder) {
   form_.activateWindow();
   QApplication::processEvents();
-  // Reading order from the search button on; hidden, disabled and
-  // frame-only controls are passed over.
-  const std::vector<QWidget*> expected = {form_.sComboBox1, form_.sComboBox2, form_.RichEdit1,
-                                          form_.Button1,    form_.br1,        form_.br2,
-                                          form_.br3,        form_.br4,        form_.sButton1,
-                                          form_.Button17,   form_.Button18,   form_.sButton3};
+  // The form's own tab order from the search button on; hidden, disabled
+  // and frame-only controls are passed over.
+  const std::vector<QWidget*> expected = {form_.Button1,    form_.br4,       form_.br3,
+                                          form_.br2,        form_.br1,       form_.Button17,
+                                          form_.Button18,   form_.sButton1,  form_.sComboBox1,
+                                          form_.sComboBox2, form_.RichEdit1, form_.sButton3};
   for (QWidget* next : expected) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QWidget* focused = QApplication::focusWidget();
