@@ -50,6 +50,9 @@ stage() {
 run_start=$SECONDS
 print_times() {
   local status=$? joined
+  if [ -n "${bg_pid:-}" ]; then  # a failure left a suite running beside it
+    pkill -P "$bg_pid" 2>/dev/null || true
+  fi
   stage ""
   joined=$(printf '%s, ' "${times[@]}")
   echo "== Times: ${joined}total $((SECONDS - run_start)) s"
@@ -101,16 +104,62 @@ build_tests() {
   while read -r name; do
     grep -qxF "$name" <<<"$known" && targets+=("$name")
   done
-  cmake --build "$tree" -j"$jobs" --target "${targets[@]}"
+  compile cmake --build "$tree" -j"$jobs" --target "${targets[@]}"
 }
 
-thread_sanitizer() {
+# -- Test runs beside the builds. A tree's suite runs while the next tree
+# compiles: the tests mostly wait on terminals, timers and child processes,
+# and the compiler, niced, takes what they leave of the two cores. One suite
+# runs at a time; each one's output is shown whole when it ends.
+logs=build-logs
+bg_pid=""
+bg_name=""
+start_tests() {
+  finish_tests
+  bg_name=$1
+  shift
+  mkdir -p "$logs"
+  (
+    start=$SECONDS
+    status=0
+    "$@" >"$logs/$bg_name.log" 2>&1 || status=$?
+    echo "$((SECONDS - start))" >"$logs/$bg_name.seconds"
+    exit "$status"
+  ) &
+  bg_pid=$!
+}
+
+# Waits for the suite running beside the builds, if any, and shows its output
+# (the main tree's is kept for the end of the run).
+finish_tests() {
+  [ -n "$bg_pid" ] || return 0
+  local status=0
+  wait "$bg_pid" || status=$?
+  bg_pid=""
+  times+=("$bg_name $(cat "$logs/$bg_name.seconds") s")
+  if [ "$bg_name" != suite ] || [ "$status" -ne 0 ]; then
+    cat "$logs/$bg_name.log"
+  fi
+  if [ "$status" -ne 0 ]; then
+    echo "== $bg_name FAILED (status $status)" >&2
+    exit "$status"
+  fi
+}
+
+compile() { nice -n 10 "$@"; }
+
+tsan_tests() {
   echo "== ThreadSanitizer: protocol, serial link, simulator; the window's hand-off to the reader"
-  # One tree, window included, of which only the tests that run here are
-  # built. Qt itself is not built for the sanitizer, so of the window only
-  # the hand-off is tested, and what it hands from thread to thread is
-  # annotated in window/thread_sanitizer.h rather than suppressed. relayctl
-  # runs on one thread, so ThreadSanitizer has nothing to look at there.
+  env "${tsan_env[@]}" ctest --test-dir build-tsan --output-on-failure -j2 -R "$tsan_selection"
+}
+
+# One tree, window included, of which only the tests that run under the
+# sanitizer are built. Qt itself is not built for the sanitizer, so of the
+# window only the hand-off is tested, and what it hands from thread to thread
+# is annotated in window/thread_sanitizer.h rather than suppressed. relayctl
+# runs on one thread, so ThreadSanitizer has nothing to look at there.
+build_tsan() {
+  echo "== ThreadSanitizer tree: protocol, serial link, simulator, the window's hand-off"
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELAY_PANEL_GUI=ON \
     -DRELAY_PANEL_BENCH=OFF -DRELAY_PANEL_SANITIZE=thread >/dev/null
   local names
@@ -118,18 +167,21 @@ thread_sanitizer() {
     test_names build-tsan -LE '^(relayctl|window|console)$'
     test_names build-tsan -L '^hand_off$'
   } | sort -u)
+  tsan_selection="^($(paste -sd'|' <<<"$names"))\$"
   build_tests build-tsan <<<"$names"
-  env "${tsan_env[@]}" ctest --test-dir build-tsan --output-on-failure -j2 \
-    -R "^($(paste -sd'|' <<<"$names"))\$"
 }
 
-address_sanitizer() {
-  echo "== AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer: the whole suite"
-  # Unoptimised: the instrumented tests build in a third of the time, and no
-  # memory access is optimised away from the checks.
+# Unoptimised: the instrumented tests build in a third of the time, and no
+# memory access is optimised away from the checks.
+build_asan() {
+  echo "== AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer tree: the whole suite"
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DRELAY_PANEL_BENCH=OFF -DRELAY_PANEL_SANITIZE=address,undefined >/dev/null
-  cmake --build build-asan -j"$jobs"
+  compile cmake --build build-asan -j"$jobs"
+}
+
+asan_tests() {
+  echo "== AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer: the whole suite"
   env "${asan_env[@]}" ctest --test-dir build-asan --output-on-failure -j2
 }
 
@@ -139,28 +191,21 @@ can_fuzz() {
 }
 
 build_fuzz() {
+  echo "== Fuzzing: building the reply recogniser's fuzz target"
   CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DRELAY_PANEL_GUI=OFF -DRELAY_PANEL_BENCH=OFF -DRELAY_PANEL_FUZZ=ON \
     -DRELAY_PANEL_SANITIZE=address,undefined >/dev/null
-  cmake --build build-fuzz --target reply_recognizer_fuzz -j"$jobs"
+  compile cmake --build build-fuzz --target reply_recognizer_fuzz -j"$jobs"
 }
 
-# Runs on one core for its whole time, so it runs beside the Windows stage,
-# whose cross build and Wine mostly use the other; its report is printed
-# when both are done.
-fuzz_seconds=${FUZZ_SECONDS:-30}
-start_fuzzing() {
+fuzz() {
+  local seconds=${FUZZ_SECONDS:-30}
+  echo "== Fuzzing the reply recogniser for $seconds s"
   mkdir -p build-fuzz/corpus
-  build-fuzz/tests/protocol/reply_recognizer_fuzz -max_total_time="$fuzz_seconds" \
-    -dict=tests/protocol/reply_frames.dict -print_final_stats=1 build-fuzz/corpus \
-    >build-fuzz/fuzz.log 2>&1 &
-  fuzz_pid=$!
-}
-
-finish_fuzzing() {
   local status=0
-  wait "$fuzz_pid" || status=$?
-  echo "== Fuzzing the reply recogniser for $fuzz_seconds s: its last lines"
+  build-fuzz/tests/protocol/reply_recognizer_fuzz -max_total_time="$seconds" \
+    -dict=tests/protocol/reply_frames.dict -print_final_stats=1 build-fuzz/corpus \
+    >build-fuzz/fuzz.log 2>&1 || status=$?
   tail -8 build-fuzz/fuzz.log
   return "$status"
 }
@@ -170,6 +215,8 @@ whole_suite() {
   ctest --test-dir build --output-on-failure "$@"
 }
 
+# Stage names are what the closing line of times shows; a suite that ran
+# beside a build is timed on its own.
 full_run() {
   stage format
   echo "== Format: every *.h and *.cpp as .clang-format wants it"
@@ -178,38 +225,37 @@ full_run() {
   check_format "${files[@]}"
 
   stage build
-  scripts/build.sh
+  compile scripts/build.sh
+  start_tests suite whole_suite -j2
 
-  stage tsan
-  thread_sanitizer
+  stage tsan-build
+  build_tsan
+  start_tests tsan tsan_tests
 
-  stage asan
-  address_sanitizer
+  stage asan-build
+  build_asan
+  start_tests asan asan_tests
 
-  fuzz_pid=""
   if can_fuzz; then
     stage fuzz-build
-    echo "== Fuzzing: building the reply recogniser's fuzz target"
     build_fuzz
-    start_fuzzing
+    start_tests fuzz fuzz
   else
     echo "== Fuzzing skipped: clang's libFuzzer runtime is not installed"
   fi
 
+  stage package
+  echo "== Package: desktop entry, AppStream metadata, lintian, programs from an unpacked copy"
+  compile scripts/check-package.sh
+
   stage wine
   echo "== Windows port layer: cross-built, under Wine"
   scripts/test-wine.sh
-  if [ -n "$fuzz_pid" ]; then
-    stage fuzz-wait
-    finish_fuzzing
-  fi
 
-  stage package
-  echo "== Package: desktop entry, AppStream metadata, lintian, programs from an unpacked copy"
-  scripts/check-package.sh
-
-  stage suite
-  whole_suite
+  stage waiting
+  finish_tests
+  stage ""
+  cat "$logs/suite.log"
 }
 
 # -- The quick loop.
