@@ -146,7 +146,7 @@ finish_tests() {
   fi
 }
 
-compile() { nice -n 10 "$@"; }
+compile() { nice -n 5 "$@"; }
 
 tsan_tests() {
   echo "== ThreadSanitizer: protocol, serial link, simulator; the window's hand-off to the reader"
@@ -225,7 +225,7 @@ full_run() {
   check_format "${files[@]}"
 
   stage build
-  compile scripts/build.sh
+  scripts/build.sh
   start_tests suite whole_suite -j2
 
   stage tsan-build
