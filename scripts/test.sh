@@ -285,7 +285,7 @@ labels_for() {
     *.md | docs/* | LICENSE | .gitignore | .editorconfig | .clang-format | .clang-tidy) ;;
     bench/*) ;;  # built, not tested
     protocol/*) echo all ;;
-    serial/win32/* | relayctl/win32/* | tests/win32/*) echo wine ;;
+    */win32/* | scripts/test-wine.sh | cmake/toolchain-mingw64.cmake) echo wine ;;
     serial/* | os/* | sim/* | tests/support/*) echo all ;;
     relayctl/* | tests/relayctl/*) echo relayctl ;;
     window/console/* | tests/console/*) printf '%s\n' console window ;;
@@ -293,7 +293,7 @@ labels_for() {
     tests/protocol/*) echo protocol ;;
     tests/serial/* | tests/discovery/*) echo serial ;;
     tests/sim/*) echo sim ;;
-    packaging/*) echo package ;;
+    packaging/* | scripts/package.sh | scripts/check-package.sh) echo package ;;
     *) echo all ;;
   esac
 }
@@ -310,6 +310,10 @@ quick_run() {
   for file in "${files[@]}"; do
     case $file in *.h | *.cpp) sources+=("$file") ;; esac
   done
+  # New rules apply to every file.
+  if printf '%s\n' "${files[@]}" | grep -qx -e .clang-format -e .clang-tidy; then
+    mapfile -t sources < <(source_files)
+  fi
   check_format "${sources[@]}"
 
   stage build
