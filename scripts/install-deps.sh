@@ -16,6 +16,16 @@ packages=(
 # Fuzzing needs clang and its sanitizer runtime; nice to have, not required.
 optional=(clang libclang-rt-14-dev)
 
+# Every build tree compiles through ccache: a full run of scripts/test.sh
+# stores about 0.5 GB. Unless the user chose a size, 5 GB keeps a few
+# branches' worth.
+size_ccache() {
+  if command -v ccache >/dev/null && ccache -p | grep -q '^(default) max_size'; then
+    ccache -M 5G >/dev/null
+  fi
+}
+trap size_ccache EXIT
+
 missing=()
 for p in "${packages[@]}" "${optional[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -104,13 +104,15 @@ build_tests() {
   while read -r name; do
     grep -qxF "$name" <<<"$known" && targets+=("$name")
   done
-  compile cmake --build "$tree" -j"$jobs" --target "${targets[@]}"
+  cmake --build "$tree" -j"$jobs" --target "${targets[@]}"
 }
 
 # -- Test runs beside the builds. A tree's suite runs while the next tree
 # compiles: the tests mostly wait on terminals, timers and child processes,
-# and the compiler, niced, takes what they leave of the two cores. One suite
-# runs at a time; each one's output is shown whole when it ends.
+# and the compiler takes what they leave of the two cores. Where it may (as
+# root), the suite runs ahead of the compiler in the scheduler's eyes, so its
+# waits stay as short as on an idle machine. One suite runs at a time; each
+# one's output is shown whole when it ends.
 logs=build-logs
 bg_pid=""
 bg_name=""
@@ -122,6 +124,7 @@ start_tests() {
   (
     start=$SECONDS
     status=0
+    [ "$(id -u)" -ne 0 ] || renice -n -5 -p "$BASHPID" >/dev/null 2>&1 || true
     "$@" >"$logs/$bg_name.log" 2>&1 || status=$?
     echo "$((SECONDS - start))" >"$logs/$bg_name.seconds"
     exit "$status"
@@ -146,7 +149,6 @@ finish_tests() {
   fi
 }
 
-compile() { nice -n 5 "$@"; }
 
 tsan_tests() {
   echo "== ThreadSanitizer: protocol, serial link, simulator; the window's hand-off to the reader"
@@ -177,7 +179,7 @@ build_asan() {
   echo "== AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer tree: the whole suite"
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DRELAY_PANEL_BENCH=OFF -DRELAY_PANEL_SANITIZE=address,undefined >/dev/null
-  compile cmake --build build-asan -j"$jobs"
+  cmake --build build-asan -j"$jobs"
 }
 
 asan_tests() {
@@ -195,7 +197,7 @@ build_fuzz() {
   CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DRELAY_PANEL_GUI=OFF -DRELAY_PANEL_BENCH=OFF -DRELAY_PANEL_FUZZ=ON \
     -DRELAY_PANEL_SANITIZE=address,undefined >/dev/null
-  compile cmake --build build-fuzz --target reply_recognizer_fuzz -j"$jobs"
+  cmake --build build-fuzz --target reply_recognizer_fuzz -j"$jobs"
 }
 
 fuzz() {
@@ -246,7 +248,7 @@ full_run() {
 
   stage package
   echo "== Package: desktop entry, AppStream metadata, lintian, programs from an unpacked copy"
-  compile scripts/check-package.sh
+  scripts/check-package.sh
 
   stage wine
   echo "== Windows port layer: cross-built, under Wine"
