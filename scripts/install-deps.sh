@@ -4,8 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format
-  clang-tidy
+  build-essential cmake ninja-build pkg-config clang-format clang-tidy ccache
   libgtest-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
   libgl-dev
@@ -18,6 +17,16 @@ packages=(
 )
 # Fuzzing needs clang and its sanitizer runtime; nice to have, not required.
 optional=(clang libclang-rt-14-dev)
+
+# Every build tree compiles through ccache: a full run of scripts/test.sh
+# stores about 0.5 GB. Unless the user chose a size, 5 GB keeps a few
+# branches' worth.
+size_ccache() {
+  if command -v ccache >/dev/null && ccache -p | grep -q '^(default) max_size'; then
+    ccache -M 5G >/dev/null
+  fi
+}
+trap size_ccache EXIT
 
 missing=()
 for p in "${packages[@]}" "${optional[@]}"; do
