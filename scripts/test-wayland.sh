@@ -56,17 +56,7 @@ pids+=($!)
 within 100 test -s "$work/sim.out"
 pts=$(head -1 "$work/sim.out")
 
-# The line's settings, read time-out and exclusive flag, as another program sees them.
-line_state() {
-  /usr/bin/python3 - "$pts" <<'PY'
-import fcntl, os, struct, sys, termios
-fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-attrs = termios.tcgetattr(fd)
-flag = bytearray(4)
-fcntl.ioctl(fd, 0x80045440, flag)  # TIOCGEXCL
-print(attrs[:6], attrs[6][termios.VMIN], attrs[6][termios.VTIME], struct.unpack("i", flag)[0])
-PY
-}
+line_state() { /usr/bin/python3 tests/support/line_state.py "$pts"; }
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

@@ -25,17 +25,7 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$work/sim.out" ] && break; sleep 0.05; done
 pts=$(head -1 "$work/sim.out")
 
-# The line's speeds, read time-out and exclusive flag, as another program sees them.
-line_state() {
-  python3 - "$pts" <<'PY'
-import fcntl, os, struct, sys, termios
-fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-attrs = termios.tcgetattr(fd)
-flag = bytearray(4)
-fcntl.ioctl(fd, 0x80045440, flag)  # TIOCGEXCL
-print(attrs[:6], attrs[6][termios.VMIN], attrs[6][termios.VTIME], struct.unpack("i", flag)[0])
-PY
-}
+line_state() { python3 "$(dirname "$0")/../support/line_state.py" "$pts"; }
 
 failures=0
 for ending in windowclose windowkill; do
