@@ -96,9 +96,7 @@ TEST_F(Accessibility, LampsAndRelayButtonsFollowTheRelays) {
 // The same through the board: the reply switches the lamps, and the reader
 // hears of it as the lamps change.
 TEST_F(Accessibility, ABoardsReplyReachesTheReader) {
-  AddBoard("ttyUSB0");
-  form_->sButton3Click();
-  form_->sButton4Click();
+  OpenBoard();
   ASSERT_TRUE(form_->Connection().PortOpen());
   QTest::mouseClick(form_->RelayButton(1), Qt::LeftButton);
   EXPECT_TRUE(test_support::PumpEventsUntil(
@@ -113,9 +111,9 @@ TEST_F(Accessibility, ABoardsReplyReachesTheReader) {
 TEST_F(Accessibility, TabWalksTheNamedControlsInTheFormsOrder) {
   form_->SearchButton()->setFocus();
   const QStringList expected = {
-      "CLEAR RX",  "Ligar o Relé 3", "Ligar o Relé 2", "Ligar o Relé 1",  "Ligar o Relé 0",
-      "TODOS ON",  "TODOS OFF",      "STATUS",         "Portas COM",      "Baud Rate (bps)",
-      "Console",   "Procurar Portas",
+      "CLEAR RX",       "Ligar o Relé 3",  "Ligar o Relé 2", "Ligar o Relé 1",
+      "Ligar o Relé 0", "TODOS ON",        "TODOS OFF",      "STATUS",
+      "Portas COM",     "Baud Rate (bps)", "Console",        "Procurar Portas",
   };
   EXPECT_EQ(FocusedName(*form_), "Procurar Portas");
   for (const QString& next : expected) {
