@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -61,6 +62,20 @@ TEST_F(PanelBehaviour, SearchWithNoPortListsOnlyThePlaceholder) {
   EXPECT_EQ(form_->PortList()->currentText(), "");
   EXPECT_EQ(form_->Selection().PortName, "");
   EXPECT_FALSE(form_->OpenButton()->isEnabled());
+}
+
+// The search enables "Abrir Porta" when it finds a port and never disables
+// it: a search that finds nothing leaves the button as the last one did.
+TEST_F(PanelBehaviour, ASearchThatFindsNothingLeavesTheOpenButtonAsItWas) {
+  const std::string link = AddBoard("ttyUSB0");
+  QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
+  ASSERT_TRUE(form_->OpenButton()->isEnabled());
+  std::filesystem::remove(link);
+
+  QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
+
+  EXPECT_EQ(PortListItems(), QStringList({"Portas COM:"}));
+  EXPECT_TRUE(form_->OpenButton()->isEnabled());
 }
 
 TEST_F(PanelBehaviour, OpeningAsksForStatusAndTheLampsFollowTheBoard) {
