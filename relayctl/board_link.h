@@ -18,6 +18,9 @@ class BoardLink {
   // port's read time-out) for the first; 0 when nothing came. Never returns
   // at once over and over: callers may loop on it.
   virtual std::size_t Receive(std::span<std::uint8_t> into) = 0;
+  // The command sent last has had its answer: nothing more is read for it.
+  // A link shared with others lets the next one have the board meanwhile.
+  virtual void EndExchange() {}
 };
 
 }  // namespace relayctl

@@ -80,8 +80,8 @@ Goal GoalOf(const Request& request) {
   }
 }
 
-Confirmation Confirm(BoardLink& link, const Goal& goal, std::chrono::milliseconds timeout,
-                     const StopRequested& stop) {
+static Confirmation SendAndConfirm(BoardLink& link, const Goal& goal,
+                                   std::chrono::milliseconds timeout, const StopRequested& stop) {
   using Result = Confirmation::Result;
   Confirmation outcome;
   if (stop()) return {Result::kStopped, {}};
@@ -103,6 +103,13 @@ Confirmation Confirm(BoardLink& link, const Goal& goal, std::chrono::millisecond
     }
   }
   outcome.result = Contradicts(outcome.relays, goal) ? Result::kContradicted : Result::kNoReply;
+  return outcome;
+}
+
+Confirmation Confirm(BoardLink& link, const Goal& goal, std::chrono::milliseconds timeout,
+                     const StopRequested& stop) {
+  const Confirmation outcome = SendAndConfirm(link, goal, timeout, stop);
+  link.EndExchange();
   return outcome;
 }
 

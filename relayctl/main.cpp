@@ -2,6 +2,8 @@
 // diagnosis. Reads its arguments, runs one command of the relay_ctl layer and
 // prints the result; see --help and relayctl.1.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -19,10 +21,12 @@
 #include "relayctl/exchange.h"
 #include "relayctl/exit_status.h"
 #include "relayctl/output.h"
+#include "relayctl/panel_link.h"
 #include "relayctl/port_listing.h"
 #include "relayctl/process_endings.h"
 #include "relayctl/timed_switch.h"
 #include "serial/port_diagnosis.h"
+#include "share/panel_client.h"
 
 namespace {
 
@@ -46,10 +50,14 @@ std::error_code ListPortsCommand(const Request& request) {
   return PrintOutcome(request.json ? PortsJson(ports) : PortsText(ports));
 }
 
-// When the search lists nothing, the first port it probed that another
-// program holds: it may be waited for, and is at least reported as busy.
+// When the search lists nothing, the board a panel of this user's holds,
+// which it shares; else the first port probed that another program holds:
+// it may be waited for, and is at least reported as busy.
 std::optional<std::string> FirstBusyPort() {
-  for (const PortEntry& entry : ListPorts(PlacesFromEnvironment(), true)) {
+  const std::vector<PortEntry> entries = ListPorts(PlacesFromEnvironment(), true);
+  for (const PortEntry& entry : entries)
+    if (entry.busy && relay::share::ConnectToPanel(entry.path)) return entry.path;
+  for (const PortEntry& entry : entries) {
     if (!entry.busy) continue;
     std::cerr << "relayctl: using " << entry.path
               << ", the first port found, which another "
@@ -175,27 +183,60 @@ std::error_code CannotOpen(const Request& request, const std::string& port, std:
   return why;
 }
 
-std::error_code BoardCommand(const Request& request) {
-  const std::optional<std::string> port = ChoosePort(request);
-  if (!port) return os::Error::kNoPortFound;
-  if (Stopped()) return os::Error::kStopped;  // before the port is opened
-  auto opened = OpenBoard(request, *port);
-  if (const auto* why = std::get_if<std::error_code>(&opened))
-    return Stopped() ? os::Error::kStopped : CannotOpen(request, *port, *why);
-  BoardLine& line = *std::get<0>(opened);
+std::error_code RunCommand(const Request& request, BoardLink& line, const std::string& port) {
   switch (request.command) {
     case Command::kWatch:
-      return WatchCommand(request, line, *port);
+      return WatchCommand(request, line, port);
     case Command::kGet:
-      return GetCommand(request, line, *port);
+      return GetCommand(request, line, port);
     case Command::kPulse:
     case Command::kCycle:
-      return TimedCommand(request, line, *port);
+      return TimedCommand(request, line, port);
     default:
       break;
   }
   const Confirmation outcome = Confirm(line, GoalOf(request), request.timeout, Stopped);
-  return ReportConfirmation(request, *port, outcome);
+  return ReportConfirmation(request, port, outcome);
+}
+
+// How long a command waits for its turn at a panel that serves others too.
+constexpr std::chrono::seconds kLongestTurn{30};
+// How long a panel that let its port go may take to release it.
+constexpr std::chrono::seconds kPanelRelease{5};
+
+// Through the panel of this user's that holds the port, when one does.
+// Nothing when none does, or when it let the port go before the command was
+// done (`let_go`): the port is then relayctl's to open. A watch would hold the panel's
+// turn for ever, so it never goes through a panel.
+std::optional<std::error_code> ThroughPanel(const Request& request, const std::string& port,
+                                            bool& let_go) {
+  if (request.command == Command::kWatch) return std::nullopt;
+  const auto turn = std::max<std::chrono::milliseconds>(request.wait, kLongestTurn);
+  const auto link = PanelLink::Find(port, request.timeout, turn, Stopped);
+  if (!link) return std::nullopt;
+  try {
+    return RunCommand(request, *link, port);
+  } catch (const PanelLetGo&) {
+    let_go = true;
+    return std::nullopt;
+  } catch (const BoardUnplugged&) {
+    std::cerr << "relayctl: " << port
+              << ": board unplugged; the panel holding the port waits for it to come back\n";
+    return os::Error::kNotSent;
+  }
+}
+
+std::error_code BoardCommand(Request request) {
+  const std::optional<std::string> port = ChoosePort(request);
+  if (!port) return os::Error::kNoPortFound;
+  if (Stopped()) return os::Error::kStopped;  // before the port is opened
+  bool let_go = false;
+  if (const auto outcome = ThroughPanel(request, *port, let_go)) return *outcome;
+  if (let_go) request.wait = std::max<std::chrono::seconds>(request.wait, kPanelRelease);
+  auto opened = OpenBoard(request, *port);
+  if (const auto* why = std::get_if<std::error_code>(&opened))
+    return Stopped() ? os::Error::kStopped : CannotOpen(request, *port, *why);
+  return RunCommand(request, *std::get<0>(opened), *port);
 }
 
 std::error_code Run(const Request& request) {

@@ -1,0 +1,29 @@
+#pragma once
+
+// Where the panel's sockets are: one per shared board, in
+// $XDG_RUNTIME_DIR/relay-panel/shared (or /tmp/relay-panel-<uid>/shared),
+// beside the simulators' published ports and under the same rule: the
+// folder and its parent are real directories of the user's, closed to
+// others. Each socket is named after the device numbers of the board's
+// device, "tty-MAJOR-MINOR", so a caller that names the board by another
+// link finds it; ".tty-MAJOR-MINOR.lock" beside it is held by the serving
+// panel while it lives.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace relay::share {
+
+std::filesystem::path SharedBoardsDir();
+
+// The device numbers of the character device `device` names, through any
+// links; nothing for anything else.
+std::optional<dev_t> CharDeviceOf(const std::string& device);
+
+std::filesystem::path SocketPath(const std::filesystem::path& dir, dev_t device);
+std::filesystem::path LockPath(const std::filesystem::path& dir, dev_t device);
+
+}  // namespace relay::share

@@ -1,0 +1,7 @@
+#include "share/panel_client.h"
+
+namespace relay::share {
+
+std::unique_ptr<PanelClient> ConnectToPanel(const std::string&) { return nullptr; }
+
+}  // namespace relay::share
