@@ -35,9 +35,11 @@ Options:
   --baud N            the line's speed in bits per second (default 115200);
                       always 8 data bits, no parity, 1 stop bit
   --timeout MS        how long to wait for the board's reply (default 1000)
-  --wait S            when another program holds the port (the panel, another
-                      relayctl), try again until it is free, for up to S
-                      seconds (default 0: do not wait); RELAYCTL_WAIT=S too
+  --wait S            when another program holds the port (another relayctl,
+                      a terminal program), try again until it is free, for up
+                      to S seconds (default 0: do not wait); RELAYCTL_WAIT=S
+                      too. A port your own panel holds is driven through the
+                      panel (except watch)
   --json              print JSON instead of text
   --help, --version   print this text, or the version, and exit
 
@@ -70,6 +72,7 @@ Exit status:
 
 Environment:
   RELAYCTL_WAIT           seconds to wait for a busy port when --wait is not given
+  RELAY_PANEL_SHARE=0     ignore a panel that holds the port: it is busy
   RELAY_PANEL_DEVICE_DIR  search this folder instead of /dev (its serial/by-id
                           instead of /dev/serial/by-id)
   XDG_RUNTIME_DIR         simulated boards (relay-board-sim --publish NAME) are

@@ -296,8 +296,9 @@ changed_files() {
 
 # The CTest labels whose tests a changed file can affect, or "all". A layer's
 # change reaches every layer above it and every test that links it
-# (app -> window -> serial -> protocol; the tests' helpers link the
-# simulator and serial/); a file this cannot place runs everything.
+# (app -> window -> serial -> protocol; relayctl and the panel link share/;
+# the tests' helpers link the simulator, serial/ and share/); a file this
+# cannot place runs everything.
 labels_for() {
   case $1 in
     *.md | docs/* | LICENSE | .gitignore | .editorconfig | .clang-format | .clang-tidy) ;;
@@ -305,7 +306,10 @@ labels_for() {
     protocol/*) echo all ;;
     */win32/* | scripts/test-wine.sh | cmake/toolchain-mingw64.cmake) echo wine ;;
     serial/* | os/* | sim/* | tests/support/*) echo all ;;
-    relayctl/* | tests/relayctl/*) echo relayctl ;;
+    relayctl/*) printf '%s\n' relayctl share ;;
+    tests/relayctl/*) echo relayctl ;;
+    share/*) printf '%s\n' share relayctl window ;;
+    tests/share/*) echo share ;;
     packaging/examples/* | tests/rigs/* | scripts/test-rigs.sh) echo rigs ;;
     scripts/test-wayland.sh | tests/app/panel_wayland_child.cpp) echo wayland ;;
     window/console/* | tests/console/*) printf '%s\n' console window ;;

@@ -22,15 +22,15 @@
 #include "share/posix/share_place.h"
 #include "share/share_messages.h"
 #include "sim/simulated_board.h"
-#include "tests/share/fake_panel.h"
 #include "tests/support/child_process.h"
+#include "tests/support/fake_panel.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using share_test::FakePanel;
 using test_support::ChildProcess;
+using test_support::FakePanel;
 
 constexpr auto kWait = 10s;  // bounds every wait; never reached when all is well
 

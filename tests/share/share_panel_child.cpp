@@ -4,14 +4,14 @@
 
 #include <iostream>
 
-#include "tests/share/fake_panel.h"
+#include "tests/support/fake_panel.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::cerr << "usage: share_panel_child DEVICE\n";
     return 2;
   }
-  share_test::FakePanel panel(argv[1]);
+  test_support::FakePanel panel(argv[1]);
   if (!panel.Serving()) return 1;
   std::cout << "ready" << std::endl;
   char byte = 0;

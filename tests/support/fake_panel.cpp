@@ -1,9 +1,9 @@
-#include "tests/share/fake_panel.h"
+#include "tests/support/fake_panel.h"
 
 #include <exception>
 #include <future>
 
-namespace share_test {
+namespace test_support {
 
 using relay::share::IssueResult;
 
@@ -146,4 +146,4 @@ bool FakePanel::RunOne(std::unique_lock<std::mutex>& lock, bool display_only) {
   return true;
 }
 
-}  // namespace share_test
+}  // namespace test_support

@@ -20,7 +20,7 @@
 #include "serial/port_selection.h"
 #include "share/board_share.h"
 
-namespace share_test {
+namespace test_support {
 
 class FakePanel : public serial::HandOff {
  public:
@@ -74,4 +74,4 @@ class FakePanel : public serial::HandOff {
   std::thread thread_;
 };
 
-}  // namespace share_test
+}  // namespace test_support
