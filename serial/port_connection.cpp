@@ -48,6 +48,7 @@ bool PortConnection::Connect() {
   const PortHandle port = OpenExclusive(selection_.PortName, last_open_error_);
   if (port == kNoPort) return false;
   port_open_ = true;
+  opened_device_ = selection_.PortName;
   identity_ = IdentifyDevice(selection_.PortName, by_id_folder_);
   Open(port);
   return true;
@@ -154,6 +155,7 @@ bool PortConnection::LookForLostDevice() {
   const PortHandle port = OpenExclusive(where, last_open_error_);
   if (port == kNoPort) return false;
   port_handle_.store(port);
+  opened_device_ = where;
   Configure(port);
   lost_ = false;
   line_stuck_ = false;

@@ -60,6 +60,10 @@ class PortConnection : public relay::Sender {
   bool PortOpen() const { return port_open_; }
   // Open, but its device gone and not yet back.
   bool Lost() const { return lost_; }
+  // The device path the port was last opened by: the one selected, or where
+  // a lost device was found again (a USB adapter may come back as another
+  // ttyUSBn).
+  const std::string& OpenedDevice() const { return opened_device_; }
   // Runs on the window's thread after the lost device was opened again.
   void SetReopenedHandler(std::function<void()> reopened) { reopened_ = std::move(reopened); }
   // Where USB adapters' stable names are (udev's /dev/serial/by-id).
@@ -92,6 +96,7 @@ class PortConnection : public relay::Sender {
   SavedPortSettings saved_settings_;
   std::error_code last_open_error_;
   std::string mode_string_;
+  std::string opened_device_;
   std::unique_ptr<TRead> reader_;
   DeviceIdentity identity_;
   std::filesystem::path by_id_folder_ = "/dev/serial/by-id";
