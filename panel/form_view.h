@@ -96,7 +96,7 @@ class FormView {
   virtual void SetText(List list, const std::string& text) = 0;
 
   // The console, the relays.
-  virtual ConsoleSink& Console() = 0;
+  virtual ConsoleSink& ConsoleOutput() = 0;
   virtual void ClearConsole() = 0;
   virtual std::vector<ConsoleRun> ConsoleRuns() const = 0;
   virtual std::array<RelaySlot*, kRelayCount> RelaySlots() = 0;
@@ -107,6 +107,8 @@ class FormView {
   // button, the application's title as caption) and returns once the
   // operator has closed it.
   virtual void ShowError(const std::string& text) = 0;
+  // The user's home folder (UTF-8), where the first file dialog opens.
+  virtual std::string HomeFolder() const = 0;
   // Asks the operator for a file to write; none when the dialog is cancelled.
   virtual std::optional<FileAnswer> AskForFile(const FileQuestion& question) = 0;
   // Runs `step` on the window's thread once the current handler has
