@@ -49,17 +49,26 @@ FormCore::FormCore(FormView& view, const serial::DiscoveryPlaces& places,
             view_.Post([this, step = std::move(step)] { Run(step); });
           },
           [this](const std::string& message) { ShowErrorBox(view_, message); }),
+      share_({[this](std::function<void()> step) { view_.Post(std::move(step)); },
+              [this](std::string_view command) { return IssueShared(command); }}),
       connection_(selection_, view.HandOff(),
                   [this](std::uint8_t byte) {
                     recording_.Received(byte);
                     recognizer_.Feed(byte);
+                    share_.Received(byte);
                   }),
       commands_(panel_, view.ConsoleOutput(), sender_),
       discovery_(selection_, places, std::move(prober)),
       log_(view, recording_, [this] { return connection_.PortOpen(); }) {
   // A board that comes back after an unplug is asked for its state, so the
-  // lamps show what it really has (all off, after a loss of power).
-  connection_.SetReopenedHandler([this] { Run([this] { sButton1Click(); }); });
+  // lamps show what it really has (all off, after a loss of power). It is
+  // shared again under the device it came back as.
+  connection_.SetReopenedHandler([this] {
+    Run([this] {
+      share_.Open(connection_.OpenedDevice());
+      sButton1Click();
+    });
+  });
   connection_.SetByIdFolder(places.by_id_dir);  // empty: known by path only
   FormCore::FormCreate();
 }
@@ -158,12 +167,14 @@ void FormCore::sButton4Click() {
   const KeepFocus keep(view_, Control::kOpen, Control::kClose);
   view_.SetEnabled(Control::kOpen, false);
   view_.SetEnabled(Control::kClose, true);
+  share_.Open(connection_.OpenedDevice());
   sButton1Click();
 }
 
 // Bytes that came before the close are recorded by the time Disconnect
 // returns, so the recording ends complete.
 void FormCore::sButton5Click() {
+  share_.Close();  // relayctl's callers waiting now open the port themselves
   if (!connection_.Disconnect()) return;
   const KeepFocus keep(view_, Control::kClose, Control::kOpen);
   log_.StopRecording();
@@ -181,9 +192,18 @@ void FormCore::FormCreate() {}
 // A recording that cannot be finished is told to the terminal, not in a box:
 // the window is going.
 void FormCore::FormClose() {
+  share_.Close();
   connection_.ReleaseOnExit();
   if (const std::string failure = recording_.Stop(); !failure.empty())
     std::cerr << "relay-panel: " << failure << std::endl;
+}
+
+// A command relayctl asked for takes the road of a click, on this thread.
+relay::share::IssueResult FormCore::IssueShared(std::string_view command) {
+  if (!connection_.PortOpen()) return relay::share::IssueResult::kClosed;
+  if (connection_.Lost()) return relay::share::IssueResult::kUnplugged;
+  Run([&] { commands_.Issue(command); });
+  return relay::share::IssueResult::kSent;
 }
 
 }  // namespace relay::panel

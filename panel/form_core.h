@@ -31,6 +31,7 @@
 #include "serial/port_connection.h"
 #include "serial/port_discovery.h"
 #include "serial/port_selection.h"
+#include "share/board_share.h"
 
 namespace relay::panel {
 
@@ -90,12 +91,16 @@ class FormCore {
   int ListPresentPorts();
   void PreselectFirstPort();
   std::string PortNameFor(const std::string& text) const;
+  relay::share::IssueResult IssueShared(std::string_view command);
 
   FormView& view_;
   serial::PortSelection selection_;
   relay::RelayPanel panel_;
   relay::ReplyRecognizer recognizer_;
   TrafficRecording recording_;
+  // The open port shared with relayctl; its display step feeds it, so it
+  // outlives the connection.
+  relay::share::BoardShare share_;
   // Declared after everything its reader's display step uses, so it is
   // destroyed, and its reader stopped, first.
   serial::PortConnection connection_;
