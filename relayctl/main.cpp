@@ -50,14 +50,14 @@ std::error_code ListPortsCommand(const Request& request) {
   return PrintOutcome(request.json ? PortsJson(ports) : PortsText(ports));
 }
 
-// When the search lists nothing, the board a panel of this user's holds,
-// which it shares; else the first port probed that another program holds:
-// it may be waited for, and is at least reported as busy.
+// When the search lists nothing, the board a panel of this user's holds and
+// shares, when there is one (even unplugged); else the first port probed
+// that another program holds: it may be waited for, and is at least
+// reported as busy.
 std::optional<std::string> FirstBusyPort() {
-  const std::vector<PortEntry> entries = ListPorts(PlacesFromEnvironment(), true);
-  for (const PortEntry& entry : entries)
-    if (entry.busy && relay::share::ConnectToPanel(entry.path)) return entry.path;
-  for (const PortEntry& entry : entries) {
+  if (const std::vector<std::string> shared = relay::share::SharedBoards(); shared.size() == 1)
+    return shared[0];
+  for (const PortEntry& entry : ListPorts(PlacesFromEnvironment(), true)) {
     if (!entry.busy) continue;
     std::cerr << "relayctl: using " << entry.path
               << ", the first port found, which another "

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "share/share_messages.h"
 
@@ -26,6 +27,11 @@ class PanelClient {
 // Connected to the running panel of this user that shares `device`; nothing
 // when there is none: no panel, a socket its panel left behind, one of
 // another user's or in a folder others could write, sharing turned off.
+// A board whose device is gone (unplugged) is found by the path the panel
+// opened it by.
 std::unique_ptr<PanelClient> ConnectToPanel(const std::string& device);
+
+// The boards this user's running panels share, by the paths they opened them by.
+std::vector<std::string> SharedBoards();
 
 }  // namespace relay::share

@@ -29,13 +29,18 @@ constexpr int kBacklog = 8;
 
 }  // namespace
 
-ListeningSocket::ListeningSocket(const std::filesystem::path& dir, dev_t device)
-    : socket_path_(SocketPath(dir, device)), lock_path_(LockPath(dir, device)) {
+ListeningSocket::ListeningSocket(const std::filesystem::path& dir, dev_t device,
+                                 const std::string& path)
+    : socket_path_(SocketPath(dir, device)),
+      lock_path_(LockPath(dir, device)),
+      record_path_(DeviceRecordPath(dir, device)) {
   serial::EnsurePrivatePublishedDir(dir);
   TakeLock();
   try {
+    RecordDevice(path);
     Listen();
   } catch (...) {
+    unlink(record_path_.c_str());
     unlink(lock_path_.c_str());
     throw;
   }
@@ -45,7 +50,16 @@ ListeningSocket::~ListeningSocket() {
   // Unlinked while still held: a panel that opens the same board next makes
   // its own.
   unlink(socket_path_.c_str());
+  unlink(record_path_.c_str());
   unlink(lock_path_.c_str());
+}
+
+// What a killed panel left is replaced here too.
+void ListeningSocket::RecordDevice(const std::string& path) {
+  if (unlink(record_path_.c_str()) != 0 && errno != ENOENT)
+    ThrowErrno("cannot replace " + record_path_.string());
+  if (symlink(path.c_str(), record_path_.c_str()) != 0)
+    ThrowErrno("cannot create " + record_path_.string());
 }
 
 void ListeningSocket::TakeLock() {

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <string>
 
 #include "os/posix/unique_fd.h"
 
@@ -14,11 +15,12 @@ namespace relay::share {
 
 class ListeningSocket {
  public:
-  // Listens for `device` in `dir`, creating the folder where missing and
-  // refusing one that is not private. Throws std::runtime_error or
-  // std::system_error, leaving nothing behind, when it cannot.
-  ListeningSocket(const std::filesystem::path& dir, dev_t device);
-  // Removes the socket and the lock file.
+  // Listens for the device `path` names, `device`, in `dir`, creating the
+  // folder where missing and refusing one that is not private. Throws
+  // std::runtime_error or std::system_error, leaving nothing behind, when it
+  // cannot.
+  ListeningSocket(const std::filesystem::path& dir, dev_t device, const std::string& path);
+  // Removes the socket, the device record and the lock file.
   ~ListeningSocket();
   ListeningSocket(const ListeningSocket&) = delete;
   ListeningSocket& operator=(const ListeningSocket&) = delete;
@@ -28,9 +30,11 @@ class ListeningSocket {
  private:
   void TakeLock();
   void Listen();
+  void RecordDevice(const std::string& path);
 
   const std::filesystem::path socket_path_;
   const std::filesystem::path lock_path_;
+  const std::filesystem::path record_path_;
   os::UniqueFd lock_;
   os::UniqueFd socket_;
 };

@@ -94,18 +94,39 @@ bool PeerIsThisUser(int fd) {
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
 }
 
-}  // namespace
+// A board is known by its device numbers; one that is unplugged has none, and
+// is known by the path the panel opened it by.
+std::optional<std::filesystem::path> SocketFor(const std::filesystem::path& dir,
+                                               const std::string& device) {
+  if (const std::optional<dev_t> numbers = CharDeviceOf(device)) return SocketPath(dir, *numbers);
+  return SocketRecordedFor(dir, device);
+}
 
-std::unique_ptr<PanelClient> ConnectToPanel(const std::string& device) {
-  if (!SharingEnabled()) return nullptr;
-  const std::optional<dev_t> numbers = CharDeviceOf(device);
-  if (!numbers) return nullptr;
-  const std::filesystem::path dir = SharedBoardsDir();
-  const std::filesystem::path path = SocketPath(dir, *numbers);
+std::unique_ptr<PosixPanelClient> ConnectToSocket(const std::filesystem::path& dir,
+                                                  const std::filesystem::path& path) {
   if (!TrustedSocketFile(dir, path)) return nullptr;
   UniqueFd fd = ConnectTo(path);
   if (!fd.Valid() || !PeerIsThisUser(fd.Get())) return nullptr;
   return std::make_unique<PosixPanelClient>(std::move(fd));
+}
+
+}  // namespace
+
+std::unique_ptr<PanelClient> ConnectToPanel(const std::string& device) {
+  if (!SharingEnabled()) return nullptr;
+  const std::filesystem::path dir = SharedBoardsDir();
+  const std::optional<std::filesystem::path> path = SocketFor(dir, device);
+  if (!path) return nullptr;
+  return ConnectToSocket(dir, *path);
+}
+
+std::vector<std::string> SharedBoards() {
+  std::vector<std::string> boards;
+  if (!SharingEnabled()) return boards;
+  const std::filesystem::path dir = SharedBoardsDir();
+  for (const auto& [socket, device] : RecordedSockets(dir))
+    if (ConnectToSocket(dir, socket)) boards.push_back(device);
+  return boards;
 }
 
 }  // namespace relay::share

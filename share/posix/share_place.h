@@ -7,13 +7,17 @@
 // others. Each socket is named after the device numbers of the board's
 // device, "tty-MAJOR-MINOR", so a caller that names the board by another
 // link finds it; ".tty-MAJOR-MINOR.lock" beside it is held by the serving
-// panel while it lives.
+// panel while it lives, and ".tty-MAJOR-MINOR.device", a symbolic link,
+// holds the path the panel opened, for callers that name a board which is
+// unplugged (its device gone, so no numbers to go by).
 
 #include <sys/types.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace relay::share {
 
@@ -25,5 +29,14 @@ std::optional<dev_t> CharDeviceOf(const std::string& device);
 
 std::filesystem::path SocketPath(const std::filesystem::path& dir, dev_t device);
 std::filesystem::path LockPath(const std::filesystem::path& dir, dev_t device);
+std::filesystem::path DeviceRecordPath(const std::filesystem::path& dir, dev_t device);
+
+// The socket whose device record holds `device`, as written; nothing when none does.
+std::optional<std::filesystem::path> SocketRecordedFor(const std::filesystem::path& dir,
+                                                       const std::string& device);
+
+// Every socket in `dir` with the path its device record holds.
+std::vector<std::pair<std::filesystem::path, std::string>> RecordedSockets(
+    const std::filesystem::path& dir);
 
 }  // namespace relay::share

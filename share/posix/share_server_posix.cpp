@@ -60,7 +60,7 @@ bool SameUser(int fd) {
 
 class PosixShareServer : public ShareServer {
  public:
-  PosixShareServer(dev_t device, std::shared_ptr<WindowSide> window);
+  PosixShareServer(dev_t device, const std::string& path, std::shared_ptr<WindowSide> window);
   ~PosixShareServer() override;
   PosixShareServer(const PosixShareServer&) = delete;
   PosixShareServer& operator=(const PosixShareServer&) = delete;
@@ -96,8 +96,9 @@ class PosixShareServer : public ShareServer {
   std::thread thread_;  // last: starts once everything above exists
 };
 
-PosixShareServer::PosixShareServer(dev_t device, std::shared_ptr<WindowSide> window)
-    : listener_(SharedBoardsDir(), device), window_(std::move(window)) {
+PosixShareServer::PosixShareServer(dev_t device, const std::string& path,
+                                   std::shared_ptr<WindowSide> window)
+    : listener_(SharedBoardsDir(), device, path), window_(std::move(window)) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
     throw std::system_error(errno, std::generic_category(), "cannot create a pipe");
@@ -272,7 +273,7 @@ std::unique_ptr<ShareServer> StartShareServer(const std::string& device,
                                               std::shared_ptr<WindowSide> window) {
   const std::optional<dev_t> numbers = CharDeviceOf(device);
   if (!numbers) throw std::runtime_error("not a character device");
-  return std::make_unique<PosixShareServer>(*numbers, std::move(window));
+  return std::make_unique<PosixShareServer>(*numbers, device, std::move(window));
 }
 
 }  // namespace relay::share
