@@ -19,6 +19,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,15 +62,39 @@ double CpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// Share of one core this process used over `seconds` of nothing arriving.
-double IdleShare(const std::string& device, int seconds) {
+// The clock ticks the share's server thread has used, or -1 without one.
+long ShareThreadTicks() {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name_end = line.rfind(')');
+    if (line.find("(relay-share)") == std::string::npos || name_end == std::string::npos) continue;
+    std::istringstream fields(line.substr(name_end + 2));
+    std::string field;
+    long ticks = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number)
+      if (number >= 14) ticks += std::stol(field);  // utime, stime
+    return ticks;
+  }
+  return -1;
+}
+
+struct Idle {
+  double process_share = 0;  // of one core
+  long share_thread_ticks = -1;
+};
+
+// What this process, and the share's thread, used over `seconds` of nothing arriving.
+Idle IdleCost(const std::string& device, int seconds) {
   FakePanel panel(device);
   std::this_thread::sleep_for(1s);  // past the open's own work
   const double cpu = CpuSeconds();
+  const long ticks = ShareThreadTicks();
   const auto started = Clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const double wall = std::chrono::duration<double>(Clock::now() - started).count();
-  return (CpuSeconds() - cpu) / wall;
+  return {(CpuSeconds() - cpu) / wall, ticks < 0 ? -1 : ShareThreadTicks() - ticks};
 }
 
 }  // namespace
@@ -101,11 +127,14 @@ int main(int argc, char** argv) {
               own_port.Worst(), own_port.failures);
   std::printf("  through the panel   median %7.2f ms, worst %7.2f ms, failures %d = %.2f x own\n",
               shared, through_panel.Worst(), through_panel.failures, shared / own);
-  const double sharing_on = IdleShare(shared_board.SlavePath(), idle_seconds);
+  const Idle sharing_on = IdleCost(shared_board.SlavePath(), idle_seconds);
   setenv("RELAY_PANEL_SHARE", "0", 1);
-  const double sharing_off = IdleShare(shared_board.SlavePath(), idle_seconds);
-  std::printf("idle port open, %d s each: sharing on %.3f %% of a core, off %.3f %%\n",
-              idle_seconds, 100 * sharing_on, 100 * sharing_off);
+  const Idle sharing_off = IdleCost(shared_board.SlavePath(), idle_seconds);
+  std::printf(
+      "idle port open, %d s each: sharing on %.3f %% of a core, off %.3f %%;\n"
+      "  the share's own thread: %ld clock ticks (of %ld a second)\n",
+      idle_seconds, 100 * sharing_on.process_share, 100 * sharing_off.process_share,
+      sharing_on.share_thread_ticks, sysconf(_SC_CLK_TCK));
   std::filesystem::remove_all(folder);
   return through_panel.failures + own_port.failures == 0 ? 0 : 1;
 }

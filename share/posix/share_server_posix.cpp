@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,6 +41,7 @@ constexpr std::chrono::milliseconds kSilentCaller{1000};
 constexpr std::chrono::seconds kLongestQueueWait{60};
 // How long the window's thread may take to issue a command.
 constexpr std::chrono::seconds kIssueGrace{5};
+constexpr const char* kThreadName = "relay-share";
 
 struct Caller {
   enum class Stage { kReading, kWaiting, kServed, kGone };
@@ -109,7 +111,10 @@ PosixShareServer::PosixShareServer(dev_t device, const std::string& path,
     // A full pipe is a wake-up already pending.
     [[maybe_unused]] const ssize_t put = os::RetryOnInterrupt([&] { return write(fd, &byte, 1); });
   });
-  thread_ = std::thread([this] { Run(); });
+  thread_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), kThreadName);  // for top and the benchmark
+    Run();
+  });
 }
 
 PosixShareServer::~PosixShareServer() {
