@@ -219,6 +219,10 @@ std::optional<std::error_code> ThroughPanel(const Request& request, const std::s
   } catch (const PanelLetGo&) {
     let_go = true;
     return std::nullopt;
+  } catch (const PanelBusy&) {
+    std::cerr << "relayctl: " << port
+              << ": busy: the panel holding it has too many callers waiting\n";
+    return std::make_error_code(std::errc::device_or_resource_busy);
   } catch (const BoardUnplugged&) {
     std::cerr << "relayctl: " << port
               << ": board unplugged; the panel holding the port waits for it to come back\n";

@@ -20,6 +20,7 @@ constexpr std::chrono::milliseconds kSlice{100};
 
 [[noreturn]] void ThrowFor(EndReason why) {
   if (why == EndReason::kUnplugged) throw BoardUnplugged();
+  if (why == EndReason::kBusy) throw PanelBusy();
   throw PanelLetGo();
 }
 
@@ -46,7 +47,9 @@ bool PanelLink::Send(std::string_view bytes) {
   if (!client_) throw PanelLetGo();
   fresh_ = false;
   pending_.clear();
-  if (!client_->Ask(bytes, reply_wait_)) throw PanelLetGo();
+  // A panel that turned the caller away at once has said why already, and
+  // that is read below, even if the request no longer went out.
+  client_->Ask(bytes, reply_wait_);
   return WaitForTurn();
 }
 
@@ -58,8 +61,8 @@ bool PanelLink::WaitForTurn() {
     if (!message) continue;
     if (std::holds_alternative<Sent>(*message)) return true;
     if (const auto* end = std::get_if<End>(message.operator->())) {
-      if (end->why == EndReason::kClosed || end->why == EndReason::kUnplugged) ThrowFor(end->why);
-      break;  // refused, or too many callers: not sent
+      if (end->why == EndReason::kRefused || end->why == EndReason::kTimeOut) break;
+      ThrowFor(end->why);
     }
   }
   client_.reset();

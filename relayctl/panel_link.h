@@ -30,6 +30,12 @@ class BoardUnplugged : public std::runtime_error {
   BoardUnplugged() : std::runtime_error("board unplugged") {}
 };
 
+// The panel has as many callers waiting as it takes: as busy as a port held.
+class PanelBusy : public std::runtime_error {
+ public:
+  PanelBusy() : std::runtime_error("the panel has too many callers waiting") {}
+};
+
 class PanelLink : public BoardLink {
  public:
   // The panel of this user that holds `device`; nothing when none does.
@@ -38,8 +44,8 @@ class PanelLink : public BoardLink {
                                          std::chrono::milliseconds reply_wait,
                                          std::chrono::milliseconds turn_wait, StopRequested stop);
 
-  // Throws PanelLetGo or BoardUnplugged as the panel says; false when the
-  // command did not get its turn in time or was refused.
+  // Throws PanelLetGo, BoardUnplugged or PanelBusy as the panel says; false
+  // when the command did not get its turn in time or was refused.
   bool Send(std::string_view bytes) override;
   // Throws PanelLetGo when the panel lets the port go meanwhile.
   std::size_t Receive(std::span<std::uint8_t> into) override;

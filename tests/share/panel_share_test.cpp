@@ -289,6 +289,22 @@ TEST_F(PanelShare, MisbehavingCallersAreDroppedAndThePanelGoesOn) {
   }
 }
 
+// Callers beyond those the panel takes at once are told it is busy.
+TEST_F(PanelShare, TooManyCallersWaitingIsBusy) {
+  StartBoard({.reply_delay = 3000ms});
+  ASSERT_NO_FATAL_FAILURE(StartPanel());
+  std::vector<int> waiting;
+  for (int caller = 0; caller < 16; ++caller) {
+    waiting.push_back(ConnectTo(SocketFile()));
+    ASSERT_GE(waiting.back(), 0);
+    ASSERT_EQ(send(waiting.back(), "RUN #TST 5000\n", 14, MSG_NOSIGNAL), 14);
+  }
+  const Finished run = Run({"on", "2"});
+  EXPECT_EQ(run.status, 4);
+  EXPECT_NE(run.err.find("too many callers"), std::string::npos) << run.err;
+  for (const int fd : waiting) close(fd);
+}
+
 TEST_F(PanelShare, AnUnpluggedBoardIsStatus1) {
   StartBoard();
   ASSERT_NO_FATAL_FAILURE(StartPanel());
