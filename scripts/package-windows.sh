@@ -10,9 +10,11 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 build=build-mingw-release
+# Configured as bench/win32/bench-wine-flood.sh configures it, which measures
+# these very programs.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DRELAY_PANEL_GUI=OFF -DRELAY_PANEL_TESTS=OFF \
-  -DRELAY_PANEL_BENCH=OFF >/dev/null
+  -DRELAY_PANEL_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target relay-panel relayctl
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
