@@ -1,6 +1,9 @@
 // What the window asks of the operator: the error box and the file dialog.
-#include <commdlg.h>
+// windows.h comes before the headers that build on it.
+// clang-format off
 #include <windows.h>
+#include <commdlg.h>
+// clang-format on
 
 #include "window/win32/form_window.h"
 #include "window/win32/wide_text.h"
