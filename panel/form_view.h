@@ -38,11 +38,10 @@ enum class List {
   kBauds,  // "Baud Rate (bps)"
 };
 
-// One port of the port list: the path shown (bytes that are not UTF-8
-// replaced), the device's exact bytes that open it, and what it is (empty
-// when nothing is known).
+// One port of the port list: the device's exact bytes, which open it, and
+// what it is (empty when nothing is known). The list shows the path with any
+// bytes that are not UTF-8 replaced, and the description in the drop-down.
 struct PortItem {
-  std::string shown;
   std::string device;
   std::string description;
 };
@@ -97,15 +96,19 @@ class FormView {
   virtual void SetText(List list, const std::string& text) = 0;
 
   // The console, the relays.
-  virtual ConsoleSink& Console() = 0;
+  virtual ConsoleSink& ConsoleOutput() = 0;
   virtual void ClearConsole() = 0;
   virtual std::vector<ConsoleRun> ConsoleRuns() const = 0;
   virtual std::array<RelaySlot*, kRelayCount> RelaySlots() = 0;
 
   // The toolkit.
   virtual serial::HandOff& HandOff() = 0;
-  // Shows the error box and returns once the operator has closed it.
-  virtual void ShowError(const std::string& message) = 0;
+  // Shows the standard error box with `text` as it stands (error icon, one OK
+  // button, the application's title as caption) and returns once the
+  // operator has closed it.
+  virtual void ShowError(const std::string& text) = 0;
+  // The user's home folder (UTF-8), where the first file dialog opens.
+  virtual std::string HomeFolder() const = 0;
   // Asks the operator for a file to write; none when the dialog is cancelled.
   virtual std::optional<FileAnswer> AskForFile(const FileQuestion& question) = 0;
   // Runs `step` on the window's thread once the current handler has

@@ -30,28 +30,20 @@
 #include <array>
 #include <memory>
 
-#include "protocol/command_set.h"
-#include "protocol/relay_panel.h"
-#include "protocol/reply_recognizer.h"
-#include "serial/port_connection.h"
+#include "panel/form_core.h"
+#include "panel/form_view.h"
 #include "serial/port_discovery.h"
-#include "serial/port_selection.h"
 #include "ui_unit1.h"
 #include "window/console_menu.h"
 #include "window/qt_hand_off.h"
-#include "window/recording_sender.h"
 #include "window/relay_slot_widgets.h"
-#include "window/traffic_recording.h"
 
 namespace relay::window {
 
-// The panel's one window. Its controls come from the form description and
-// keep their names as members; the handlers are named after control and event.
-//
-// The window owns the state of the link, created once and kept until exit:
-// the operator's port selection, the connection with its reader, the relay
-// display over the buttons and lamps, and the reply recogniser; and the
-// recording of the traffic, which ends whenever the port is closed.
+// The panel's one window: a thin view over the form's behaviour (FormCore).
+// Its controls come from the form description and keep their names as
+// members; the handlers are named after control and event, and each runs the
+// core's handler of the same name.
 // The controls, built from the form description before anything of TForm1's
 // own: its members bind to them.
 class BuiltForm : public Ui_TForm1 {
@@ -59,7 +51,7 @@ class BuiltForm : public Ui_TForm1 {
   explicit BuiltForm(QWidget* form) { setupUi(form); }
 };
 
-class TForm1 : public QWidget, public BuiltForm {
+class TForm1 : public QWidget, public BuiltForm, public panel::FormView {
   Q_OBJECT
  public:
   // `places` says where the port search looks and `prober` how it tries a
@@ -69,10 +61,10 @@ class TForm1 : public QWidget, public BuiltForm {
                   QWidget* parent = nullptr);
   ~TForm1() override;
 
-  serial::PortSelection& Selection() { return selection_; }
-  serial::PortConnection& Connection() { return connection_; }
-  relay::RelayPanel& Panel() { return panel_; }
-
+  panel::FormCore& Core() { return *core_; }
+  serial::PortSelection& Selection() { return core_->Selection(); }
+  serial::PortConnection& Connection() { return core_->Connection(); }
+  relay::RelayPanel& Panel() { return core_->Panel(); }
   // The controls by role, for readers who do not know the form's names.
   QPushButton* SearchButton() const { return sButton3; }
   QPushButton* OpenButton() const { return sButton4; }
@@ -91,8 +83,35 @@ class TForm1 : public QWidget, public BuiltForm {
   QComboBox* PortList() const { return sComboBox1; }
   QComboBox* BaudList() const { return sComboBox2; }
   relay::console::ConsoleView* Console() const { return RichEdit1; }
-  ConsoleMenu& LogMenu() { return console_menu_; }
-  TrafficRecording& Recording() { return recording_; }
+  ConsoleMenu& LogMenu() { return *console_menu_; }
+  panel::TrafficRecording& Recording() { return core_->Recording(); }
+
+  // The view the core sees.
+  void SetEnabled(panel::Control control, bool enabled) override;
+  bool Enabled(panel::Control control) const override;
+  bool HasFocus(panel::Control control) const override;
+  void SetFocus(panel::Control control) override;
+  void ClearItems(panel::List list) override;
+  void AddItem(panel::List list, const std::string& text) override;
+  void AddPort(const panel::PortItem& port) override;
+  void FitPortDropDown() override;
+  void SetListEnabled(panel::List list, bool enabled) override;
+  int ItemCount(panel::List list) const override;
+  int CurrentIndex(panel::List list) const override;
+  void SelectIndex(panel::List list, int index) override;
+  std::string ItemText(panel::List list, int index) const override;
+  std::optional<std::string> ItemDevice(int index) const override;
+  std::string Text(panel::List list) const override;
+  void SetText(panel::List list, const std::string& text) override;
+  relay::ConsoleSink& ConsoleOutput() override { return *RichEdit1; }
+  void ClearConsole() override;
+  std::vector<panel::ConsoleRun> ConsoleRuns() const override;
+  std::array<relay::RelaySlot*, relay::kRelayCount> RelaySlots() override;
+  serial::HandOff& HandOff() override { return hand_off_; }
+  void ShowError(const std::string& text) override;
+  std::string HomeFolder() const override;
+  std::optional<panel::FileAnswer> AskForFile(const panel::FileQuestion& question) override;
+  void Post(std::function<void()> step) override;
 
  public slots:
   void br1Click();
@@ -123,25 +142,14 @@ class TForm1 : public QWidget, public BuiltForm {
  private:
   void ConnectHandlers();
   void SetUpWindow();
-  void Search();
-  int ListPresentPorts();
-  void PreselectFirstPort();
-  std::string PortNameFor(const QString& text) const;
+  QPushButton* Button(panel::Control control) const;
+  QComboBox* ListOf(panel::List list) const;
 
   bool centred_ = false;
-  serial::PortSelection selection_;
   QtHandOff hand_off_;
   std::array<std::unique_ptr<RelaySlotWidgets>, relay::kRelayCount> relay_slots_;
-  relay::RelayPanel panel_;
-  relay::ReplyRecognizer recognizer_;
-  TrafficRecording recording_;
-  // Declared after everything its reader's display step uses, so it is
-  // destroyed, and its reader stopped, first.
-  serial::PortConnection connection_;
-  RecordingSender sender_{connection_, recording_};
-  relay::CommandSet commands_;
-  serial::PortDiscovery discovery_;
-  ConsoleMenu console_menu_;
+  std::unique_ptr<panel::FormCore> core_;
+  std::unique_ptr<ConsoleMenu> console_menu_;
 };
 
 }  // namespace relay::window

@@ -4,9 +4,9 @@
 
 #include "protocol/sender.h"
 #include "serial/port_connection.h"
-#include "window/traffic_recording.h"
+#include "panel/traffic_recording.h"
 
-namespace relay::window {
+namespace relay::panel {
 
 // The connection as the command set sends through it, with every command
 // that goes to the port recorded on its way. A closed port, or one whose
@@ -26,4 +26,4 @@ class RecordingSender : public relay::Sender {
   TrafficRecording& recording_;
 };
 
-}  // namespace relay::window
+}  // namespace relay::panel

@@ -1,9 +1,11 @@
-#include "window/file_failure_text.h"
+#include "panel/file_failure_text.h"
+
+#include <filesystem>
 
 #include <array>
 #include <utility>
 
-namespace relay::window {
+namespace relay::panel {
 
 namespace {
 
@@ -23,10 +25,16 @@ const std::array<std::pair<std::errc, const char*>, 11> kReasons{{
 
 }  // namespace
 
-QString FileFailureReason(std::error_code failure) {
+std::string FileFailureReason(std::error_code failure) {
   for (const auto& [condition, reason] : kReasons)
-    if (failure == condition) return QString::fromUtf8(reason);
-  return QString::fromStdString(failure.message());
+    if (failure == condition) return reason;
+  return failure.message();
 }
 
-}  // namespace relay::window
+std::string ShownPath(const std::string& path) {
+  const std::u8string shown =
+      std::filesystem::path(std::u8string(path.begin(), path.end())).make_preferred().u8string();
+  return {shown.begin(), shown.end()};
+}
+
+}  // namespace relay::panel

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "serial/traffic_recorder.h"
 
-namespace relay::window {
+namespace relay::panel {
 
 // The window's side of recording the traffic to a file: at most one
 // recording at a time, fed by the received display step and by the sender,
@@ -19,22 +18,24 @@ namespace relay::window {
 // only posts its failure to it.
 class TrafficRecording {
  public:
+  // Runs a step on the window's thread later; callable from any thread.
+  using Post = std::function<void(std::function<void()>)>;
+
   // `show_failure` is given the message for a recording that the writer had
-  // to end; `context` is the window, on whose thread it runs and with which
-  // a message still on its way goes away.
-  TrafficRecording(QObject& context, std::function<void(const QString&)> show_failure);
+  // to end; `post` brings it to the window's thread.
+  TrafficRecording(Post post, std::function<void(const std::string&)> show_failure);
   // Stops and writes what is buffered; a failure at that point goes unshown.
   ~TrafficRecording();
   TrafficRecording(const TrafficRecording&) = delete;
   TrafficRecording& operator=(const TrafficRecording&) = delete;
 
-  // Starts recording into `path`, emptying the file there, after stopping a
-  // recording still running. The message to show when the file cannot be
-  // made; empty when recording has started.
-  QString Start(const QString& path);
+  // Starts recording into `path` (UTF-8), emptying the file there, after
+  // stopping a recording still running. The message to show when the file
+  // cannot be made; empty when recording has started.
+  std::string Start(const std::string& path);
   // Writes what is buffered and closes the file. The message to show when
   // that failed; empty when all went well or nothing was recording.
-  QString Stop();
+  std::string Stop();
   bool Active() const { return recorder_ != nullptr; }
 
   // Once per received byte: a check and an append to memory.
@@ -46,17 +47,19 @@ class TrafficRecording {
   }
 
  private:
-  void WriterFailed(std::uint64_t recording, const QString& path, std::error_code failure);
+  void WriterFailed(std::uint64_t recording, const std::string& path, std::error_code failure);
 
-  QObject& context_;
-  const std::function<void(const QString&)> show_failure_;
+  const Post post_;
+  const std::function<void(const std::string&)> show_failure_;
   std::unique_ptr<serial::TrafficRecorder> recorder_;
-  QString path_;
+  std::string path_;
   std::uint64_t recording_ = 0;  // which recording a failure belongs to
+  // Whether this object still exists, for a failure message on its way.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The messages the window shows for recordings.
-QString RecordingStartFailure(const QString& path, std::error_code failure);
-QString RecordingWriteFailure(const QString& path, std::error_code failure);
+std::string RecordingStartFailure(const std::string& path, std::error_code failure);
+std::string RecordingWriteFailure(const std::string& path, std::error_code failure);
 
-}  // namespace relay::window
+}  // namespace relay::panel

@@ -1,10 +1,10 @@
-#include "window/console/log_format.h"
+#include "panel/log_format.h"
 
 #include <string_view>
 
 #include "protocol/console_sink.h"
 
-namespace relay::console {
+namespace relay::panel {
 namespace {
 
 std::string_view Mark(std::optional<Direction> direction) {
@@ -50,4 +50,4 @@ std::string DirectionMarkedLog(std::span<const LogRun> runs) {
   return out;
 }
 
-}  // namespace relay::console
+}  // namespace relay::panel

@@ -7,7 +7,7 @@
 
 #include "protocol/direction.h"
 
-namespace relay::console {
+namespace relay::panel {
 
 // Which way a stretch of the console's text went, told by its colour: sent
 // for the console's sent colour, received for its received colour; none for
@@ -37,4 +37,4 @@ std::string PlainLog(std::span<const LogRun> runs);
 // the last too, ends in a line break.
 std::string DirectionMarkedLog(std::span<const LogRun> runs);
 
-}  // namespace relay::console
+}  // namespace relay::panel

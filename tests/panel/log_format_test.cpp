@@ -1,4 +1,4 @@
-#include "window/console/log_format.h"
+#include "panel/log_format.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "protocol/console_sink.h"
 
-namespace relay::console {
+namespace relay::panel {
 namespace {
 
 constexpr std::optional<Direction> kSent = Direction::kSent;
@@ -64,4 +64,4 @@ TEST(LogFormat, PlainAndDirectionMarked) {
 }
 
 }  // namespace
-}  // namespace relay::console
+}  // namespace relay::panel
