@@ -14,7 +14,7 @@ build=build-mingw-release
 # these very programs.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DRELAY_PANEL_GUI=OFF -DRELAY_PANEL_TESTS=OFF \
-  -DRELAY_PANEL_BENCH=ON >/dev/null
+  -DRELAY_PANEL_BENCH=ON --no-warn-unused-cli >/dev/null
 cmake --build "$build" -j"$(nproc)" --target relay-panel relayctl
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 

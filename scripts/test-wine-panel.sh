@@ -52,11 +52,8 @@ start_panel() {
   panel_pid=$!
   find_window
   check_window
-  sleep 1
-  look
+  expect_lamps "0:off 1:off 2:off 3:off" "at start"
   save_shot started
-  [ "$(lamps)" = "0:off 1:off 2:off 3:off" ] || fail "at start the lamps read '$(lamps)'"
-  pass "at start every relay is shown off"
 }
 
 search_ports() {
@@ -190,7 +187,7 @@ fi
 
 # The tree scripts/test-wine.sh builds (unoptimised), configured the same.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
-  -DCMAKE_BUILD_TYPE= -DRELAY_PANEL_GUI=OFF -DRELAY_PANEL_BENCH=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE= -DRELAY_PANEL_GUI=OFF -DRELAY_PANEL_BENCH=OFF --no-warn-unused-cli >/dev/null
 cmake --build "$build" -j"$(nproc)" --target relay-panel relayctl
 rm -rf "$work"
 mkdir -p "$work"

@@ -117,12 +117,18 @@ check_window() {
 
 # -- Looking and clicking, in client-area coordinates.
 click() {
+  read_geometry
   xdotool mousemove "$((origin_x + $1))" "$((origin_y + $2))" click 1
   # Off the window, so that no button is drawn hovered in the next look.
   xdotool mousemove 0 0
 }
 
-look() { import -silent -window root "$work/shot.png"; }
+# A look at the screen, with the window's place read anew: the window
+# manager may place it after it appears.
+look() {
+  read_geometry
+  import -silent -window root "$work/shot.png"
+}
 
 save_shot() {
   mkdir -p "$work/shots"

@@ -98,7 +98,11 @@ std::string BoardSession::Idle(pid_t pid, long quiet_ms, long timeout_ms) {
              std::to_string(cpu);
     }
   }
-  return "busy";
+  // Why not: what still waits, and how much CPU the program used in all.
+  return "busy " + std::to_string(QueuedBytes()) + " bytes unread, " +
+         std::to_string(static_cast<double>(CpuTicks(pid) - flood_start_ticks_) /
+                        static_cast<double>(::sysconf(_SC_CLK_TCK))) +
+         " s of CPU since the flood";
 }
 
 int BoardSession::QueuedBytes() const {
