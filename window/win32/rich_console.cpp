@@ -296,6 +296,8 @@ LRESULT RichConsole::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COPY:
     case WM_PASTE:
     case WM_CLEAR:
+    case EM_SETSEL:
+    case EM_EXSETSEL:
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
       Flush();
