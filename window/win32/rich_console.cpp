@@ -69,6 +69,14 @@ RichConsole::RichConsole(HWND parent, int id, RECT place, HFONT font) {
   // Lines wrap at the pane's width, as the form's console does; Wine's rich
   // edit does not unless told.
   Send(edit_, EM_SETTARGETDEVICE, 0, 0);
+  // A small margin on either side, as the Linux console keeps; on the right
+  // wide enough for what Wine's layout leaves out of a bold line's width, so
+  // the line's last character is not cut off.
+  RECT text{};
+  ::GetClientRect(edit_, &text);
+  text.left += 2;
+  text.right -= 8;
+  Send(edit_, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&text));
   Send(edit_, EM_SETEVENTMASK, 0, 0);
   ::SetWindowSubclass(edit_, Subclass, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
