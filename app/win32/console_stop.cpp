@@ -44,6 +44,9 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 ConsoleStop::ConsoleStop() {
   // Started from Explorer there is no console to join, and nothing to stop.
   ::AttachConsole(ATTACH_PARENT_PROCESS);
+  // A process started as a window program, or in a new process group, may
+  // have Ctrl+C turned off; it is wanted here.
+  ::SetConsoleCtrlHandler(nullptr, FALSE);
   if (!::SetConsoleCtrlHandler(OnConsoleEvent, TRUE))
     throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
                             "SetConsoleCtrlHandler");

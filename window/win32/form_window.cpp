@@ -110,11 +110,12 @@ void FormWindow::CreateControls() {
     }
   }
   using enum ControlId;
-  relay_slots_ = {
-      std::make_unique<RelaySlotWin32>(Control(kRelay0), Control(kOnLamp0), Control(kOffLamp0)),
-      std::make_unique<RelaySlotWin32>(Control(kRelay1), Control(kOnLamp1), Control(kOffLamp1)),
-      std::make_unique<RelaySlotWin32>(Control(kRelay2), Control(kOnLamp2), Control(kOffLamp2)),
-      std::make_unique<RelaySlotWin32>(Control(kRelay3), Control(kOnLamp3), Control(kOffLamp3))};
+  const auto slot = [this](ControlId button, ControlId on_lamp, ControlId off_lamp) {
+    return std::make_unique<RelaySlotWin32>(Control(button), Control(on_lamp), Control(off_lamp),
+                                            [this] { ApplyRelaysSoon(); });
+  };
+  relay_slots_ = {slot(kRelay0, kOnLamp0, kOffLamp0), slot(kRelay1, kOnLamp1, kOffLamp1),
+                  slot(kRelay2, kOnLamp2, kOffLamp2), slot(kRelay3, kOnLamp3, kOffLamp3)};
   FillLists();
   AddHints();
   last_focus_ = Control(kSearch);
@@ -331,8 +332,10 @@ void FormWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
   const int length = ::GetWindowTextW(item.hwndItem, text, static_cast<int>(std::size(text)));
   const ButtonLook look{(item.itemState & ODS_SELECTED) != 0, item.hwndItem == hot_button_,
                         (item.itemState & ODS_FOCUS) != 0, (item.itemState & ODS_DISABLED) != 0};
-  PaintButton(item.hDC, item.rcItem, std::wstring_view(text, static_cast<std::size_t>(length)),
-              FontFor(spec.font), look);
+  const std::wstring_view caption(text, static_cast<std::size_t>(length));
+  PaintBuffered(item.hDC, item.rcItem, [&](HDC dc, const RECT& rect) {
+    PaintButton(dc, rect, caption, FontFor(spec.font), look);
+  });
 }
 
 LRESULT FormWindow::OnListColour(HDC dc) {
@@ -411,11 +414,30 @@ void FormWindow::RunPostedSteps() {
   }
 }
 
+void FormWindow::ApplyRelaysSoon() {
+  if (std::exchange(relays_apply_posted_, true)) return;
+  ::PostMessageW(window_, kApplyRelaysMessage, 0, 0);
+}
+
+void FormWindow::ApplyRelays() {
+  relays_apply_posted_ = false;
+  for (const auto& slot : relay_slots_) slot->Apply();
+}
+
 // Under a flood the window's thread is too busy for timers and paints to come
-// by themselves; they get their turn between batches.
+// by themselves; they get their turn between batches, once a frame, and less
+// often when they take long, so that showing the bytes never takes more than
+// a quarter of the time that reading them does.
 void FormWindow::BetweenBatches() {
-  console_->FlushIfDue();
+  using Clock = std::chrono::steady_clock;
+  const auto started = Clock::now();
+  if (started < next_refresh_) return;
+  ApplyRelays();
+  console_->Flush();
   ::RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  const auto finished = Clock::now();
+  next_refresh_ =
+      finished + std::max<Clock::duration>(std::chrono::milliseconds(16), 3 * (finished - started));
 }
 
 }  // namespace relay::win32

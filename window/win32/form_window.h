@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -35,6 +36,7 @@ namespace relay::win32 {
 class FormWindow : public panel::FormView {
  public:
   static constexpr UINT kPostedStepMessage = WM_APP + 0x53;
+  static constexpr UINT kApplyRelaysMessage = WM_APP + 0x54;
 
   // Creates the window and its controls, hidden; throws std::system_error
   // when Windows refuses.
@@ -92,6 +94,8 @@ class FormWindow : public panel::FormView {
   void OnClose();
   void OnButtonHover(HWND button, bool hot);
   void RunPostedSteps();
+  void ApplyRelaysSoon();
+  void ApplyRelays();
   void BetweenBatches();
 
   void CreateWindowFrame();
@@ -121,6 +125,9 @@ class FormWindow : public panel::FormView {
   // not the operator's.
   bool quiet_lists_ = false;
   HWND hot_button_ = nullptr;
+  bool relays_apply_posted_ = false;
+  // When the window may next be brought up to date between two batches.
+  std::chrono::steady_clock::time_point next_refresh_{};
   HWND last_focus_ = nullptr;
   std::mutex posted_mutex_;
   std::deque<std::function<void()>> posted_;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr UINT_PTR kFlushTimer = 1;
 constexpr UINT_PTR kSubclassId = 0x52434f4e;
-// A frame; a flush that took long waits twice as long again before the next.
+// A frame; a flush that took long waits three times as long before the next.
 constexpr auto kFrame = std::chrono::milliseconds(16);
 
 enum MenuItem : UINT { kCopy = 1, kSelectAll, kClear, kSave, kRecord };
@@ -66,6 +66,17 @@ RichConsole::RichConsole(HWND parent, int id, RECT place, HFONT font) {
   // Room for the history and the slack it may grow by before the cut.
   Send(edit_, EM_EXLIMITTEXT, 0, static_cast<LPARAM>(kHistoryLimit * 2));
   Send(edit_, EM_SETUNDOLIMIT, 0);
+  // Lines wrap at the pane's width, as the form's console does; Wine's rich
+  // edit does not unless told.
+  Send(edit_, EM_SETTARGETDEVICE, 0, 0);
+  // A small margin on either side, as the Linux console keeps; on the right
+  // wide enough for what Wine's layout leaves out of a bold line's width, so
+  // the line's last character is not cut off.
+  RECT text{};
+  ::GetClientRect(edit_, &text);
+  text.left += 2;
+  text.right -= 8;
+  Send(edit_, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&text));
   Send(edit_, EM_SETEVENTMASK, 0, 0);
   ::SetWindowSubclass(edit_, Subclass, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
@@ -99,7 +110,7 @@ void RichConsole::Flush() {
   pending_.clear();
   DropOldestBeyondHistory();
   const auto finished = Clock::now();
-  next_flush_ = finished + std::max<Clock::duration>(kFrame, 2 * (finished - started));
+  next_flush_ = finished + std::max<Clock::duration>(kFrame, 3 * (finished - started));
 }
 
 void RichConsole::InsertRun(const PendingRun& run) {
@@ -293,6 +304,8 @@ LRESULT RichConsole::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COPY:
     case WM_PASTE:
     case WM_CLEAR:
+    case EM_SETSEL:
+    case EM_EXSETSEL:
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
       Flush();

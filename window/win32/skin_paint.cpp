@@ -72,6 +72,24 @@ RECT RectOf(const Place& place) {
 
 }  // namespace
 
+void PaintBuffered(HDC dc, const RECT& rect, const std::function<void(HDC, const RECT&)>& paint) {
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  HDC memory = ::CreateCompatibleDC(dc);
+  const GdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(dc, width, height));
+  if (memory == nullptr || bitmap.Get() == nullptr) {
+    if (memory != nullptr) ::DeleteDC(memory);
+    paint(dc, rect);
+    return;
+  }
+  {
+    const Selected with_bitmap(memory, bitmap.Get());
+    paint(memory, RECT{0, 0, width, height});
+    ::BitBlt(dc, rect.left, rect.top, width, height, memory, 0, 0, SRCCOPY);
+  }
+  ::DeleteDC(memory);
+}
+
 void PaintButton(HDC dc, const RECT& rect, std::wstring_view text, HFONT font, ButtonLook look) {
   const Scheme& scheme = SchemeFor(look);
   const Brush background(::CreateSolidBrush(Bgr(kFormBackground)));

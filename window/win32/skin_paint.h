@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "window/win32/form_layout.h"
@@ -31,6 +32,9 @@ struct ButtonLook {
   bool disabled = false;
 };
 
+// Paints into memory first and puts the result on `dc` in one go: one call
+// to the display instead of one per line of a gradient.
+void PaintBuffered(HDC dc, const RECT& rect, const std::function<void(HDC, const RECT&)>& paint);
 // A skinned push button: `rect` is the button's client area.
 void PaintButton(HDC dc, const RECT& rect, std::wstring_view text, HFONT font, ButtonLook look);
 // A panel in one colour with a one-pixel black border.

@@ -9,15 +9,34 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// See window/qt_hand_off.cpp: the same measures hold here. A window that has
-// waited this long for the next step goes back to its message loop.
-constexpr auto kWindowWait = std::chrono::microseconds(200);
+// Under a flood the reader's next step comes one read of the port after the
+// last, some tens of microseconds under Wine, where every read is a trip
+// through its server; a display step takes a few. Each side waits for the
+// other by looking again and giving the processor away in between, so the
+// server and the board get it: on a small machine a side that spun would
+// starve the very process it waits for, and one that slept would pay the
+// server twice more (Wine's waits and wakes are server calls too). A step
+// that takes longer than this is not coming soon: the window's thread goes
+// back to its messages, the reader sleeps.
+constexpr auto kWindowWait = std::chrono::microseconds(300);
+constexpr auto kReaderSpin = std::chrono::milliseconds(2);
 constexpr auto kBatchLimit = std::chrono::milliseconds(8);
 // Pending messages run for at most this long in one ProcessMessages: under a
 // flood the wake comes back after every batch, and the queue is never empty.
 constexpr auto kProcessLimit = std::chrono::milliseconds(100);
 
 bool InputWaiting() { return HIWORD(::GetQueueStatus(QS_INPUT)) != 0; }
+
+// True once `ready` holds, false when `limit` has passed first.
+template <typename Ready>
+bool WaitYielding(Ready ready, Clock::duration limit) {
+  const auto deadline = Clock::now() + limit;
+  for (unsigned i = 1;; ++i) {
+    if (ready()) return true;
+    if (i % 8 == 0 && Clock::now() >= deadline) return false;
+    ::SwitchToThread();
+  }
+}
 
 }  // namespace
 
@@ -40,25 +59,18 @@ void Win32HandOff::Attach(HWND window, std::function<void()> between_batches) {
 void Win32HandOff::Synchronize(const std::function<void()>& step) {
   done_.store(false, std::memory_order_relaxed);
   pending_.store(&step);
-  if (window_asleep_.load()) {
-    {
-      std::lock_guard lock(mutex_);
-      step_waiting_.notify_one();
-    }
-    reader_spin_.SkipNextSpin();
-  }
   Wake();
   WaitUntilDone();
   if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
 }
 
 void Win32HandOff::WaitUntilDone() {
-  if (reader_spin_.Spin([this] { return done_.load(std::memory_order_acquire); })) return;
+  const auto done = [this] { return done_.load(std::memory_order_acquire); };
+  if (WaitYielding(done, kReaderSpin)) return;
   std::unique_lock lock(mutex_);
   reader_asleep_.store(true);
-  step_done_.wait(lock, [this] { return done_.load(); });
+  step_done_.wait(lock, done);
   reader_asleep_.store(false, std::memory_order_relaxed);
-  reader_spin_.WaitEnded();
 }
 
 void Win32HandOff::Wake() {
@@ -115,14 +127,7 @@ void Win32HandOff::RunBatch() {
 }
 
 bool Win32HandOff::WaitForNextStep() {
-  const auto step_waiting = [this] { return pending_.load() != nullptr; };
-  if (window_spin_.Spin(step_waiting)) return true;
-  std::unique_lock lock(mutex_);
-  window_asleep_.store(true);
-  const bool came = step_waiting_.wait_for(lock, kWindowWait, step_waiting);
-  window_asleep_.store(false, std::memory_order_relaxed);
-  window_spin_.WaitEnded();
-  return came;
+  return WaitYielding([this] { return pending_.load() != nullptr; }, kWindowWait);
 }
 
 void Win32HandOff::OnWake() {

@@ -9,7 +9,6 @@
 #include <mutex>
 
 #include "serial/hand_off.h"
-#include "window/adaptive_spin.h"
 
 namespace relay::win32 {
 
@@ -23,9 +22,9 @@ namespace relay::win32 {
 // message per byte would cost several trips through the system (Wine's server
 // above all) for a step of a few microseconds, so a turn is handed over
 // through memory alone: once woken, the window's thread stays for the reader's
-// next steps, each side spinning for the other's few microseconds of work
-// before it sleeps (see window/adaptive_spin.h), and only a side that sleeps is
-// woken through the lock. A batch is bounded in time, and ends early when
+// next steps, each side looking for the other's move and yielding the
+// processor in between; only a reader that waited long sleeps, and is woken
+// through the lock. A batch is bounded in time, and ends early when
 // input is waiting; between batches the window paints and the console takes
 // its echoes in. Posted messages come before input in the queue, so a batch
 // that leaves a step waiting while input waits resumes on a timer, which comes
@@ -61,16 +60,12 @@ class Win32HandOff : public serial::HandOff {
   std::exception_ptr error_;  // written before done_ is set, read after it is seen
   // A wake is posted or a resume timer set, or a batch is running.
   std::atomic<bool> awake_{false};
-  // Set by a side before it sleeps, so the other side knows to wake it; the
-  // flag and the value it waits on are stored and loaded in one total order,
-  // so either the sleeper sees the value or the waker sees the flag.
+  // Set by the reader before it sleeps, so the window's thread knows to wake
+  // it; the flag and done_ are stored and loaded in one total order, so either
+  // the reader sees done_ or the window's thread sees the flag.
   std::atomic<bool> reader_asleep_{false};
-  std::atomic<bool> window_asleep_{false};
   std::mutex mutex_;
   std::condition_variable step_done_;
-  std::condition_variable step_waiting_;
-  window::AdaptiveSpin reader_spin_{std::chrono::microseconds(50)};
-  window::AdaptiveSpin window_spin_{std::chrono::microseconds(50)};
 };
 
 // Translates and dispatches one message, with the window's keyboard
