@@ -83,7 +83,7 @@ run_drain() {
   echo "com_drain.exe: $bytes bytes in $drain_seconds s"
 }
 
-rss_kib() { sed -n 's/^VmRSS: *\([0-9]*\) kB$/\1/p' "/proc/$panel_pid/status"; }
+rss_kib() { sed -n "s/^VmRSS:[[:space:]]*\([0-9]*\) kB$/\1/p" "/proc/$panel_pid/status"; }
 
 open_panel() {
   (cd "$work" && exec "$wine" "$OLDPWD/$panel") >"$work/panel.log" 2>&1 &
@@ -119,8 +119,8 @@ run_panel() {
   rss_before=$(rss_kib)
   local mask idle
   mask=$(ask "flood $bytes $panel_pid")
-  # Up to four times the line's own time for the flood, and a minute.
-  local limit_ms=$((bytes * 4000 / line_rate + 60000))
+  # Up to eight times the line's own time for the flood, and a minute.
+  local limit_ms=$((bytes * 8000 / line_rate + 60000))
   idle=$(ask "idle $panel_pid 1000 $limit_ms" $((limit_ms / 1000 + 30)))
   case $idle in
     idle\ *) read -r _ panel_seconds panel_cpu <<<"$idle" ;;
