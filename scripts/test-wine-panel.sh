@@ -125,8 +125,7 @@ close_window_with_port_open() {
   saved_settings=$(line_settings)
   click "${open_button[@]}"
   expect_sent '#TST' 10000 'when "Abrir Porta" opened COM7 again'
-  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-  xdotool key --clearmodifiers alt+F4
+  close_window
   local status=0
   for _ in $(seq 100); do
     kill -0 "$panel_pid" 2>/dev/null || break

@@ -115,6 +115,14 @@ check_window() {
   esac
 }
 
+# Closes the window as a user does, with Alt+F4 (which the window manager
+# or Wine turns into the window's close).
+close_window() {
+  timeout 10 xdotool windowactivate --sync "$window" 2>/dev/null ||
+    timeout 10 xdotool windowfocus --sync "$window" || true
+  xdotool key --clearmodifiers alt+F4
+}
+
 # -- Looking and clicking, in client-area coordinates.
 click() {
   read_geometry
@@ -147,7 +155,7 @@ colours() {
 
 # A control's rectangle "WxH+X+Y" (client coordinates) cut from the last look.
 crop() {
-  local geometry=$1 out=$2 size=${1%%+*} rest=${1#*+}
+  local out=$2 size=${1%%+*} rest=${1#*+}
   convert "$work/shot.png" -crop "$size+$((origin_x + ${rest%+*}))+$((origin_y + ${rest#*+}))" +repage "$out"
 }
 

@@ -80,7 +80,6 @@ run_drain() {
   wait "$pid" || fail "com_drain.exe: $(tr -d '\r' <"$work/drain.out")"
   drain_seconds=$(tr -d '\r' <"$work/drain.out" | sed -n 's/^drained [0-9]* bytes in \([0-9.]*\) s$/\1/p')
   [ -n "$drain_seconds" ] || fail "com_drain.exe said: $(cat "$work/drain.out")"
-  echo "com_drain.exe: $bytes bytes in $drain_seconds s"
 }
 
 rss_kib() { sed -n "s/^VmRSS:[[:space:]]*\([0-9]*\) kB$/\1/p" "/proc/$panel_pid/status"; }
@@ -127,14 +126,21 @@ run_panel() {
     *) fail "relay-panel.exe was still busy with the flood: $idle" ;;
   esac
   rss_after=$(rss_kib)
-  echo "relay-panel.exe: $bytes bytes in $panel_seconds s"
-  expect_lamps "$(lamps_of "${mask#flood }")" "(the flood's last frame)"
+  # The verdict waits for the figures: a wrong ending is reported beside them.
+  lamps_wanted=$(lamps_of "${mask#flood }")
+  for _ in $(seq 10); do
+    look
+    lamps_seen=$(lamps)
+    [ "$lamps_seen" = "$lamps_wanted" ] && break
+    sleep 0.2
+  done
+  save_shot flooded >/dev/null
   click "${clear_button[@]}"
   sleep 2
   rss_cleared=$(rss_kib)
-  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-  xdotool key --clearmodifiers alt+F4
-  wait_gone "$panel_pid" 100 || fail "relay-panel.exe did not end after its window was closed"
+  close_window
+  ended=yes
+  wait_gone "$panel_pid" 100 || ended=no
 }
 
 report() {
@@ -162,6 +168,13 @@ inside() {
   run_drain
   run_panel
   report
+  # An idle window that did not show the flood's end is a stuck one, which
+  # the figures above cannot tell from a finished one.
+  if [ "$lamps_seen" != "$lamps_wanted" ]; then
+    fail "after the flood the lamps read '$lamps_seen', not the last frame's '$lamps_wanted'"
+  fi
+  echo "the lamps showed the flood's last frame: $lamps_seen"
+  [ "$ended" = yes ] || fail "relay-panel.exe did not end within 10 s of its window's close"
 }
 
 finish() {
