@@ -25,7 +25,10 @@ constexpr auto kBatchLimit = std::chrono::milliseconds(8);
 // flood the wake comes back after every batch, and the queue is never empty.
 constexpr auto kProcessLimit = std::chrono::milliseconds(100);
 
-bool InputWaiting() { return HIWORD(::GetQueueStatus(QS_INPUT)) != 0; }
+// Keys and mouse buttons, the operator's doing. Mouse moves are left out:
+// Windows makes one up whenever a control under the pointer changes, as the
+// lamps do under a flood.
+bool InputWaiting() { return HIWORD(::GetQueueStatus(QS_KEY | QS_MOUSEBUTTON)) != 0; }
 
 // True once `ready` holds, false when `limit` has passed first.
 template <typename Ready>
