@@ -1,4 +1,8 @@
 #include <windows.h>
+// windows.h names its own ReplaceFile through a macro, which would rename
+// ours to ReplaceFileA here and leave callers that never see windows.h
+// unresolved.
+#undef ReplaceFile
 
 #include <atomic>
 #include <string>

@@ -1,0 +1,192 @@
+#include "window/win32/form_layout.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace relay::win32 {
+
+namespace {
+
+using enum ControlId;
+using enum ControlKind;
+
+constexpr std::uint32_t kLime = 0x00ff00;
+constexpr std::uint32_t kRed = 0xff0000;
+constexpr std::uint32_t kPurple = 0x800080;
+constexpr std::uint32_t kGreen = 0x008000;
+
+// Tab order as the form gives it; controls outside it come last.
+constexpr std::array kControls{
+    ControlSpec{kTestByte,
+                kButton,
+                "botao1",
+                "Enviando um Byte",
+                {176, 232, 105, 25},
+                FontRole::kTestButton,
+                false},
+    ControlSpec{kSearch, kButton, "sButton3", "Procurar Portas", {272, 176, 83, 25}},
+    ControlSpec{kClear, kButton, "Button1", "CLEAR RX", {5, 230, 75, 21}},
+    ControlSpec{kTestLine,
+                kButton,
+                "botao2",
+                "Enviando uma String",
+                {296, 232, 105, 25},
+                FontRole::kTestButton,
+                false},
+    ControlSpec{kRelay3,
+                kButton,
+                "br4",
+                "ON",
+                {544, 80, 65, 33},
+                FontRole::kForm,
+                true,
+                true,
+                0,
+                "Liga / Desliga o Relé 4"},
+    ControlSpec{kRelay2,
+                kButton,
+                "br3",
+                "ON",
+                {456, 80, 65, 33},
+                FontRole::kForm,
+                true,
+                true,
+                0,
+                "Liga / Desliga o Relé 3"},
+    ControlSpec{kRelay1,
+                kButton,
+                "br2",
+                "ON",
+                {368, 80, 65, 33},
+                FontRole::kForm,
+                true,
+                true,
+                0,
+                "Liga / Desliga o Relé 2"},
+    ControlSpec{kRelay0,
+                kButton,
+                "br1",
+                "ON",
+                {280, 80, 65, 33},
+                FontRole::kForm,
+                true,
+                true,
+                0,
+                "Liga / Desliga o Relé 1"},
+    ControlSpec{kAllOn,
+                kButton,
+                "Button17",
+                "TODOS ON",
+                {376, 136, 81, 25},
+                FontRole::kForm,
+                true,
+                true,
+                0,
+                "Liga todos os Relés "},
+    ControlSpec{kAllOff,
+                kButton,
+                "Button18",
+                "TODOS OFF",
+                {480, 136, 81, 25},
+                FontRole::kForm,
+                true,
+                true,
+                0,
+                "Desliga todos os Relés"},
+    ControlSpec{
+        kOnLamp0, kColourPanel, "P1", "", {280, 56, 25, 17}, FontRole::kForm, false, false, kLime},
+    ControlSpec{
+        kOffLamp0, kColourPanel, "P2", "", {320, 56, 25, 17}, FontRole::kForm, true, true, kRed},
+    ControlSpec{
+        kOnLamp1, kColourPanel, "P3", "", {368, 56, 25, 17}, FontRole::kForm, false, false, kLime},
+    ControlSpec{
+        kOnLamp2, kColourPanel, "P5", "", {456, 56, 25, 17}, FontRole::kForm, false, false, kLime},
+    ControlSpec{
+        kOnLamp3, kColourPanel, "P7", "", {544, 56, 25, 17}, FontRole::kForm, false, false, kLime},
+    ControlSpec{
+        kOffLamp1, kColourPanel, "P4", "", {408, 56, 25, 17}, FontRole::kForm, true, true, kRed},
+    ControlSpec{
+        kOffLamp2, kColourPanel, "P6", "", {496, 56, 25, 17}, FontRole::kForm, true, true, kRed},
+    ControlSpec{
+        kOffLamp3, kColourPanel, "P8", "", {584, 56, 25, 17}, FontRole::kForm, true, true, kRed},
+    ControlSpec{kStatus, kButton, "sButton1", "STATUS", {272, 136, 81, 25}},
+    ControlSpec{
+        kProbe, kButton, "sButton2", "Abrir / Fechar", {88, 232, 75, 25}, FontRole::kForm, false},
+    ControlSpec{kPortList, kList, "sComboBox1", "Portas COM:", {272, 216, 145, 22}},
+    ControlSpec{kBaudList, kList, "sComboBox2", "Baud Rate (bps)", {432, 216, 145, 22}},
+    ControlSpec{kOpen,
+                kButton,
+                "sButton4",
+                "Abrir Porta",
+                {376, 176, 81, 25},
+                FontRole::kForm,
+                true,
+                false},
+    ControlSpec{kClose,
+                kButton,
+                "sButton5",
+                "Fechar Porta",
+                {480, 176, 81, 25},
+                FontRole::kForm,
+                true,
+                false},
+    ControlSpec{kSentLegend,
+                kColourPanel,
+                "Panel1",
+                "",
+                {52, 12, 25, 17},
+                FontRole::kForm,
+                true,
+                false,
+                kPurple},
+    ControlSpec{kReceivedLegend,
+                kColourPanel,
+                "Panel2",
+                "",
+                {188, 12, 25, 17},
+                FontRole::kForm,
+                true,
+                false,
+                kGreen},
+    ControlSpec{kConsole, kRichEdit, "RichEdit1", "", {8, 32, 209, 193}, FontRole::kConsole},
+};
+
+constexpr std::array<Place, 4> kFrames{{
+    {536, 32, 81, 89},  // Bevel2
+    {448, 32, 81, 89},  // Bevel4
+    {360, 32, 81, 89},  // Bevel6
+    {272, 32, 81, 89},  // Bevel7
+}};
+
+constexpr std::array kRelayCaptions{
+    PaintedText{"Label2", "Relé 0", {296, 40, 35, 15}, FontRole::kRelayLabel},
+    PaintedText{"Label3", "Relé 1", {384, 40, 35, 15}, FontRole::kRelayLabel},
+    PaintedText{"Label4", "Relé 2", {472, 40, 35, 15}, FontRole::kRelayLabel},
+    PaintedText{"Label5", "Relé 3", {560, 40, 35, 15}, FontRole::kRelayLabel},
+};
+
+constexpr std::array kLegends{
+    PaintedText{"sLabelFX1", "TX ->", {8, 8, 46, 28}, FontRole::kLegend},
+    PaintedText{"sLabelFX2", "RX <-", {136, 8, 49, 28}, FontRole::kLegend},
+};
+
+constexpr std::array<std::string_view, 8> kBaudItems{"1200",  "2400",  "4800",  "9600",
+                                                     "19200", "38400", "57600", "115200"};
+
+}  // namespace
+
+std::span<const ControlSpec> Controls() { return kControls; }
+
+const ControlSpec& Spec(ControlId id) {
+  for (const ControlSpec& spec : kControls) {
+    if (spec.id == id) return spec;
+  }
+  throw std::out_of_range("no such control");
+}
+
+std::span<const Place> Frames() { return kFrames; }
+std::span<const PaintedText> RelayCaptions() { return kRelayCaptions; }
+std::span<const PaintedText> Legends() { return kLegends; }
+std::span<const std::string_view> BaudItems() { return kBaudItems; }
+
+}  // namespace relay::win32

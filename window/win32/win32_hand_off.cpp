@@ -1,0 +1,146 @@
+#include "window/win32/win32_hand_off.h"
+
+#include <chrono>
+#include <utility>
+
+namespace relay::win32 {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Under a flood the reader's next step comes one read of the port after the
+// last, some tens of microseconds under Wine, where every read is a trip
+// through its server; a display step takes a few. Each side waits for the
+// other by looking again and giving the processor away in between, so the
+// server and the board get it: on a small machine a side that spun would
+// starve the very process it waits for, and one that slept would pay the
+// server twice more (Wine's waits and wakes are server calls too). A step
+// that takes longer than this is not coming soon: the window's thread goes
+// back to its messages, the reader sleeps.
+constexpr auto kWindowWait = std::chrono::microseconds(300);
+constexpr auto kReaderSpin = std::chrono::milliseconds(2);
+constexpr auto kBatchLimit = std::chrono::milliseconds(8);
+// Pending messages run for at most this long in one ProcessMessages: under a
+// flood the wake comes back after every batch, and the queue is never empty.
+constexpr auto kProcessLimit = std::chrono::milliseconds(100);
+
+// Keys and mouse buttons, the operator's doing. Mouse moves are left out:
+// Windows makes one up whenever a control under the pointer changes, as the
+// lamps do under a flood.
+bool InputWaiting() { return HIWORD(::GetQueueStatus(QS_KEY | QS_MOUSEBUTTON)) != 0; }
+
+// True once `ready` holds, false when `limit` has passed first.
+template <typename Ready>
+bool WaitYielding(Ready ready, Clock::duration limit) {
+  const auto deadline = Clock::now() + limit;
+  for (unsigned i = 1;; ++i) {
+    if (ready()) return true;
+    if (i % 8 == 0 && Clock::now() >= deadline) return false;
+    ::SwitchToThread();
+  }
+}
+
+}  // namespace
+
+bool DispatchOne(MSG& message, HWND window) {
+  if (message.message == WM_QUIT) {
+    ::PostQuitMessage(static_cast<int>(message.wParam));
+    return false;
+  }
+  if (window != nullptr && ::IsDialogMessageW(window, &message)) return true;
+  ::TranslateMessage(&message);
+  ::DispatchMessageW(&message);
+  return true;
+}
+
+void Win32HandOff::Attach(HWND window, std::function<void()> between_batches) {
+  window_ = window;
+  between_batches_ = std::move(between_batches);
+}
+
+void Win32HandOff::Synchronize(const std::function<void()>& step) {
+  done_.store(false, std::memory_order_relaxed);
+  pending_.store(&step);
+  Wake();
+  WaitUntilDone();
+  if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+}
+
+void Win32HandOff::WaitUntilDone() {
+  const auto done = [this] { return done_.load(std::memory_order_acquire); };
+  if (WaitYielding(done, kReaderSpin)) return;
+  std::unique_lock lock(mutex_);
+  reader_asleep_.store(true);
+  step_done_.wait(lock, done);
+  reader_asleep_.store(false, std::memory_order_relaxed);
+}
+
+void Win32HandOff::Wake() {
+  if (awake_.exchange(true)) return;
+  ::PostMessageW(window_, kWakeMessage, 0, 0);
+}
+
+// A step left waiting by a batch that ended early: straight on when nothing
+// else waits, else after the waiting input (a timer's message comes last).
+void Win32HandOff::Resume() {
+  if (awake_.exchange(true)) return;
+  if (InputWaiting())
+    ::SetTimer(window_, kResumeTimer, USER_TIMER_MINIMUM, nullptr);
+  else
+    ::PostMessageW(window_, kWakeMessage, 0, 0);
+}
+
+void Win32HandOff::ProcessMessages() {
+  const auto deadline = Clock::now() + kProcessLimit;
+  MSG message;
+  while (Clock::now() < deadline && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (!DispatchOne(message, window_)) break;
+  }
+  // A step the reader handed over after its wake was dispatched waits too.
+  RunPendingSteps();
+}
+
+void Win32HandOff::RunPendingSteps() { RunOneStep(); }
+
+bool Win32HandOff::RunOneStep() {
+  const std::function<void()>* step = pending_.exchange(nullptr);
+  if (step == nullptr) return false;
+  try {
+    (*step)();
+  } catch (...) {
+    error_ = std::current_exception();
+  }
+  done_.store(true);
+  if (reader_asleep_.load()) {
+    std::lock_guard lock(mutex_);
+    step_done_.notify_one();
+  }
+  return true;
+}
+
+// The clock and the queue are looked at every few steps only: a step takes
+// microseconds, and either look can cost as much.
+void Win32HandOff::RunBatch() {
+  const auto deadline = Clock::now() + kBatchLimit;
+  for (unsigned steps = 1; RunOneStep(); ++steps) {
+    if (steps % 16 == 0 && (Clock::now() >= deadline || InputWaiting())) return;
+    if (!WaitForNextStep()) return;
+  }
+}
+
+bool Win32HandOff::WaitForNextStep() {
+  return WaitYielding([this] { return pending_.load() != nullptr; }, kWindowWait);
+}
+
+void Win32HandOff::OnWake() {
+  ::KillTimer(window_, kResumeTimer);
+  RunBatch();
+  if (between_batches_) between_batches_();
+  // From here on the reader posts a wake of its own; a step it handed over
+  // before seeing this is resumed from here.
+  awake_.store(false);
+  if (pending_.load() != nullptr) Resume();
+}
+
+}  // namespace relay::win32
