@@ -114,6 +114,9 @@ TEST_F(PanelShare, RelayctlsCommandsTakeTheRoadOfAClick) {
   EXPECT_EQ(Board(0).Received(), sent);
   EXPECT_TRUE(PumpEventsUntil([&] { return Shown() == "0010"; })) << Shown();
   EXPECT_EQ(PurpleText(), sent);
+
+  form_->close();  // the window's close takes the socket with the port
+  EXPECT_TRUE(fs::is_empty(SharedDir()));
 }
 
 // Four callers each switch a relay of their own back and forth 25 times
