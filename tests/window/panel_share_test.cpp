@@ -266,6 +266,18 @@ TEST_F(PanelShare, ClosingThePortSendsWaitingCallersToThePortItself) {
   EXPECT_TRUE(fs::is_empty(SharedDir()));
 }
 
+TEST_F(PanelShare, APanelEndedBySignalTakesItsSocketAlong) {
+  const std::string port = AddBoard("ttyUSB0");
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    ChildProcess panel(PANEL_ENDINGS_CHILD, {(Root() / "dev").string()}, Environment());
+    ASSERT_EQ(panel.ReadLine(kWait), "open") << panel.ReadAllErrors(1s);
+    ASSERT_TRUE(fs::is_socket(SocketOf(port)));
+    panel.Signal(signal_number);
+    panel.WaitForExit(kWait);
+    EXPECT_TRUE(fs::is_empty(SharedDir())) << signal_number;
+  }
+}
+
 TEST_F(PanelShare, APanelKilledLeavesASocketTheNextOneReplaces) {
   const std::string port = AddBoard("ttyUSB0");
   {
