@@ -114,6 +114,9 @@ TEST_F(PanelShare, RelayctlsCommandsTakeTheRoadOfAClick) {
   EXPECT_EQ(Board(0).Received(), sent);
   EXPECT_TRUE(PumpEventsUntil([&] { return Shown() == "0010"; })) << Shown();
   EXPECT_EQ(PurpleText(), sent);
+
+  form_->close();  // the window's close takes the socket with the port
+  EXPECT_TRUE(fs::is_empty(SharedDir()));
 }
 
 // Four callers each switch a relay of their own back and forth 25 times
@@ -261,6 +264,18 @@ TEST_F(PanelShare, ClosingThePortSendsWaitingCallersToThePortItself) {
   EXPECT_EQ(run.out, "2 on\n");
   EXPECT_EQ(Board(0).Received(), "#TST#R21#R21");
   EXPECT_TRUE(fs::is_empty(SharedDir()));
+}
+
+TEST_F(PanelShare, APanelEndedBySignalTakesItsSocketAlong) {
+  const std::string port = AddBoard("ttyUSB0");
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    ChildProcess panel(PANEL_ENDINGS_CHILD, {(Root() / "dev").string()}, Environment());
+    ASSERT_EQ(panel.ReadLine(kWait), "open") << panel.ReadAllErrors(1s);
+    ASSERT_TRUE(fs::is_socket(SocketOf(port)));
+    panel.Signal(signal_number);
+    panel.WaitForExit(kWait);
+    EXPECT_TRUE(fs::is_empty(SharedDir())) << signal_number;
+  }
 }
 
 TEST_F(PanelShare, APanelKilledLeavesASocketTheNextOneReplaces) {
