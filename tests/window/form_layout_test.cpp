@@ -168,7 +168,9 @@ TEST_F(FormLayout, EveryShownControlStartsUsableButOpenAndClose) {
   for (QWidget* w : ShownControls()) {
     const bool takes_input =
         qobject_cast<QPushButton*>(w) || qobject_cast<QComboBox*>(w) || w == form_.RichEdit1;
-    if (takes_input) EXPECT_EQ(w->isEnabled(), disabled.count(w) == 0) << NameOf(w);
+    if (takes_input) {
+      EXPECT_EQ(w->isEnabled(), disabled.count(w) == 0) << NameOf(w);
+    }
   }
 }
 
