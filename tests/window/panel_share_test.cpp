@@ -205,6 +205,7 @@ bool ClosedByThePanel(int fd) {
 // still reaches the board at once.
 TEST_F(PanelShare, MisbehavingCallersAreDroppedAndClicksStillGoOut) {
   ASSERT_NO_FATAL_FAILURE(OpenBoard("ttyUSB0"));
+  ASSERT_TRUE(Board(0).WaitForReceived(4, kWait)) << "the open's own status request";
   const fs::path socket = SocketOf(DevicePath("ttyUSB0"));
   const int huge = ConnectTo(socket);
   const int silent = ConnectTo(socket);
@@ -284,6 +285,7 @@ TEST_F(PanelShare, APanelKilledLeavesASocketTheNextOneReplaces) {
     ChildProcess killed(PANEL_ENDINGS_CHILD, {(Root() / "dev").string()}, Environment());
     ASSERT_EQ(killed.ReadLine(kWait), "open") << killed.ReadAllErrors(1s);
     ASSERT_TRUE(fs::is_socket(SocketOf(port)));
+    ASSERT_TRUE(Board(0).WaitForReceived(4, kWait)) << "the killed panel's status request";
     killed.Signal(SIGKILL);
     killed.WaitForExit(kWait);
   }
