@@ -265,6 +265,9 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case kPostedStepMessage:
       RunPostedSteps();
       return 0;
+    case kApplyRelaysMessage:
+      ApplyRelays();
+      return 0;
     default:
       break;
   }
