@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     return written && std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
   }
   QApplication app(argc, argv);
-  // The window shows its handlers' failures itself (window/handler_guard.h);
+  // The window shows its handlers' failures itself (FormCore::Run);
   // what gets here escaped start-up or the event loop, and ends the program.
   try {
     return RunPanel(app, SearchPlaces());

@@ -1,8 +1,7 @@
 #include "panel/file_failure_text.h"
 
-#include <filesystem>
-
 #include <array>
+#include <filesystem>
 #include <utility>
 
 namespace relay::panel {

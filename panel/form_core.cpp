@@ -44,10 +44,11 @@ FormCore::FormCore(FormView& view, const serial::DiscoveryPlaces& places,
     : view_(view),
       panel_(view.RelaySlots()),
       recognizer_(panel_, view.ConsoleOutput()),
-      recording_([this](std::function<void()> step) {
-        view_.Post([this, step = std::move(step)] { Run(step); });
-      },
-                 [this](const std::string& message) { ShowErrorBox(view_, message); }),
+      recording_(
+          [this](std::function<void()> step) {
+            view_.Post([this, step = std::move(step)] { Run(step); });
+          },
+          [this](const std::string& message) { ShowErrorBox(view_, message); }),
       connection_(selection_, view.HandOff(),
                   [this](std::uint8_t byte) {
                     recording_.Received(byte);

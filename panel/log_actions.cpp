@@ -35,8 +35,7 @@ std::string SaveFailure(const std::string& path, std::error_code failure) {
          "\": " + FileFailureReason(failure);
 }
 
-LogActions::LogActions(FormView& view, TrafficRecording& recording,
-                       std::function<bool()> port_open)
+LogActions::LogActions(FormView& view, TrafficRecording& recording, std::function<bool()> port_open)
     : view_(view), recording_(recording), port_open_(std::move(port_open)) {}
 
 std::optional<FileAnswer> LogActions::Ask(FileQuestion question) {
@@ -50,7 +49,9 @@ std::optional<FileAnswer> LogActions::Ask(FileQuestion question) {
 // The text is taken when the operator has chosen: the dialog lets bytes in.
 void LogActions::SaveLogAs() {
   const std::optional<FileAnswer> answer =
-      Ask({"Salvar log como", {}, {"Texto simples (*.txt)", "Texto com direção TX/RX (*.txt)"},
+      Ask({"Salvar log como",
+           {},
+           {"Texto simples (*.txt)", "Texto com direção TX/RX (*.txt)"},
            log_format_});
   if (!answer) return;
   log_format_ = answer->filter;

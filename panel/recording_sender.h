@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "panel/traffic_recording.h"
 #include "protocol/sender.h"
 #include "serial/port_connection.h"
-#include "panel/traffic_recording.h"
 
 namespace relay::panel {
 

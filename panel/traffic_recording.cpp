@@ -21,8 +21,8 @@ std::string RecordingStartFailure(const std::string& path, std::error_code failu
 }
 
 std::string RecordingWriteFailure(const std::string& path, std::error_code failure) {
-  return "A gravação do tráfego em \"" + ShownPath(path) + "\" parou: " +
-         FileFailureReason(failure) + ". O tráfego até a falha está no arquivo";
+  return "A gravação do tráfego em \"" + ShownPath(path) +
+         "\" parou: " + FileFailureReason(failure) + ". O tráfego até a falha está no arquivo";
 }
 
 TrafficRecording::TrafficRecording(Post post, std::function<void(const std::string&)> show_failure)

@@ -4,12 +4,12 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "panel/error_box_text.h"
+
 namespace relay::window {
 
 QString ErrorBoxText(const QString& message) {
-  const QByteArray bytes = message.toUtf8();
-  if (!bytes.isEmpty() && static_cast<unsigned char>(bytes.back()) > '.') return message + '.';
-  return message;
+  return QString::fromStdString(panel::ErrorBoxText(message.toStdString()));
 }
 
 QString ApplicationTitle(const QString& executable_path) {

@@ -2,17 +2,16 @@
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QScreen>
 #include <iostream>
 
-#include "serial/port_description.h"
-#include "serial/port_diagnosis.h"
 #include "window/accessible_controls.h"
 #include "window/error_box.h"
-#include "window/handler_guard.h"
 #include "window/port_list_items.h"
 
 namespace relay::window {
@@ -25,27 +24,6 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::WindowTitleHint |
                                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                          Qt::WindowCloseButtonHint;
 
-// The platform's lists select by index only on a change of index; Qt's would
-// also rewrite the text the operator typed.
-void SelectIndex(QComboBox* list, int index) {
-  if (list->currentIndex() != index) list->setCurrentIndex(index);
-}
-
-// A focused button that is disabled throws the keyboard's focus on to the next
-// control that takes it; the operator's place is kept on `to` instead.
-class KeepFocus {
- public:
-  KeepFocus(QWidget* from, QWidget* to) : to_(from->hasFocus() ? to : nullptr) {}
-  ~KeepFocus() {
-    if (to_ != nullptr && to_->isEnabled()) to_->setFocus();
-  }
-  KeepFocus(const KeepFocus&) = delete;
-  KeepFocus& operator=(const KeepFocus&) = delete;
-
- private:
-  QWidget* to_;
-};
-
 }  // namespace
 
 TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Prober prober,
@@ -55,29 +33,12 @@ TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Pro
       relay_slots_{std::make_unique<RelaySlotWidgets>(0, br1, P1, P2),
                    std::make_unique<RelaySlotWidgets>(1, br2, P3, P4),
                    std::make_unique<RelaySlotWidgets>(2, br3, P5, P6),
-                   std::make_unique<RelaySlotWidgets>(3, br4, P7, P8)},
-      panel_({relay_slots_[0].get(), relay_slots_[1].get(), relay_slots_[2].get(),
-              relay_slots_[3].get()}),
-      recognizer_(panel_, *RichEdit1),
-      recording_(*this, [this](const QString& message) { ShowErrorBox(message, this); }),
-      connection_(selection_, hand_off_,
-                  [this](std::uint8_t byte) {
-                    recording_.Received(byte);
-                    recognizer_.Feed(byte);
-                  }),
-      commands_(panel_, *RichEdit1, sender_),
-      discovery_(selection_, places, std::move(prober)),
-      console_menu_(
-          *this, *RichEdit1, recording_, [this] { Button1Click(); },
-          [this] { return connection_.PortOpen(); }) {
+                   std::make_unique<RelaySlotWidgets>(3, br4, P7, P8)} {
   SetUpWindow();
   port_list::SetUp(*sComboBox1);
+  core_ = std::make_unique<panel::FormCore>(*this, places, std::move(prober));
+  console_menu_ = std::make_unique<ConsoleMenu>(*this, *RichEdit1, *core_);
   ConnectHandlers();
-  // A board that comes back after an unplug is asked for its state, so the
-  // lamps show what it really has (all off, after a loss of power).
-  connection_.SetReopenedHandler([this] { RunHandler([this] { sButton1Click(); }); });
-  connection_.SetByIdFolder(places.by_id_dir);  // empty: known by path only
-  FormCreate();
   for (const auto& relay : relay_slots_) relay->Apply();  // shown in shape from the start
 }
 
@@ -109,27 +70,34 @@ void TForm1::SetUpWindow() {
   sButton3->setFocus();
 }
 
-// Each handler is guarded where Qt calls it, so that no exception unwinds
-// through Qt (see RunHandler).
+// Each handler runs through the core's guard where Qt calls it, so that no
+// exception unwinds through Qt.
 void TForm1::ConnectHandlers() {
-  connect(br1, &QPushButton::clicked, this, Guarded(this, &TForm1::br1Click));
-  connect(br2, &QPushButton::clicked, this, Guarded(this, &TForm1::br2Click));
-  connect(br3, &QPushButton::clicked, this, Guarded(this, &TForm1::br3Click));
-  connect(br4, &QPushButton::clicked, this, Guarded(this, &TForm1::br4Click));
-  connect(Button17, &QPushButton::clicked, this, Guarded(this, &TForm1::Button17Click));
-  connect(Button18, &QPushButton::clicked, this, Guarded(this, &TForm1::Button18Click));
-  connect(sButton1, &QPushButton::clicked, this, Guarded(this, &TForm1::sButton1Click));
-  connect(Button1, &QPushButton::clicked, this, Guarded(this, &TForm1::Button1Click));
-  connect(sButton3, &QPushButton::clicked, this, Guarded(this, &TForm1::sButton3Click));
-  connect(sButton4, &QPushButton::clicked, this, Guarded(this, &TForm1::sButton4Click));
-  connect(sButton5, &QPushButton::clicked, this, Guarded(this, &TForm1::sButton5Click));
-  connect(sButton2, &QPushButton::clicked, this, Guarded(this, &TForm1::sButton2Click));
-  connect(botao1, &QPushButton::clicked, this, Guarded(this, &TForm1::botao1Click));
-  connect(botao2, &QPushButton::clicked, this, Guarded(this, &TForm1::botao2Click));
+  const auto guarded = [this](void (TForm1::*handler)()) {
+    return [this, handler] { core_->Run([this, handler] { (this->*handler)(); }); };
+  };
+  connect(br1, &QPushButton::clicked, this, guarded(&TForm1::br1Click));
+  connect(br2, &QPushButton::clicked, this, guarded(&TForm1::br2Click));
+  connect(br3, &QPushButton::clicked, this, guarded(&TForm1::br3Click));
+  connect(br4, &QPushButton::clicked, this, guarded(&TForm1::br4Click));
+  connect(Button17, &QPushButton::clicked, this, guarded(&TForm1::Button17Click));
+  connect(Button18, &QPushButton::clicked, this, guarded(&TForm1::Button18Click));
+  connect(sButton1, &QPushButton::clicked, this, guarded(&TForm1::sButton1Click));
+  connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
+  connect(sButton3, &QPushButton::clicked, this, guarded(&TForm1::sButton3Click));
+  connect(sButton4, &QPushButton::clicked, this, guarded(&TForm1::sButton4Click));
+  connect(sButton5, &QPushButton::clicked, this, guarded(&TForm1::sButton5Click));
+  connect(sButton2, &QPushButton::clicked, this, guarded(&TForm1::sButton2Click));
+  connect(botao1, &QPushButton::clicked, this, guarded(&TForm1::botao1Click));
+  connect(botao2, &QPushButton::clicked, this, guarded(&TForm1::botao2Click));
   // Only the operator's picks and typing are change events; the search sets
   // the lists' texts without them.
-  const auto port_change = Guarded(this, &TForm1::sComboBox1Change);
-  const auto baud_change = Guarded(this, &TForm1::sComboBox2Change);
+  const auto port_change = [this](const QString& text) {
+    core_->Run([this, &text] { sComboBox1Change(text); });
+  };
+  const auto baud_change = [this](const QString& text) {
+    core_->Run([this, &text] { sComboBox2Change(text); });
+  };
   connect(sComboBox1, &QComboBox::textActivated, this, port_change);
   connect(sComboBox1->lineEdit(), &QLineEdit::textEdited, this, port_change);
   connect(sComboBox2, &QComboBox::textActivated, this, baud_change);
@@ -148,117 +116,117 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  RunHandler([this] { FormClose(); });
+  core_->Run([this] { FormClose(); });
   QWidget::closeEvent(event);
 }
 
-void TForm1::br1Click() { commands_.Issue(commands_.RelayCommand(0)); }
-void TForm1::br2Click() { commands_.Issue(commands_.RelayCommand(1)); }
-void TForm1::br3Click() { commands_.Issue(commands_.RelayCommand(2)); }
-void TForm1::br4Click() { commands_.Issue(commands_.RelayCommand(3)); }
-void TForm1::Button17Click() { commands_.Issue(relay::commands::kAllOn); }
-void TForm1::Button18Click() { commands_.Issue(relay::commands::kAllOff); }
-void TForm1::sButton1Click() { commands_.Issue(relay::commands::kStatus); }
-void TForm1::Button1Click() { RichEdit1->Clear(); }
-void TForm1::botao1Click() { commands_.IssueQuiet(relay::commands::kTestByte); }
-void TForm1::botao2Click() { commands_.IssueQuiet(relay::commands::kTestLine); }
-
-void TForm1::sButton3Click() { Search(); }
-
-void TForm1::sButton2Click() { discovery_.Probe(); }
-
-// Messages run twice, before and after the probing: handlers whose clicks were
-// queued meanwhile run nested here. The search button is disabled by then, so
-// none of them can start a second search.
-void TForm1::Search() {
-  const KeepFocus keep(sButton3, sButton3);
-  if (connection_.PortOpen()) sButton5Click();
-  sButton3->setEnabled(false);
-  hand_off_.ProcessMessages();
-  sComboBox1->clear();
-  sComboBox1->addItem("Portas COM:");
-  sComboBox1->setEnabled(true);
-  sComboBox2->setEnabled(true);
-  discovery_.Reset();
-  for (const std::string& candidate : discovery_.Candidates()) {
-    selection_.PortName = candidate;
-    sButton2Click();
-  }
-  const int found = ListPresentPorts();
-  hand_off_.ProcessMessages();
-  sButton3->setEnabled(true);
-  PreselectFirstPort();
-  if (found > 0) sButton4->setEnabled(true);
-}
-
-int TForm1::ListPresentPorts() {
-  const std::vector<std::string> present = discovery_.PresentPorts();
-  for (const std::string& port : present) {
-    selection_.PortName = port;
-    port_list::AddPort(*sComboBox1, port, serial::DescribePort(port, discovery_.Places()));
-  }
-  port_list::FitDropDown(*sComboBox1);
-  return static_cast<int>(present.size());
-}
-
-// Selecting by index raises no change event, and a list already at the index
-// keeps the text it shows; the texts are then copied as the change handlers
-// would. With no port listed, item 1 does not exist and the port text empties.
-void TForm1::PreselectFirstPort() {
-  SelectIndex(sComboBox1, 1);
-  SelectIndex(sComboBox2, 7);
-  sComboBox1Change(sComboBox1->currentText());
-  sComboBox2Change(sComboBox2->currentText());
-}
-
-// The device name behind the list's text: a listed port's exact bytes when
-// the text is its item's, else the text as typed.
-std::string TForm1::PortNameFor(const QString& text) const {
-  const int index = sComboBox1->currentIndex();
-  const QVariant bytes = sComboBox1->itemData(index, port_list::kDeviceRole);
-  if (index >= 0 && sComboBox1->itemText(index) == text && bytes.isValid())
-    return bytes.toByteArray().toStdString();
-  return text.toStdString();
-}
-
-void TForm1::sButton4Click() {
-  // A click on "Fechar Porta" from code: its handler runs even while the
-  // button is disabled, and its failure is this handler's.
-  if (connection_.PortOpen()) sButton5Click();
-  if (!connection_.Connect()) {
-    // The window stays silent; a terminal that started the panel is told why.
-    std::cerr << "relay-panel: "
-              << serial::DiagnoseOpenFailure(selection_.PortName, connection_.LastOpenError())
-              << std::endl;
-    return;
-  }
-  const KeepFocus keep(sButton4, sButton5);
-  sButton4->setEnabled(false);
-  sButton5->setEnabled(true);
-  sButton1Click();
-}
-
-// Bytes that came before the close are recorded by the time Disconnect
-// returns, so the recording ends complete.
-void TForm1::sButton5Click() {
-  if (!connection_.Disconnect()) return;
-  const KeepFocus keep(sButton5, sButton4);
-  console_menu_.StopRecording();
-  sButton4->setEnabled(true);
-  sButton5->setEnabled(false);
-}
-
-void TForm1::sComboBox1Change(const QString& text) { selection_.PortName = PortNameFor(text); }
-void TForm1::sComboBox2Change(const QString& text) { selection_.BaudText = text.toStdString(); }
-
+void TForm1::br1Click() { core_->br1Click(); }
+void TForm1::br2Click() { core_->br2Click(); }
+void TForm1::br3Click() { core_->br3Click(); }
+void TForm1::br4Click() { core_->br4Click(); }
+void TForm1::Button17Click() { core_->Button17Click(); }
+void TForm1::Button18Click() { core_->Button18Click(); }
+void TForm1::sButton1Click() { core_->sButton1Click(); }
+void TForm1::Button1Click() { core_->Button1Click(); }
+void TForm1::botao1Click() { core_->botao1Click(); }
+void TForm1::botao2Click() { core_->botao2Click(); }
+void TForm1::sButton3Click() { core_->sButton3Click(); }
+void TForm1::sButton2Click() { core_->sButton2Click(); }
+void TForm1::sButton4Click() { core_->sButton4Click(); }
+void TForm1::sButton5Click() { core_->sButton5Click(); }
+void TForm1::sComboBox1Change(const QString& text) { core_->sComboBox1Change(text.toStdString()); }
+void TForm1::sComboBox2Change(const QString& text) { core_->sComboBox2Change(text.toStdString()); }
 void TForm1::FormCreate() {}
+void TForm1::FormClose() { core_->FormClose(); }
 
-// The window is going, perhaps for a signal that must not wait for anyone:
-// a recording that cannot be finished is told to the terminal, not in a box.
-void TForm1::FormClose() {
-  connection_.ReleaseOnExit();
-  if (const QString failure = recording_.Stop(); !failure.isEmpty())
-    std::cerr << "relay-panel: " << failure.toStdString() << std::endl;
+QPushButton* TForm1::Button(panel::Control control) const {
+  using panel::Control;
+  switch (control) {
+    case Control::kSearch:
+      return sButton3;
+    case Control::kOpen:
+      return sButton4;
+    case Control::kClose:
+      return sButton5;
+    case Control::kStatus:
+      return sButton1;
+    case Control::kAllOn:
+      return Button17;
+    case Control::kAllOff:
+      return Button18;
+    case Control::kClear:
+      return Button1;
+    case Control::kProbe:
+      return sButton2;
+    case Control::kTestByte:
+      return botao1;
+    case Control::kTestLine:
+      return botao2;
+  }
+  throw std::out_of_range("no such control");
+}
+
+QComboBox* TForm1::ListOf(panel::List list) const {
+  return list == panel::List::kPorts ? sComboBox1 : sComboBox2;
+}
+
+void TForm1::SetEnabled(panel::Control control, bool enabled) {
+  Button(control)->setEnabled(enabled);
+}
+bool TForm1::Enabled(panel::Control control) const { return Button(control)->isEnabled(); }
+bool TForm1::HasFocus(panel::Control control) const { return Button(control)->hasFocus(); }
+void TForm1::SetFocus(panel::Control control) { Button(control)->setFocus(); }
+
+void TForm1::ClearItems(panel::List list) { ListOf(list)->clear(); }
+void TForm1::AddItem(panel::List list, const std::string& text) {
+  ListOf(list)->addItem(QString::fromStdString(text));
+}
+void TForm1::AddPort(const panel::PortItem& port) {
+  port_list::AddPort(*sComboBox1, port.device, port.description);
+}
+void TForm1::FitPortDropDown() { port_list::FitDropDown(*sComboBox1); }
+void TForm1::SetListEnabled(panel::List list, bool enabled) { ListOf(list)->setEnabled(enabled); }
+int TForm1::ItemCount(panel::List list) const { return ListOf(list)->count(); }
+int TForm1::CurrentIndex(panel::List list) const { return ListOf(list)->currentIndex(); }
+void TForm1::SelectIndex(panel::List list, int index) { ListOf(list)->setCurrentIndex(index); }
+std::string TForm1::ItemText(panel::List list, int index) const {
+  return ListOf(list)->itemText(index).toStdString();
+}
+std::optional<std::string> TForm1::ItemDevice(int index) const {
+  const QVariant bytes = sComboBox1->itemData(index, port_list::kDeviceRole);
+  if (index < 0 || !bytes.isValid()) return std::nullopt;
+  return bytes.toByteArray().toStdString();
+}
+std::string TForm1::Text(panel::List list) const {
+  return ListOf(list)->currentText().toStdString();
+}
+void TForm1::SetText(panel::List list, const std::string& text) {
+  ListOf(list)->setEditText(QString::fromStdString(text));
+}
+
+void TForm1::ClearConsole() { RichEdit1->Clear(); }
+std::vector<panel::ConsoleRun> TForm1::ConsoleRuns() const {
+  std::vector<panel::ConsoleRun> runs;
+  for (const auto& [text, rgb] : RichEdit1->Runs())
+    runs.push_back({text.toStdString(), static_cast<std::uint32_t>(rgb)});
+  return runs;
+}
+std::array<relay::RelaySlot*, relay::kRelayCount> TForm1::RelaySlots() {
+  return {relay_slots_[0].get(), relay_slots_[1].get(), relay_slots_[2].get(),
+          relay_slots_[3].get()};
+}
+
+// Messages come as the system wrote them, in the terminal's encoding.
+void TForm1::ShowError(const std::string& text) {
+  ShowErrorBox(QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())), this);
+}
+std::string TForm1::HomeFolder() const { return QDir::homePath().toStdString(); }
+std::optional<panel::FileAnswer> TForm1::AskForFile(const panel::FileQuestion& question) {
+  return console_menu_->Ask(question);
+}
+// Tied to the window: a step still queued when it goes is dropped with it.
+void TForm1::Post(std::function<void()> step) {
+  QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
 }
 
 }  // namespace relay::window

@@ -200,8 +200,7 @@ PipelineRun FloodThroughWindow(TForm1& form, sim::SimulatedBoard& board, std::si
   PipelineRun run;
   form.Button1Click();  // clear, so the console holds the flood alone
   RunEventLoopUntil([] { return true; });
-  if (!record_to.empty() && !form.Recording().Start(QString::fromStdString(record_to)).isEmpty())
-    return run;
+  if (!record_to.empty() && !form.Recording().Start(record_to).empty()) return run;
   run.resident_before_mib = ResidentMiB();
   const double cpu_start = CpuSeconds();
   sim::Flood flood = board.StartFlood(size);
@@ -240,7 +239,7 @@ PipelineRun FloodThroughWindow(TForm1& form, sim::SimulatedBoard& board, std::si
   run.lamps_show_last_frame = lamps_ok;
   std::string().swap(flood.bytes);  // the bench's copy, not the panel's memory
   if (!record_to.empty()) {
-    run.every_byte_in_order &= form.Recording().Stop().isEmpty() && fs::file_size(record_to) > size;
+    run.every_byte_in_order &= form.Recording().Stop().empty() && fs::file_size(record_to) > size;
     return run;
   }
 

@@ -170,9 +170,9 @@ TEST_F(ConsoleMenuTest, SavesTheLogPlainOrMarkedWithDirections) {
   ASSERT_TRUE(PumpEventsUntil([&] { return ConsoleText() == "#TST" + received; })) << Text();
   QTest::mouseClick(form_->StatusButton(), Qt::LeftButton);
 
-  Answer(Root() / "plain.txt", ConsoleMenu::kPlainText);
+  Answer(Root() / "plain.txt", relay::panel::LogActions::kPlainText);
   form_->LogMenu().SaveAction()->trigger();
-  Answer(Root() / "logs" / "marked.txt", ConsoleMenu::kDirectionMarked);
+  Answer(Root() / "logs" / "marked.txt", relay::panel::LogActions::kDirectionMarked);
   fs::create_directory(Root() / "logs");
   form_->LogMenu().SaveAction()->trigger();
 
@@ -191,7 +191,7 @@ TEST_F(ConsoleMenuTest, SavesTheLogPlainOrMarkedWithDirections) {
       QStringList({"Texto simples (*.txt)", QString::fromUtf8("Texto com direção TX/RX (*.txt)")}));
   EXPECT_EQ(questions_[0].folder, QDir::homePath());
   EXPECT_EQ(questions_[1].folder.toStdString(), Root().string()) << "the last folder is kept";
-  EXPECT_EQ(questions_[1].filter, ConsoleMenu::kPlainText) << "and the last format";
+  EXPECT_EQ(questions_[1].filter, relay::panel::LogActions::kPlainText) << "and the last format";
 }
 
 TEST_F(ConsoleMenuTest, ACancelledDialogDoesNothing) {

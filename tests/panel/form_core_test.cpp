@@ -1,0 +1,164 @@
+// The form's behaviour with no toolkit at all: a fake view whose controls are
+// flags and whose window thread is the test's own. What a window of any
+// platform relies on: which controls the handlers enable, what they echo in
+// which colour, what the lamps show, and how failures reach the error box.
+#include "panel/form_core.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "sim/simulated_board.h"
+#include "tests/panel/fake_view.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using relay::panel::Control;
+using relay::panel::FormCore;
+using relay::panel::List;
+
+constexpr std::uint32_t kPurple = relay::ConsoleSent.rgb;
+constexpr std::uint32_t kGreen = relay::ConsoleReceived.rgb;
+
+class FormCoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/relay-core-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    root_ = folder;
+    places_ = {root_ / "dev", root_ / "ports"};
+    fs::create_directory(places_.device_dir);
+    fs::create_directory(places_.published_dir);
+    fs::permissions(places_.published_dir, fs::perms::owner_all, fs::perm_options::replace);
+  }
+  void TearDown() override {
+    if (core_) core_->FormClose();
+    core_.reset();
+    board_.reset();
+    fs::remove_all(root_);
+  }
+
+  void MakeCore(serial::PortDiscovery::Prober prober = serial::CanOpenExclusive) {
+    core_ = std::make_unique<FormCore>(view_, places_, std::move(prober));
+  }
+  std::string AddBoard(const std::string& name, sim::BoardOptions options = {}) {
+    board_ = std::make_unique<sim::SimulatedBoard>(options);
+    fs::create_symlink(board_->SlavePath(), places_.device_dir / name);
+    return (places_.device_dir / name).string();
+  }
+  // The window's thread until `received` has been shown in green.
+  bool ShowsReceived(const std::string& received) {
+    return view_.hand_off.RunStepsUntil([&] { return view_.console.Text(kGreen) == received; }, 3s);
+  }
+  std::string Lamps() const {
+    std::string lamps;
+    for (const auto& relay : view_.relays) lamps += relay.on_lamp && !relay.off_lamp ? '1' : '0';
+    return lamps;
+  }
+
+  fs::path root_;
+  serial::DiscoveryPlaces places_;
+  test_support::FakeView view_;
+  std::unique_ptr<sim::SimulatedBoard> board_;
+  std::unique_ptr<FormCore> core_;
+};
+
+TEST_F(FormCoreTest, TheSearchListsThePortsAndPreselectsTheFirstAt115200) {
+  const std::string device = AddBoard("ttyUSB0");
+  MakeCore();
+  for (const char* baud : {"300", "1200", "2400", "4800", "9600", "19200", "38400", "115200"})
+    view_.AddItem(List::kBauds, baud);
+  view_.SetEnabled(Control::kOpen, false);
+  view_.focus = Control::kSearch;
+
+  core_->Run([&] { core_->sButton3Click(); });
+
+  EXPECT_EQ(view_.lists[List::kPorts].items, (std::vector<std::string>{"Portas COM:", device}));
+  EXPECT_EQ(core_->Selection().PortName, device);
+  EXPECT_EQ(core_->Selection().BaudText, "115200");
+  EXPECT_TRUE(view_.Enabled(Control::kOpen));
+  EXPECT_TRUE(view_.Enabled(Control::kSearch));
+  EXPECT_EQ(view_.focus, Control::kSearch) << "the operator's place is kept";
+  EXPECT_TRUE(view_.errors.empty());
+}
+
+TEST_F(FormCoreTest, OpeningAsksForTheStateAndTheLampsFollowTheBoardsReplies) {
+  const std::string device = AddBoard("ttyUSB0", {.initial_mask = 0b0101});
+  MakeCore();
+  view_.focus = Control::kOpen;
+  core_->sComboBox1Change(device);
+  core_->sComboBox2Change("115200");
+
+  core_->Run([&] { core_->sButton4Click(); });
+  ASSERT_TRUE(core_->PortOpen());
+  EXPECT_FALSE(view_.Enabled(Control::kOpen));
+  EXPECT_TRUE(view_.Enabled(Control::kClose));
+  EXPECT_EQ(view_.focus, Control::kClose);
+  EXPECT_EQ(view_.console.Text(kPurple), "#TST");
+  ASSERT_TRUE(ShowsReceived("@TSE"));
+  EXPECT_EQ(Lamps(), "0101");
+
+  core_->Run([&] { core_->br1Click(); });
+  EXPECT_EQ(view_.console.Text(kPurple), "#TST#R01");
+  ASSERT_TRUE(ShowsReceived("@TSE@R01"));
+  EXPECT_EQ(Lamps(), "1101");
+  EXPECT_EQ(view_.relays[0].caption, relay::kCaptionWhenOn);
+
+  core_->Run([&] { core_->sButton5Click(); });
+  EXPECT_FALSE(core_->PortOpen());
+  EXPECT_TRUE(view_.Enabled(Control::kOpen));
+  EXPECT_FALSE(view_.Enabled(Control::kClose));
+  EXPECT_TRUE(view_.errors.empty());
+}
+
+TEST_F(FormCoreTest, AHandlersFailureIsShownOnceInTheErrorBoxAndTheFormGoesOn) {
+  AddBoard("ttyUSB0");
+  AddBoard("ttyUSB1");
+  int probes = 0;
+  MakeCore([&](const std::string&) -> bool {
+    ++probes;
+    throw std::runtime_error("Porta ocupada");
+  });
+
+  core_->Run([&] { core_->sButton3Click(); });
+  EXPECT_EQ(probes, 1) << "the first failure ends the search";
+  EXPECT_EQ(view_.errors, (std::vector<std::string>{"Porta ocupada."}));
+
+  core_->Run([] { throw 42; });
+  EXPECT_EQ(view_.errors.size(), 2u);
+  EXPECT_EQ(view_.errors.back(), "") << "a failure that is no standard exception";
+}
+
+TEST_F(FormCoreTest, ARecordingsWriteFailureReachesTheWindowThreadAndEndsTheRecording) {
+  if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+  const std::string device = AddBoard("ttyUSB0");
+  MakeCore();
+  core_->sComboBox1Change(device);
+  core_->sComboBox2Change("115200");
+  core_->Run([&] { core_->sButton4Click(); });
+  ASSERT_TRUE(ShowsReceived("@TX0"));
+  view_.answers.push_back(relay::panel::FileAnswer{"/dev/full", 0});
+  core_->Run([&] { core_->Log().ToggleRecording(); });
+  ASSERT_TRUE(core_->Recording().Active());
+  EXPECT_EQ(view_.questions.at(0).folder, view_.home);
+
+  core_->Run([&] { core_->sButton1Click(); });
+  ASSERT_TRUE(view_.hand_off.RunStepsUntil(
+      [&] {
+        view_.hand_off.ProcessMessages();
+        return !view_.errors.empty();
+      },
+      5s));
+  EXPECT_FALSE(core_->Recording().Active());
+  ASSERT_EQ(view_.errors.size(), 1u);
+  EXPECT_NE(view_.errors[0].find("o disco está cheio"), std::string::npos) << view_.errors[0];
+  EXPECT_EQ(core_->Log().RecordCaption(), relay::panel::LogActions::kRecordText);
+}
+
+}  // namespace
