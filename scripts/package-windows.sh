@@ -3,7 +3,8 @@
 # mingw-w64 (optimised, statically linked, in build-mingw-release/) and packs
 # build-mingw-release/relay-panel-VERSION-windows-x64.zip: relay-panel.exe,
 # relayctl.exe and the read-me in Portuguese and English (CR LF, as Windows
-# editors expect), then prints its path. Nothing needs installing beside the
+# editors expect); beside it the same files as an installer made with nsis,
+# relay-panel-VERSION-windows-x64-setup.exe. Prints both paths. Nothing needs installing beside the
 # programs: the build fails if either imports a DLL that is not Windows's own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,7 +34,7 @@ check_imports() {
 }
 
 stage=$build/relay-panel-$version-windows-x64
-rm -rf "$stage" "$stage.zip"
+rm -rf "$stage" "$stage.zip" "$stage-setup.exe"
 mkdir -p "$stage"
 for program in app/win32/relay-panel.exe relayctl/relayctl.exe; do
   check_imports "$build/$program"
@@ -41,8 +42,15 @@ for program in app/win32/relay-panel.exe relayctl/relayctl.exe; do
 done
 # UTF-8 with a byte-order mark, which every Notepad reads as UTF-8.
 for text in LEIA-ME.txt README.txt; do
-  { printf '\357\273\277'; sed "s/@VERSION@/$version/; s/\$/\r/" "packaging/windows/$text"; } \
+  { printf '\357\273\277'; sed "s/@VERSION@/$version/g; s/\$/\r/" "packaging/windows/$text"; } \
     >"$stage/$text"
 done
 (cd "$build" && zip -qrX "$(basename "$stage").zip" "$(basename "$stage")")
+
+# The installer holds the same files; its version information wants four numbers.
+version4=$(IFS=.; parts=($version 0 0 0); echo "${parts[*]:0:4}")
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DVERSION4="$version4" \
+  -DICON="$PWD/packaging/windows/relay-panel.ico" -DSTAGE="$PWD/$stage" \
+  -DOUTFILE="$PWD/$stage-setup.exe" packaging/windows/relay-panel.nsi >/dev/null
 echo "$stage.zip"
+echo "$stage-setup.exe"

@@ -6,7 +6,7 @@
 # of build/) tells what the window sent. Wine has no UI automation to ask,
 # so a list's selection is judged by what the next open does.
 #
-#  1. the window appears with its caption and its client area;
+#  1. the window appears with its caption, its client area and its icon;
 #  2. "Procurar Portas" lists COM7 (Wine's only port here) and preselects it
 #     at 115200: "Abrir Porta" becomes usable, and opens COM7 at that speed;
 #  3. "Abrir Porta" sends "#TST", and the board's reply lights the lamps of
@@ -52,6 +52,7 @@ start_panel() {
   panel_pid=$!
   find_window
   check_window
+  check_icon
   expect_lamps "0:off 1:off 2:off 3:off" "at start"
   save_shot started
 }
@@ -176,7 +177,7 @@ fi
 
 missing=$(wine_sandbox_missing)
 [ -z "$missing" ] || skip "$missing"
-for tool in Xvfb xdotool xwininfo import convert compare stty; do
+for tool in Xvfb xdotool xwininfo xprop import convert compare stty; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh" >&2; exit 1; }
 done
 if [ ! -x "$board" ]; then

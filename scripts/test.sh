@@ -13,7 +13,8 @@
 #      mingw-w64 in build-mingw/ and run under Wine against the simulator,
 #      in a private mount namespace (scripts/test-wine.sh), then the Windows
 #      window, relay-panel.exe, driven under Wine on a virtual display
-#      (scripts/test-wine-panel.sh),
+#      (scripts/test-wine-panel.sh), and the Windows zip
+#      (scripts/package-windows.sh),
 #   7. the Debian package: built in build-package/ (Release, only what is
 #      installed), validated, and its programs run from an unpacked copy,
 #   8. the rigs that call relayctl (labgrid, pdudaemon, the Home Assistant,
@@ -34,7 +35,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { sed -n 's/^# \{0,1\}//; 27,33p' "$0"; }
+usage() { sed -n 's/^# \{0,1\}//; 28,34p' "$0"; }
 quick=false
 for arg in "$@"; do
   case $arg in
@@ -268,6 +269,10 @@ full_run() {
   echo "== Windows window: relay-panel.exe under Wine, driven on a virtual display"
   scripts/test-wine-panel.sh
 
+  stage windows-zip
+  echo "== Windows release: the zip of relay-panel.exe and relayctl.exe"
+  scripts/package-windows.sh
+
   stage rigs
   echo "== Rigs: labgrid, pdudaemon and the examples' contracts through relayctl"
   scripts/test-rigs.sh
@@ -313,7 +318,9 @@ labels_for() {
     */win32/* | scripts/wine-sandbox.sh | cmake/toolchain-mingw64.cmake)
       printf '%s\n' wine wine-panel ;;
     scripts/test-wine.sh) echo wine ;;
-    scripts/test-wine-panel.sh | tests/wine/* | packaging/windows/*) echo wine-panel ;;
+    scripts/test-wine-panel.sh | scripts/wine-window.sh | tests/wine/*) echo wine-panel ;;
+    packaging/windows/*) printf '%s\n' wine-panel windows-zip ;;
+    scripts/package-windows.sh) echo windows-zip ;;
     serial/* | os/* | sim/* | tests/support/*) echo all ;;
     relayctl/*) printf '%s\n' relayctl share ;;
     tests/relayctl/*) echo relayctl ;;
@@ -373,7 +380,7 @@ quick_run() {
     whole_suite -j2
   else
     local suites
-    suites=$(grep -vx -e wine -e wine-panel -e package -e rigs -e wayland <<<"$labels" |
+    suites=$(grep -vx -e wine -e wine-panel -e windows-zip -e package -e rigs -e wayland <<<"$labels" |
       paste -sd'|')
     if [ -n "$suites" ]; then
       echo "== Suites labelled: ${suites//|/, }"
@@ -391,6 +398,10 @@ quick_run() {
   if grep -qx wine-panel <<<"$labels"; then
     stage wine-panel
     scripts/test-wine-panel.sh
+  fi
+  if grep -qx windows-zip <<<"$labels"; then
+    stage windows-zip
+    scripts/package-windows.sh
   fi
   if grep -qx package <<<"$labels"; then
     stage package

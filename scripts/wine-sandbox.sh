@@ -76,3 +76,15 @@ map_com_port() {
   fi
   echo "Wine's COM ports: $links"
 }
+
+# The process id of this prefix's Wine server, which every Windows program
+# of the prefix works through; found by its program and its WINEPREFIX.
+wineserver_pid() {
+  local proc
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink "$proc/exe" 2>/dev/null)" = "$(readlink -f "$wineserver")" ] || continue
+    tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    echo "${proc#/proc/}"
+    return
+  done
+}

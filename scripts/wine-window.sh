@@ -115,6 +115,20 @@ check_window() {
   esac
 }
 
+# The window's icon as Wine hands it to the window manager (_NET_WM_ICON:
+# width, height, then ARGB pixels, for each size): the trident, black on
+# transparent, so every pixel of the first image is black (at any opacity)
+# and some are opaque, which the icon Wine gives a program without one is not.
+check_icon() {
+  local verdict
+  verdict=$(xprop -id "$window" -notype 32c _NET_WM_ICON 2>/dev/null | sed 's/^[^=]*=//' |
+    tr ',' '\n' | awk 'NR == 1 { w = $1 } NR == 2 { n = w * $1 }
+      NR > 2 && NR <= n + 2 { if ($1 % 16777216) coloured++; if ($1 >= 4278190080) opaque++ }
+      END { if (n > 0 && !coloured && opaque) print w "x" n / w; else print "none" }')
+  [ "$verdict" != none ] || fail "the window shows no black-on-transparent icon"
+  pass "the window shows its icon: $verdict pixels, black on transparent"
+}
+
 # Closes the window as a user does, with Alt+F4 (which the window manager
 # or Wine turns into the window's close).
 close_window() {

@@ -17,12 +17,14 @@
 #
 # When the window has shown the flood: the board has the whole flood written
 # once the port's input queue is empty (wine_board's own descriptor of the
-# terminal tells), and the window has handled every byte it read once its
-# process stops using the processor. wine_board polls both every 10 ms and
-# takes the window's last busy moment, after which it stayed idle for 1 s
-# with the queue empty, as the end. The lamps must then show the flood's
-# last frame, or the run fails. The drain times itself, from its first byte
-# to its last.
+# terminal tells), and the window has handled every byte it read once
+# neither its process nor those it works through (the prefix's Wine server,
+# Xvfb) use the processor. wine_board polls both every 10 ms and takes the
+# last busy moment, after which all stayed idle for 1 s with the queue empty,
+# as the end. A window stuck for good would look done too, so the lamps must
+# then show the flood's last frame, and the window must close, or the run
+# fails (after printing its figures). The drain times itself, from its first
+# byte to its last.
 #
 # Usage: bench/win32/bench-wine-flood.sh [--mib N | --kib N]   (1 MiB by default)
 # Wine runs isolated as in the Wine stages (scripts/wine-sandbox.sh), so as
@@ -117,12 +119,15 @@ run_panel() {
   open_panel
   rss_before=$(rss_kib)
   local mask idle
-  mask=$(ask "flood $bytes $panel_pid")
+  local server
+  server=$(wineserver_pid)
+  [ -n "$server" ] || fail "no Wine server runs for $WINEPREFIX"
+  mask=$(ask "flood $bytes $panel_pid $server $xvfb_pid")
   # Up to eight times the line's own time for the flood, and a minute.
   local limit_ms=$((bytes * 8000 / line_rate + 60000))
-  idle=$(ask "idle $panel_pid 1000 $limit_ms" $((limit_ms / 1000 + 30)))
+  idle=$(ask "idle 1000 $limit_ms" $((limit_ms / 1000 + 30)))
   case $idle in
-    idle\ *) read -r _ panel_seconds panel_cpu <<<"$idle" ;;
+    idle\ *) read -r _ panel_seconds panel_cpu all_cpu <<<"$idle" ;;
     *) fail "relay-panel.exe was still busy with the flood: $idle" ;;
   esac
   rss_after=$(rss_kib)
@@ -145,15 +150,17 @@ run_panel() {
 
 report() {
   awk -v bytes="$bytes" -v line="$line_rate" -v drain="$drain_seconds" \
-    -v panel="$panel_seconds" -v cpu="$panel_cpu" -v before="$rss_before" \
+    -v panel="$panel_seconds" -v cpu="$panel_cpu" -v all="$all_cpu" -v before="$rss_before" \
     -v after="$rss_after" -v cleared="$rss_cleared" 'BEGIN {
     mib = bytes / 1048576
     drain_rate = bytes / drain; panel_rate = bytes / panel
     printf "flood: %d bytes of frames and noise, no line break; line rate %d B/s\n", bytes, line
     printf "one-byte-read drain (com_drain.exe): %.0f B/s = %.1f x line rate (%.2f s)\n",
       drain_rate, drain_rate / line, drain
-    printf "relay-panel.exe: %.0f B/s = %.1f x line rate = %.2f x drain (%.2f s); CPU %.2f s/MiB\n",
-      panel_rate, panel_rate / line, panel_rate / drain_rate, panel, cpu / mib
+    printf "relay-panel.exe: %.0f B/s = %.1f x line rate = %.2f x drain (%.2f s)\n",
+      panel_rate, panel_rate / line, panel_rate / drain_rate, panel
+    printf "CPU: relay-panel.exe %.2f s/MiB; with the Wine server and Xvfb %.2f s/MiB\n",
+      cpu / mib, all / mib
     printf "relay-panel.exe memory (VmRSS): %.1f MiB before, %.1f MiB after, %.1f MiB after CLEAR RX\n",
       before / 1024, after / 1024, cleared / 1024
   }'

@@ -29,6 +29,28 @@ double Seconds(std::chrono::steady_clock::duration duration) {
   return std::chrono::duration<double>(duration).count();
 }
 
+std::vector<pid_t> Pids(std::istream& words) {
+  std::vector<pid_t> pids;
+  pid_t pid = 0;
+  while (words >> pid) pids.push_back(pid);
+  return pids;
+}
+
+long CpuTicksOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t name_end = all.rfind(')');
+  if (name_end == std::string::npos) return -1;
+  std::istringstream fields(all.substr(name_end + 2));
+  std::string field;
+  long utime = 0;
+  long stime = 0;
+  // After the name: state is field 3; utime and stime are 14 and 15.
+  for (int index = 3; index < 14; ++index) fields >> field;
+  if (!(fields >> utime >> stime)) return -1;
+  return utime + stime;
+}
+
 }  // namespace
 
 BoardSession::BoardSession(sim::SimulatedBoard& board)
@@ -46,13 +68,11 @@ std::string BoardSession::Answer(const std::string& line) {
     if (words >> text >> timeout_ms) return Expect(text, timeout_ms);
   } else if (command == "flood") {
     std::size_t size = 0;
-    pid_t pid = 0;
-    if (words >> size) return Flood(size, (words >> pid) ? pid : 0);
+    if (words >> size) return Flood(size, Pids(words));
   } else if (command == "idle") {
-    pid_t pid = 0;
     long quiet_ms = 0;
     long timeout_ms = 0;
-    if (words >> pid >> quiet_ms >> timeout_ms) return Idle(pid, quiet_ms, timeout_ms);
+    if (words >> quiet_ms >> timeout_ms && !watched_.empty()) return Idle(quiet_ms, timeout_ms);
   }
   return "error: cannot read '" + line + "'";
 }
@@ -71,38 +91,46 @@ std::string BoardSession::Expect(const std::string& text, long timeout_ms) {
   return "ok";
 }
 
-std::string BoardSession::Flood(std::size_t size, pid_t pid) {
-  flood_start_ticks_ = pid > 0 ? CpuTicks(pid) : 0;
+std::string BoardSession::Flood(std::size_t size, std::vector<pid_t> watched) {
+  watched_ = std::move(watched);
+  flood_start_ticks_ = CpuTicks(watched_);
   flood_start_ = Clock::now();
   return "flood " + std::to_string(board_.QueueFlood(size));
 }
 
-// The program is done with the flood once nothing waits unread and it has
-// stopped using the processor: its reader takes the next byte only after the
-// window has shown the last one, so an empty queue and an idle process mean
-// every byte was shown. Its last busy moment, to the poll step, is the end.
-std::string BoardSession::Idle(pid_t pid, long quiet_ms, long timeout_ms) {
+// The program is done with the flood once nothing waits unread and neither
+// it nor the processes it works through (Wine's server, the X server) use
+// the processor: a window that still had bytes to show would be running, or
+// waiting on one of those, which would be. Its last busy moment, to the
+// poll step, is the end. (A window stuck for good looks done too: the
+// caller checks what it shows.)
+std::string BoardSession::Idle(long quiet_ms, long timeout_ms) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  long ticks = CpuTicks(pid);
+  std::vector<long> ticks = CpuTicks(watched_);
   Clock::time_point last_busy = Clock::now();
   while (Clock::now() < deadline) {
     std::this_thread::sleep_for(kPollStep);
-    const long now_ticks = CpuTicks(pid);
+    std::vector<long> now_ticks = CpuTicks(watched_);
     if (now_ticks != ticks || QueuedBytes() != 0) {
-      ticks = now_ticks;
+      ticks = std::move(now_ticks);
       last_busy = Clock::now();
     } else if (Clock::now() - last_busy >= std::chrono::milliseconds(quiet_ms)) {
-      const double cpu = static_cast<double>(ticks - flood_start_ticks_) /
-                         static_cast<double>(::sysconf(_SC_CLK_TCK));
-      return "idle " + std::to_string(Seconds(last_busy - flood_start_)) + " " +
-             std::to_string(cpu);
+      return "idle " + std::to_string(Seconds(last_busy - flood_start_)) + " " + CpuSince(ticks);
     }
   }
-  // Why not: what still waits, and how much CPU the program used in all.
-  return "busy " + std::to_string(QueuedBytes()) + " bytes unread, " +
-         std::to_string(static_cast<double>(CpuTicks(pid) - flood_start_ticks_) /
-                        static_cast<double>(::sysconf(_SC_CLK_TCK))) +
-         " s of CPU since the flood";
+  // Why not: what still waits, and how much CPU went since the flood.
+  return "busy " + std::to_string(QueuedBytes()) + " bytes unread, CPU " +
+         CpuSince(CpuTicks(watched_));
+}
+
+// "PROGRAM ALL": CPU seconds of the program, and of every watched process,
+// from the flood's start to `ticks`.
+std::string BoardSession::CpuSince(const std::vector<long>& ticks) const {
+  const double tick = 1.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  long all = 0;
+  for (std::size_t i = 0; i < ticks.size(); ++i) all += ticks[i] - flood_start_ticks_[i];
+  return std::to_string(static_cast<double>(ticks[0] - flood_start_ticks_[0]) * tick) + " " +
+         std::to_string(static_cast<double>(all) * tick);
 }
 
 int BoardSession::QueuedBytes() const {
@@ -126,19 +154,10 @@ std::string Escaped(const std::string& bytes) {
   return text;
 }
 
-long CpuTicks(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t name_end = all.rfind(')');
-  if (name_end == std::string::npos) return -1;
-  std::istringstream fields(all.substr(name_end + 2));
-  std::string field;
-  long utime = 0;
-  long stime = 0;
-  // After the name: state is field 3; utime and stime are 14 and 15.
-  for (int index = 3; index < 14; ++index) fields >> field;
-  if (!(fields >> utime >> stime)) return -1;
-  return utime + stime;
+std::vector<long> CpuTicks(const std::vector<pid_t>& pids) {
+  std::vector<long> ticks;
+  for (const pid_t pid : pids) ticks.push_back(CpuTicksOf(pid));
+  return ticks;
 }
 
 }  // namespace wine_board

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "os/posix/unique_fd.h"
 #include "sim/simulated_board.h"
@@ -25,21 +26,25 @@ class BoardSession {
   using Clock = std::chrono::steady_clock;
 
   std::string Expect(const std::string& text, long timeout_ms);
-  std::string Flood(std::size_t size, pid_t pid);
-  std::string Idle(pid_t pid, long quiet_ms, long timeout_ms);
+  std::string Flood(std::size_t size, std::vector<pid_t> watched);
+  std::string Idle(long quiet_ms, long timeout_ms);
+  std::string CpuSince(const std::vector<long>& ticks) const;
   int QueuedBytes() const;
 
   sim::SimulatedBoard& board_;
   os::UniqueFd slave_;
   std::size_t matched_ = 0;  // received bytes consumed by earlier matches
   Clock::time_point flood_start_{};
-  long flood_start_ticks_ = 0;
+  // The program under test first, then the processes it works through.
+  std::vector<pid_t> watched_;
+  std::vector<long> flood_start_ticks_;
 };
 
 // Received bytes as one line: printable ASCII as is, the rest as \xHH.
 std::string Escaped(const std::string& bytes);
 
-// User plus system CPU time of a process, in clock ticks; -1 when it is gone.
-long CpuTicks(pid_t pid);
+// User plus system CPU time of each process, in clock ticks; -1 for one
+// that is gone.
+std::vector<long> CpuTicks(const std::vector<pid_t>& pids);
 
 }  // namespace wine_board

@@ -9,13 +9,16 @@
 //                      else "timeout BYTES" with what came since (escaped)
 //   received           "received BYTES": every byte received so far
 //   mask               "mask M": the relays as the board holds them (0..15)
-//   flood N [PID]      "flood M": N bytes of frames and noise queued, M the
-//                      relays' state after them; PID's CPU time is read now
-//   idle PID QUIET MS  "idle SECONDS CPU": the flood was read whole (the
-//                      port's input queue empty) and PID used no CPU for
-//                      QUIET ms; SECONDS from the flood to PID's last busy
-//                      moment, CPU its CPU seconds since the flood; or
-//                      "busy" after MS ms
+//   flood N PID...     "flood M": N bytes of frames and noise queued, M the
+//                      relays' state after them; the processes' CPU time is
+//                      read now: the program under test first, then those
+//                      it works through (Wine's server, the X server)
+//   idle QUIET MS      "idle SECONDS CPU ALL": the flood was read whole (the
+//                      port's input queue empty) and the processes used no
+//                      CPU for QUIET ms; SECONDS from the flood to their
+//                      last busy moment, CPU the program's CPU seconds since
+//                      the flood, ALL theirs together; or "busy ..." after
+//                      MS ms
 //   quit
 //
 // Usage: wine_board [--state MASK]

@@ -265,6 +265,9 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case kPostedStepMessage:
       RunPostedSteps();
       return 0;
+    case kApplyRelaysMessage:
+      ApplyRelays();
+      return 0;
     default:
       break;
   }
@@ -274,7 +277,11 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 // A double click on an owner-drawn button is its own notification; it is two
 // presses all the same.
 void FormWindow::OnCommand(int id, int code, HWND control) {
-  if (control == nullptr) return;
+  if (control == nullptr) {
+    // Enter, as the dialog keys give it, presses the focused button.
+    if (id == IDOK) PressFocusedButton();
+    return;
+  }
   const auto which = static_cast<ControlId>(id);
   if (code == BN_CLICKED || code == BN_DOUBLECLICKED) {
     if (Spec(which).kind == ControlKind::kButton) Click(which);
@@ -288,6 +295,15 @@ void FormWindow::OnCommand(int id, int code, HWND control) {
   } else if (code == CBN_EDITCHANGE) {
     ListChanged(which,
                 Text(which == ControlId::kPortList ? panel::List::kPorts : panel::List::kBauds));
+  }
+}
+
+void FormWindow::PressFocusedButton() {
+  HWND focused = ::GetFocus();
+  if (focused == nullptr || ::GetParent(focused) != window_) return;
+  const auto id = static_cast<ControlId>(::GetDlgCtrlID(focused));
+  for (const ControlSpec& spec : Controls()) {
+    if (spec.id == id && spec.kind == ControlKind::kButton) Click(id);
   }
 }
 

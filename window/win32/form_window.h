@@ -104,6 +104,7 @@ class FormWindow : public panel::FormView {
   void FillLists();
   void AddHints();
   void Click(ControlId id);
+  void PressFocusedButton();
   void ListChanged(ControlId id, const std::string& text);
   void RunHandler(const std::function<void()>& handler);
   HFONT FontFor(FontRole role) const;

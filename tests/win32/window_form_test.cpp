@@ -1,0 +1,96 @@
+// The native window as the form describes it, and as the form's behaviour
+// sees it through the view.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <system_error>
+
+#include "window/win32/form_window.h"
+#include "window/win32/wide_text.h"
+
+namespace relay::win32 {
+namespace {
+
+std::string TextOf(HWND window) {
+  wchar_t text[256] = {};
+  const int length = ::GetWindowTextW(window, text, 256);
+  return Utf8(std::wstring_view(text, static_cast<std::size_t>(length)));
+}
+
+RECT PlaceInClient(HWND control) {
+  RECT rect{};
+  ::GetWindowRect(control, &rect);
+  ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+// The window, hidden; skipped where Wine has no display driver at all.
+class FormTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    try {
+      form_ = std::make_unique<FormWindow>();
+    } catch (const std::system_error& error) {
+      GTEST_SKIP() << "no window without a display driver: " << error.what();
+    }
+  }
+
+  std::unique_ptr<FormWindow> form_;
+};
+
+TEST_F(FormTest, EveryControlIsWhereTheFormPutsItWithItsTextAndFirstState) {
+  RECT client{};
+  ::GetClientRect(form_->Handle(), &client);
+  EXPECT_EQ(client.right, kClientWidth);
+  EXPECT_EQ(client.bottom, kClientHeight);
+  EXPECT_EQ(TextOf(form_->Handle()), kWindowCaption);
+  for (const ControlSpec& spec : Controls()) {
+    SCOPED_TRACE(std::string(spec.name));
+    HWND control = form_->Control(spec.id);
+    const RECT place = PlaceInClient(control);
+    EXPECT_EQ(place.left, spec.place.x);
+    EXPECT_EQ(place.top, spec.place.y);
+    EXPECT_EQ(place.right - place.left, spec.place.width);
+    EXPECT_EQ(place.bottom - place.top, spec.place.height);
+    EXPECT_EQ((::GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0, spec.visible);
+    EXPECT_EQ(::IsWindowEnabled(control) != FALSE, spec.enabled);
+    if (spec.kind == ControlKind::kButton || spec.kind == ControlKind::kList)
+      EXPECT_EQ(TextOf(control), spec.text);
+  }
+}
+
+TEST_F(FormTest, ListsHoldTheirItemsAndSelectWithoutChangingTypedText) {
+  using panel::List;
+  EXPECT_EQ(form_->ItemCount(List::kBauds), 8);
+  EXPECT_EQ(form_->ItemText(List::kBauds, 7), "115200");
+  EXPECT_EQ(form_->CurrentIndex(List::kBauds), -1);
+  form_->ClearItems(List::kPorts);
+  form_->AddItem(List::kPorts, "Portas COM:");
+  form_->AddPort({"\\\\.\\COM7", "Porta serial"});
+  EXPECT_EQ(form_->ItemDevice(0), std::nullopt);
+  EXPECT_EQ(form_->ItemDevice(1), "\\\\.\\COM7");
+  EXPECT_EQ(form_->ItemDevice(2), std::nullopt);
+  form_->SelectIndex(List::kPorts, 1);
+  EXPECT_EQ(form_->Text(List::kPorts), "\\\\.\\COM7");
+  form_->SetText(List::kPorts, "\\\\.\\COM12");
+  form_->SelectIndex(List::kPorts, 1);  // already there: the typed text stays
+  EXPECT_EQ(form_->Text(List::kPorts), "\\\\.\\COM12");
+}
+
+// The relays' controls follow their state once the window's pending
+// messages have run.
+TEST_F(FormTest, ARelaySlotsCaptionAndLampsFollowItsState) {
+  RelaySlot& relay2 = *form_->RelaySlots()[2];
+  relay2.SetCaption("OFF");
+  relay2.SetOnLampVisible(true);
+  relay2.SetOffLampVisible(false);
+  EXPECT_EQ(relay2.Caption(), "OFF");
+  form_->HandOff().ProcessMessages();
+  EXPECT_EQ(TextOf(form_->Control(ControlId::kRelay2)), "OFF");
+  EXPECT_NE(::GetWindowLongW(form_->Control(ControlId::kOnLamp2), GWL_STYLE) & WS_VISIBLE, 0);
+  EXPECT_EQ(::GetWindowLongW(form_->Control(ControlId::kOffLamp2), GWL_STYLE) & WS_VISIBLE, 0);
+  EXPECT_EQ(TextOf(form_->Control(ControlId::kRelay1)), "ON");
+}
+
+}  // namespace
+}  // namespace relay::win32
