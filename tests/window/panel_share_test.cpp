@@ -93,7 +93,9 @@ class PanelShare : public PanelFixture {
 
 TEST_F(PanelShare, RelayctlsCommandsTakeTheRoadOfAClick) {
   ASSERT_NO_FATAL_FAILURE(OpenBoard("ttyUSB0"));
-  ASSERT_TRUE(PumpEventsUntil([&] { return Shown() == "0000"; }));
+  // The open's own status reply first: a frame that comes while a caller
+  // waits is part of that caller's answer, as on a port of its own.
+  ASSERT_TRUE(PumpEventsUntil([&] { return form_->Console()->PlainText().endsWith("@TX0"); }));
   const std::string port = DevicePath("ttyUSB0");
 
   Finished run = Run({"on", "2"});  // no --port: the board the panel holds
