@@ -12,7 +12,7 @@ packages=(
   xvfb xauth imagemagick xdotool openbox
   qt6-translations-l10n qt6-wayland weston
   dpkg-dev desktop-file-utils appstream lintian
-  g++-mingw-w64-x86-64-posix googletest wine64
+  g++-mingw-w64-x86-64-posix googletest wine64 zip x11-utils nsis
   python3-labgrid pdudaemon python3-pytest python3-yaml python3-jinja2 python3-requests
 )
 # Fuzzing needs clang and its sanitizer runtime; nice to have, not required.

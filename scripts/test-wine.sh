@@ -3,18 +3,13 @@
 # in build-mingw/ and run under Wine against the Linux relay-board-sim of
 # build/ (scripts/build.sh makes it).
 #
-# Wine probes COM ports whenever it starts, by opening the machine's serial
-# devices, and maps COM1 ... to /dev/ttyS0 ...; /dev/ttyS0 can be the
-# machine's console. So Wine runs only in a private mount namespace whose /dev
-# is a tmpfs holding null, zero, random, urandom, tty, pts and ptmx (linked to
-# pts/ptmx), with a prefix of its own whose one COM port, COM7, is the slave
-# of the simulator's pseudo-terminal. Without root or unshare the tests are
-# skipped, never run unisolated.
+# Wine runs only isolated, in a private /dev and a fresh prefix whose one COM
+# port, COM7, is the simulator's pseudo-terminal (scripts/wine-sandbox.sh);
+# without root or unshare the tests are skipped, never run unisolated.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/wine-sandbox.sh
 
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
 build=build-mingw
 work=$PWD/$build/wine
 com_port=COM7
@@ -33,23 +28,6 @@ inside() {
   run_tests
 }
 
-isolate_dev() {
-  mount --make-rprivate /
-  local dev=$work/dev
-  mkdir -p "$dev"
-  mount -t tmpfs -o mode=755,nosuid,size=64k tmpfs "$dev"
-  local node
-  for node in null zero random urandom tty; do
-    touch "$dev/$node"
-    mount --bind "/dev/$node" "$dev/$node"
-  done
-  mkdir "$dev/pts" "$dev/shm"
-  mount --bind /dev/pts "$dev/pts"
-  mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$dev/shm"
-  ln -s pts/ptmx "$dev/ptmx"
-  mount --move "$dev" /dev
-}
-
 start_board() {
   build/sim/relay-board-sim >"$work/board.out" &
   board_pid=$!
@@ -63,35 +41,6 @@ start_board() {
     /dev/pts/*) ;;
     *) echo "relay-board-sim gave no pseudo-terminal" >&2; exit 1 ;;
   esac
-}
-
-# A new prefix each run: wineboot creates it and starts mountmgr, which finds
-# no serial device in this /dev to map.
-make_prefix() {
-  rm -rf "$WINEPREFIX"
-  "$wine" wineboot --init >/dev/null 2>&1
-  "$wine" reg add 'HKLM\Software\Wine\Ports' /v "$com_port" /d "$board_pty" /f >/dev/null
-  "$wineserver" -k
-  "$wineserver" -w
-}
-
-# mountmgr maps the COM ports anew whenever Wine starts: every comN link it
-# finds goes, then the registry's ports (ours alone) and the serial devices
-# found in /dev (none here) are linked. The links are made ours alone before
-# that too, and checked once Wine is up, before any test runs.
-map_com_port() {
-  find "$WINEPREFIX/dosdevices" -maxdepth 1 -iname 'com*' -exec rm -f {} +
-  ln -s "$board_pty" "$WINEPREFIX/dosdevices/${com_port,,}"
-  "$wineserver" -p
-  "$wine" cmd /c exit >/dev/null 2>&1
-  local links
-  links=$(cd "$WINEPREFIX/dosdevices" && find . -maxdepth 1 -iname 'com*' -printf '%f -> %l\n')
-  if [ "$links" != "${com_port,,} -> $board_pty" ]; then
-    echo "the prefix maps other COM ports than ours:" >&2
-    echo "$links" >&2
-    exit 1
-  fi
-  echo "Wine's COM ports: $links"
 }
 
 # A check that Wine cannot make skips its test with the reason, shown here
@@ -116,12 +65,8 @@ if [ "${1:-}" = --inside ]; then
   exit
 fi
 
-[ "$(id -u)" -eq 0 ] || skip "not root, so no private mount namespace and /dev for Wine"
-command -v unshare >/dev/null || skip "no unshare, so no private mount namespace for Wine"
-unshare -m true 2>/dev/null || skip "unshare -m is refused here"
-[ -x "$wine" ] && [ -x "$wineserver" ] || skip "wine64 is not installed (scripts/install-deps.sh)"
-command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
-  skip "g++-mingw-w64-x86-64-posix is not installed (scripts/install-deps.sh)"
+missing=$(wine_sandbox_missing)
+[ -z "$missing" ] || skip "$missing"
 if [ ! -x build/sim/relay-board-sim ]; then
   echo "build/sim/relay-board-sim is missing: run scripts/build.sh first" >&2
   exit 1

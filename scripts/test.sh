@@ -11,7 +11,10 @@
 #      there), beside the Windows stage's cross build,
 #   6. the Windows port layer, relayctl and their tests, cross-built with
 #      mingw-w64 in build-mingw/ and run under Wine against the simulator,
-#      in a private mount namespace (scripts/test-wine.sh),
+#      in a private mount namespace (scripts/test-wine.sh), then the Windows
+#      window, relay-panel.exe, driven under Wine on a virtual display
+#      (scripts/test-wine-panel.sh), and the Windows zip
+#      (scripts/package-windows.sh),
 #   7. the Debian package: built in build-package/ (Release, only what is
 #      installed), validated, and its programs run from an unpacked copy,
 #   8. the rigs that call relayctl (labgrid, pdudaemon, the Home Assistant,
@@ -27,12 +30,12 @@
 #            changed since the branch left main (committed or not), an
 #            incremental build of build/, and the suites those changes can
 #            affect (every suite for a change it cannot place), and the
-#            Wine or package stage for a change to the Windows layer or to
-#            packaging/ alone.
+#            Wine, Windows window or package stage for a change to the
+#            Windows layer or to packaging/ alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { sed -n 's/^# \{0,1\}//; 21,27p' "$0"; }
+usage() { sed -n 's/^# \{0,1\}//; 28,34p' "$0"; }
 quick=false
 for arg in "$@"; do
   case $arg in
@@ -262,6 +265,14 @@ full_run() {
   echo "== Windows port layer: cross-built, under Wine"
   scripts/test-wine.sh
 
+  stage wine-panel
+  echo "== Windows window: relay-panel.exe under Wine, driven on a virtual display"
+  scripts/test-wine-panel.sh
+
+  stage windows-zip
+  echo "== Windows release: the zip of relay-panel.exe and relayctl.exe"
+  scripts/package-windows.sh
+
   stage rigs
   echo "== Rigs: labgrid, pdudaemon and the examples' contracts through relayctl"
   scripts/test-rigs.sh
@@ -303,7 +314,12 @@ labels_for() {
     *.md | docs/* | LICENSE | .gitignore | .editorconfig | .clang-format | .clang-tidy) ;;
     bench/*) ;;  # built, not tested
     protocol/*) echo all ;;
-    */win32/* | scripts/test-wine.sh | cmake/toolchain-mingw64.cmake) echo wine ;;
+    */win32/* | scripts/wine-sandbox.sh | cmake/toolchain-mingw64.cmake)
+      printf '%s\n' wine wine-panel ;;
+    scripts/test-wine.sh) echo wine ;;
+    scripts/test-wine-panel.sh | scripts/wine-window.sh | tests/wine/*) echo wine-panel ;;
+    packaging/windows/*) printf '%s\n' wine-panel windows-zip ;;
+    scripts/package-windows.sh) echo windows-zip ;;
     serial/* | os/* | sim/* | tests/support/*) echo all ;;
     relayctl/* | tests/relayctl/*) echo relayctl ;;
     packaging/examples/* | tests/rigs/* | scripts/test-rigs.sh) echo rigs ;;
@@ -360,7 +376,8 @@ quick_run() {
     whole_suite -j2
   else
     local suites
-    suites=$(grep -vx -e wine -e package -e rigs -e wayland <<<"$labels" | paste -sd'|')
+    suites=$(grep -vx -e wine -e wine-panel -e windows-zip -e package -e rigs -e wayland <<<"$labels" |
+      paste -sd'|')
     if [ -n "$suites" ]; then
       echo "== Suites labelled: ${suites//|/, }"
       whole_suite -j2 -L "^($suites)\$"
@@ -373,6 +390,14 @@ quick_run() {
   if grep -qx wine <<<"$labels"; then
     stage wine
     scripts/test-wine.sh
+  fi
+  if grep -qx wine-panel <<<"$labels"; then
+    stage wine-panel
+    scripts/test-wine-panel.sh
+  fi
+  if grep -qx windows-zip <<<"$labels"; then
+    stage windows-zip
+    scripts/package-windows.sh
   fi
   if grep -qx package <<<"$labels"; then
     stage package
