@@ -8,6 +8,8 @@ if(NOT TARGET relay_console_text)
     ${CMAKE_CURRENT_LIST_DIR}/wrap_layout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/utf8_cells.cpp)
   target_include_directories(relay_console_text PUBLIC ${PROJECT_SOURCE_DIR})
+  # Plain C++: no moc, whatever the tree does for its Qt targets.
+  set_target_properties(relay_console_text PROPERTIES AUTOMOC OFF)
   relay_panel_warnings(relay_console_text)
   # Every received byte passes through here: keep it optimised even in a
   # build that chose no configuration.

@@ -101,7 +101,7 @@ void FormWindow::CreateWindowFrame() {
 
 void FormWindow::CreateControls() {
   for (const ControlSpec& spec : Controls()) {
-    if (spec.kind == ControlKind::kRichEdit) {
+    if (spec.kind == ControlKind::kCellConsole) {
       console_ = std::make_unique<CellConsole>(window_, static_cast<int>(spec.id),
                                                RectOf(spec.place), FontFor(spec.font));
       controls_[spec.id] = console_->Handle();
