@@ -1,6 +1,7 @@
 #include "window/win32/cell_console.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -36,6 +37,15 @@ void RegisterOnce(HINSTANCE instance, WNDPROC procedure) {
                             "RegisterClassExW(console)");
 }
 
+// The TMPF_FIXED_PITCH bit set means a variable pitch.
+bool IsMonospaced(HDC dc, HFONT font) {
+  const HGDIOBJ old = ::SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  const bool known = ::GetTextMetricsW(dc, &metrics) != 0;
+  ::SelectObject(dc, old);
+  return known && (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
+}
+
 void AppendUtf16(std::wstring& out, char32_t ch) {
   if (ch < 0x10000) {
     out.push_back(static_cast<wchar_t>(ch));
@@ -58,8 +68,29 @@ CellConsole::CellConsole(HWND parent, int id, RECT place, HFONT font) : font_(fo
   if (window_ == nullptr)
     throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
                             "CreateWindowExW(console)");
+  PickMonospacedFont(font);
   UpdateMetrics();
   SyncScrollBar();
+}
+
+// Where "Courier New" is missing (Wine without its fonts) the system gives a
+// proportional face instead, whose glyphs would not keep to the cells: the
+// font made with Courier New's metrics, else any fixed-pitch one, stands in.
+void CellConsole::PickMonospacedFont(HFONT given) {
+  HDC dc = ::GetDC(window_);
+  LOGFONTW wanted{};
+  ::GetObjectW(given, sizeof wanted, &wanted);
+  wanted.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  for (const wchar_t* face : {L"Liberation Mono", L""}) {
+    if (IsMonospaced(dc, font_)) break;
+    wcsncpy(wanted.lfFaceName, face, LF_FACESIZE - 1);
+    Font stand_in(::CreateFontIndirectW(&wanted));
+    if (stand_in.Get() == nullptr) continue;
+    own_font_ = std::move(stand_in);
+    font_ = own_font_.Get();
+  }
+  ::ReleaseDC(window_, dc);
 }
 
 CellConsole::~CellConsole() {

@@ -13,6 +13,7 @@
 #include "protocol/console_sink.h"
 #include "window/console/cell_text.h"
 #include "window/console/wrap_layout.h"
+#include "window/win32/gdi_object.h"
 
 namespace relay::win32 {
 
@@ -46,7 +47,8 @@ class CellConsole : public relay::ConsoleSink {
   static constexpr std::int64_t kHistoryLimit = 4 * 1024 * 1024;
 
   // Creates the control as a child of `parent`, drawing in `font` (which the
-  // caller keeps alive); throws std::system_error when it cannot.
+  // caller keeps alive) or, when that is not monospaced, in a monospaced font
+  // of its size and weight; throws std::system_error when it cannot.
   CellConsole(HWND parent, int id, RECT place, HFONT font);
   CellConsole(const CellConsole&) = delete;
   CellConsole& operator=(const CellConsole&) = delete;
@@ -111,6 +113,7 @@ class CellConsole : public relay::ConsoleSink {
 
   // Geometry
   const console::WrapLayout& Layout() const;
+  void PickMonospacedFont(HFONT given);
   void UpdateMetrics();
   int VisibleLines() const;
   std::int64_t CaretLine() const;
@@ -136,6 +139,7 @@ class CellConsole : public relay::ConsoleSink {
 
   HWND window_ = nullptr;
   HFONT font_ = nullptr;
+  Font own_font_;  // the monospaced stand-in, when one was needed
   ConsoleMenuActions menu_;
   console::CellText text_;
   mutable console::WrapLayout layout_{text_};
