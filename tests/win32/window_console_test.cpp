@@ -1,13 +1,12 @@
-// The rich-edit console: echoes at the caret in their colour, replacing the
-// selection, whatever waits to go in; and the history's bound.
+// The console: echoes at the caret in their colour, replacing the selection,
+// whatever waits to be laid out; the operator's keys; and the history's bound.
 #include <gtest/gtest.h>
-#include <richedit.h>
 
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "window/win32/rich_console.h"
+#include "window/win32/cell_console.h"
 
 namespace relay::panel {
 
@@ -28,13 +27,9 @@ constexpr std::uint32_t kPurple = 0x800080;
 constexpr std::uint32_t kGreen = 0x008000;
 
 // The console at the form's size and in its font, in a message-only window.
-// Wine makes a rich edit only with a display (its X11 driver); without one
-// the tests are skipped, saying so.
 class ConsoleTest : public testing::Test {
  protected:
-  void SetUp() override {
-    if (!console_) GTEST_SKIP() << "no rich edit without a display: " << failure_;
-  }
+  void SetUp() override { ASSERT_TRUE(console_) << failure_; }
 
   ConsoleTest() try {
     parent_ = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 300, 300, HWND_MESSAGE, nullptr,
@@ -42,7 +37,7 @@ class ConsoleTest : public testing::Test {
     font_ =
         ::CreateFontW(-19, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Courier New");
-    console_ = std::make_unique<RichConsole>(parent_, 1, RECT{8, 32, 217, 225}, font_);
+    console_ = std::make_unique<CellConsole>(parent_, 1, RECT{8, 32, 217, 225}, font_);
   } catch (const std::system_error& error) {
     failure_ = error.what();
   }
@@ -57,14 +52,16 @@ class ConsoleTest : public testing::Test {
     console_->InsertAtCaret(text);
   }
   // As the operator's click would, through the control.
-  void Select(LONG from, LONG to) {
-    CHARRANGE range{from, to};
-    ::SendMessageW(console_->Handle(), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  void Select(std::int64_t from, std::int64_t to) { console_->SetSelection(from, to); }
+  // A key as the window's thread gets it, with its character if it has one.
+  void Press(WPARAM key, wchar_t typed = 0) {
+    ::SendMessageW(console_->Handle(), WM_KEYDOWN, key, 0);
+    if (typed != 0) ::SendMessageW(console_->Handle(), WM_CHAR, typed, 0);
   }
 
   HWND parent_ = nullptr;
   HFONT font_ = nullptr;
-  std::unique_ptr<RichConsole> console_;
+  std::unique_ptr<CellConsole> console_;
   std::string failure_;
 };
 
@@ -86,7 +83,7 @@ TEST_F(ConsoleTest, AnEchoReplacesTheSelectionAndKeepsLineBreaksAndAccents) {
             (std::vector<panel::ConsoleRun>{{"A", kGreen}, {"x", kPurple}, {"DEF\nRelé", kGreen}}));
 }
 
-TEST_F(ConsoleTest, ClearEmptiesTheConsoleAndWhatWaitsToGoIn) {
+TEST_F(ConsoleTest, ClearEmptiesTheConsoleAndWhatWaitsToBeLaidOut) {
   Echo(kGreen, "shown");
   console_->Flush();
   Echo(kGreen, "waiting");
@@ -112,6 +109,58 @@ TEST_F(ConsoleTest, TheHistoryKeepsTheNewestWholeLinesWithinItsLimit) {
   EXPECT_EQ(text.substr(0, 5), L"line ");
   const std::wstring wide_last(last_line.begin(), last_line.end());
   EXPECT_EQ(text.substr(text.size() - wide_last.size()), wide_last);
+}
+
+// The operator edits with the keys a text box has; what is typed takes the
+// insertion colour, as in a rich edit.
+TEST_F(ConsoleTest, TheOperatorTypesDeletesAndMovesWithTheKeys) {
+  Echo(kGreen, "ABC\nDEF");
+  Press(VK_HOME);
+  Press('X', L'x');
+  Press(VK_DELETE);
+  Press(VK_END);
+  Press(VK_BACK);
+  Press(VK_UP);
+  console_->SetInsertColour({kPurple});
+  Press('1', L'!');
+  Press(VK_RETURN, L'\r');
+  EXPECT_EQ(console_->PlainText(), L"AB!\nC\nxE");
+  EXPECT_EQ(console_->Runs(),
+            (std::vector<panel::ConsoleRun>{{"AB", kGreen}, {"!\n", kPurple}, {"C\nxE", kGreen}}));
+}
+
+// A flood with no line breaks wraps inside the word at the pane's width.
+TEST_F(ConsoleTest, AnUnbrokenFloodWrapsIntoFullLines) {
+  ASSERT_GT(console_->Columns(), 8);
+  const std::string three_lines(static_cast<std::size_t>(3 * console_->Columns()), 'U');
+  Echo(kGreen, three_lines);
+  EXPECT_EQ(console_->VisualLineCount(), 3);
+  Echo(kGreen, "U");
+  EXPECT_EQ(console_->VisualLineCount(), 4);
+}
+
+// The end of the log stays in sight as echoes come, unless the operator has
+// scrolled up to read; going back to the caret follows it again.
+TEST_F(ConsoleTest, TheViewFollowsTheCaretUnlessTheOperatorScrolledAway) {
+  for (int i = 0; i < 100; ++i) Echo(kGreen, "line\n");
+  console_->Flush();
+  const std::int64_t bottom = console_->FirstVisibleLine();
+  EXPECT_GT(bottom, 80);
+  ::SendMessageW(console_->Handle(), WM_VSCROLL, SB_TOP, 0);
+  for (int i = 0; i < 10; ++i) Echo(kGreen, "more\n");
+  console_->Flush();
+  EXPECT_EQ(console_->FirstVisibleLine(), 0);
+  Press(VK_RIGHT);
+  EXPECT_EQ(console_->FirstVisibleLine(), bottom + 10);
+}
+
+// The default bound holds for a flood twice its size with no line break.
+TEST_F(ConsoleTest, AFloodKeepsTheHistoryBound) {
+  const std::string chunk(64 * 1024, 'U');
+  for (std::int64_t sent = 0; sent < 2 * CellConsole::kHistoryLimit; sent += chunk.size())
+    Echo(kGreen, chunk);
+  EXPECT_LE(console_->Length(), CellConsole::kHistoryLimit + CellConsole::kHistoryLimit / 32);
+  EXPECT_GE(console_->Length(), CellConsole::kHistoryLimit - console_->Columns());
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ constexpr std::array kControls{
                 true,
                 false,
                 kGreen},
-    ControlSpec{kConsole, kRichEdit, "RichEdit1", "", {8, 32, 209, 193}, FontRole::kConsole},
+    ControlSpec{kConsole, kCellConsole, "RichEdit1", "", {8, 32, 209, 193}, FontRole::kConsole},
 };
 
 constexpr std::array<Place, 4> kFrames{{

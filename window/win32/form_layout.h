@@ -42,7 +42,7 @@ enum class ControlId : int {
   kConsole,         // RichEdit1
 };
 
-enum class ControlKind { kButton, kList, kColourPanel, kRichEdit };
+enum class ControlKind { kButton, kList, kColourPanel, kCellConsole };
 
 enum class FontRole {
   kForm,        // "MS Sans Serif" -10

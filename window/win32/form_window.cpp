@@ -101,8 +101,8 @@ void FormWindow::CreateWindowFrame() {
 
 void FormWindow::CreateControls() {
   for (const ControlSpec& spec : Controls()) {
-    if (spec.kind == ControlKind::kRichEdit) {
-      console_ = std::make_unique<RichConsole>(window_, static_cast<int>(spec.id),
+    if (spec.kind == ControlKind::kCellConsole) {
+      console_ = std::make_unique<CellConsole>(window_, static_cast<int>(spec.id),
                                                RectOf(spec.place), FontFor(spec.font));
       controls_[spec.id] = console_->Handle();
     } else {

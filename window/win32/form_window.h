@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "panel/form_view.h"
+#include "window/win32/cell_console.h"
 #include "window/win32/form_layout.h"
 #include "window/win32/gdi_object.h"
 #include "window/win32/relay_slot_win32.h"
-#include "window/win32/rich_console.h"
 #include "window/win32/win32_hand_off.h"
 
 namespace relay::panel {
@@ -52,7 +52,7 @@ class FormWindow : public panel::FormView {
   void Show(int how);
   HWND Handle() const { return window_; }
   HWND Control(ControlId id) const;
-  RichConsole& Log() { return *console_; }
+  CellConsole& Log() { return *console_; }
   const std::wstring& ApplicationTitle() const { return title_; }
 
   // panel::FormView
@@ -116,7 +116,7 @@ class FormWindow : public panel::FormView {
   std::map<FontRole, Font> fonts_;
   Brush list_brush_;
   std::map<ControlId, HWND> controls_;
-  std::unique_ptr<RichConsole> console_;
+  std::unique_ptr<CellConsole> console_;
   std::array<std::unique_ptr<RelaySlotWin32>, kRelayCount> relay_slots_;
   Win32HandOff hand_off_;
   panel::FormCore* core_ = nullptr;

@@ -1,0 +1,130 @@
+// Painting: only the visible lines, in runs of one colour, cell by cell in x.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "window/win32/cell_console.h"
+#include "window/win32/gdi_object.h"
+#include "window/win32/skin_paint.h"
+
+namespace relay::win32 {
+
+namespace {
+
+constexpr int kCaretWidth = 2;
+
+// A memory picture of the pane: the lines are drawn into it and shown in one
+// copy, so the log does not flicker under a flood.
+class OffScreen {
+ public:
+  OffScreen(HDC target, int width, int height)
+      : target_(target),
+        width_(width),
+        height_(height),
+        dc_(::CreateCompatibleDC(target)),
+        bitmap_(::CreateCompatibleBitmap(target, std::max(width, 1), std::max(height, 1))),
+        previous_(::SelectObject(dc_, bitmap_)) {}
+  ~OffScreen() {
+    ::BitBlt(target_, 0, 0, width_, height_, dc_, 0, 0, SRCCOPY);
+    ::SelectObject(dc_, previous_);
+    ::DeleteObject(bitmap_);
+    ::DeleteDC(dc_);
+  }
+  OffScreen(const OffScreen&) = delete;
+  OffScreen& operator=(const OffScreen&) = delete;
+  HDC Dc() const { return dc_; }
+
+ private:
+  HDC target_;
+  int width_;
+  int height_;
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ previous_;
+};
+
+// One colour's stretch of a line, drawn one cell per character.
+struct Run {
+  std::wstring text;
+  std::vector<INT> advances;
+  std::int64_t column = 0;
+  COLORREF colour = 0;
+};
+
+void AppendCell(Run& run, char32_t ch, int cell_width) {
+  if (ch == U'\t' || ch == U'\n') ch = U' ';
+  if (ch < 0x10000) {
+    run.text.push_back(static_cast<wchar_t>(ch));
+    run.advances.push_back(cell_width);
+    return;
+  }
+  ch -= 0x10000;
+  run.text.push_back(static_cast<wchar_t>(0xD800 + (ch >> 10)));
+  run.text.push_back(static_cast<wchar_t>(0xDC00 + (ch & 0x3FF)));
+  run.advances.push_back(cell_width);
+  run.advances.push_back(0);
+}
+
+}  // namespace
+
+void CellConsole::Paint(HDC target, const RECT&) const {
+  RECT client{};
+  ::GetClientRect(window_, &client);
+  OffScreen screen(target, client.right, client.bottom);
+  const HDC dc = screen.Dc();
+  ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  const Selected font(dc, font_);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextAlign(dc, TA_TOP | TA_LEFT);
+  const std::int64_t end =
+      std::min<std::int64_t>(Layout().LineCount(), first_line_ + VisibleLines() + 1);
+  for (std::int64_t line = first_line_; line < end; ++line)
+    PaintLine(dc, line, static_cast<int>(line - first_line_) * line_height_);
+  if (::GetFocus() == window_) PaintCaret(dc);
+}
+
+void CellConsole::PaintLine(HDC dc, std::int64_t line, int top) const {
+  const std::int64_t start = Layout().LineStart(line);
+  const console::VisualLine info = Layout().Line(line);
+  const std::int64_t shown = info.length - (info.end == console::LineEnd::kHard ? 1 : 0);
+  const std::int64_t selected_from = std::clamp<std::int64_t>(SelectionStart() - start, 0, shown);
+  const std::int64_t selected_to = std::clamp<std::int64_t>(SelectionEnd() - start, 0, shown);
+  if (selected_from < selected_to) {
+    const RECT band{CellX(selected_from), top, CellX(selected_to), top + line_height_};
+    ::FillRect(dc, &band, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+  }
+  const COLORREF highlighted = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+  Run run;
+  const auto flush = [&] {
+    if (run.text.empty()) return;
+    ::SetTextColor(dc, run.colour);
+    ::ExtTextOutW(dc, CellX(run.column), top, 0, nullptr, run.text.c_str(),
+                  static_cast<UINT>(run.text.size()), run.advances.data());
+    run.text.clear();
+    run.advances.clear();
+  };
+  for (std::int64_t column = 0; column < shown; ++column) {
+    const console::Cell cell = text_.At(start + column);
+    const bool selected = column >= selected_from && column < selected_to;
+    const COLORREF colour = selected ? highlighted : Bgr(cell.rgb);
+    if (colour != run.colour) flush();
+    if (run.text.empty()) {
+      run.column = column;
+      run.colour = colour;
+    }
+    AppendCell(run, cell.ch, cell_width_);
+  }
+  flush();
+}
+
+void CellConsole::PaintCaret(HDC dc) const {
+  const std::int64_t row = CaretLine() - first_line_;
+  if (row < 0 || row > VisibleLines()) return;
+  const std::int64_t column = std::min<std::int64_t>(CaretColumn(), layout_.Columns());
+  const int top = static_cast<int>(row) * line_height_;
+  const RECT caret{CellX(column) - 1, top, CellX(column) - 1 + kCaretWidth, top + line_height_};
+  ::FillRect(dc, &caret, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+}
+
+}  // namespace relay::win32
