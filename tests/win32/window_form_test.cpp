@@ -54,8 +54,9 @@ TEST_F(FormTest, EveryControlIsWhereTheFormPutsItWithItsTextAndFirstState) {
     EXPECT_EQ(place.bottom - place.top, spec.place.height);
     EXPECT_EQ((::GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0, spec.visible);
     EXPECT_EQ(::IsWindowEnabled(control) != FALSE, spec.enabled);
-    if (spec.kind == ControlKind::kButton || spec.kind == ControlKind::kList)
+    if (spec.kind == ControlKind::kButton || spec.kind == ControlKind::kList) {
       EXPECT_EQ(TextOf(control), spec.text);
+    }
   }
 }
 
