@@ -44,18 +44,18 @@ TEST_F(FormTest, EveryControlIsWhereTheFormPutsItWithItsTextAndFirstState) {
   EXPECT_EQ(client.right, kClientWidth);
   EXPECT_EQ(client.bottom, kClientHeight);
   EXPECT_EQ(TextOf(form_->Handle()), kWindowCaption);
-  for (const ControlSpec& spec : Controls()) {
-    SCOPED_TRACE(std::string(spec.name));
-    HWND control = form_->Control(spec.id);
+  for (const ControlEntry& entry : Controls()) {
+    SCOPED_TRACE(std::string(entry.name));
+    HWND control = form_->Control(entry.id);
     const RECT place = PlaceInClient(control);
-    EXPECT_EQ(place.left, spec.place.x);
-    EXPECT_EQ(place.top, spec.place.y);
-    EXPECT_EQ(place.right - place.left, spec.place.width);
-    EXPECT_EQ(place.bottom - place.top, spec.place.height);
-    EXPECT_EQ((::GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0, spec.visible);
-    EXPECT_EQ(::IsWindowEnabled(control) != FALSE, spec.enabled);
-    if (spec.kind == ControlKind::kButton || spec.kind == ControlKind::kList) {
-      EXPECT_EQ(TextOf(control), spec.text);
+    EXPECT_EQ(place.left, entry.place.x);
+    EXPECT_EQ(place.top, entry.place.y);
+    EXPECT_EQ(place.right - place.left, entry.place.width);
+    EXPECT_EQ(place.bottom - place.top, entry.place.height);
+    EXPECT_EQ((::GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0, entry.visible);
+    EXPECT_EQ(::IsWindowEnabled(control) != FALSE, entry.enabled);
+    if (entry.kind == ControlKind::kButton || entry.kind == ControlKind::kList) {
+      EXPECT_EQ(TextOf(control), entry.text);
     }
   }
 }

@@ -56,7 +56,7 @@ struct Place {
   int x, y, width, height;
 };
 
-struct ControlSpec {
+struct ControlEntry {
   ControlId id;
   ControlKind kind;
   std::string_view name;  // the form's name, for readers of the code and tests
@@ -83,8 +83,8 @@ inline constexpr std::string_view kWindowCaption =
     "Laboratório 04 - Sistemas Embarcados - QKT31 - Prof. Vantri - "
     "https://relay-panel.example.org";
 
-std::span<const ControlSpec> Controls();
-const ControlSpec& Spec(ControlId id);
+std::span<const ControlEntry> Controls();
+const ControlEntry& EntryOf(ControlId id);
 // The frames around relay 3, 2, 1 and 0.
 std::span<const Place> Frames();
 std::span<const PaintedText> RelayCaptions();

@@ -100,13 +100,13 @@ void FormWindow::CreateWindowFrame() {
 }
 
 void FormWindow::CreateControls() {
-  for (const ControlSpec& spec : Controls()) {
-    if (spec.kind == ControlKind::kCellConsole) {
-      console_ = std::make_unique<CellConsole>(window_, static_cast<int>(spec.id),
-                                               RectOf(spec.place), FontFor(spec.font));
-      controls_[spec.id] = console_->Handle();
+  for (const ControlEntry& entry : Controls()) {
+    if (entry.kind == ControlKind::kCellConsole) {
+      console_ = std::make_unique<CellConsole>(window_, static_cast<int>(entry.id),
+                                               RectOf(entry.place), FontFor(entry.font));
+      controls_[entry.id] = console_->Handle();
     } else {
-      controls_[spec.id] = CreateControl(spec);
+      controls_[entry.id] = CreateControl(entry);
     }
   }
   using enum ControlId;
@@ -121,11 +121,11 @@ void FormWindow::CreateControls() {
   last_focus_ = Control(kSearch);
 }
 
-HWND FormWindow::CreateControl(const ControlSpec& spec) {
+HWND FormWindow::CreateControl(const ControlEntry& entry) {
   const wchar_t* window_class = L"BUTTON";
-  DWORD style = WS_CHILD | (spec.visible ? WS_VISIBLE : 0) | (spec.enabled ? 0 : WS_DISABLED);
-  int height = spec.place.height;
-  switch (spec.kind) {
+  DWORD style = WS_CHILD | (entry.visible ? WS_VISIBLE : 0) | (entry.enabled ? 0 : WS_DISABLED);
+  int height = entry.place.height;
+  switch (entry.kind) {
     case ControlKind::kButton:
       style |= WS_TABSTOP | BS_OWNERDRAW;
       break;
@@ -139,13 +139,13 @@ HWND FormWindow::CreateControl(const ControlSpec& spec) {
       style |= SS_OWNERDRAW;
       break;
   }
-  HWND control = ::CreateWindowExW(0, window_class, Wide(spec.text).c_str(), style, spec.place.x,
-                                   spec.place.y, spec.place.width, height, window_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
+  HWND control = ::CreateWindowExW(0, window_class, Wide(entry.text).c_str(), style, entry.place.x,
+                                   entry.place.y, entry.place.width, height, window_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)),
                                    ::GetModuleHandleW(nullptr), nullptr);
   if (control == nullptr) ThrowLastError("CreateWindowExW(control)");
-  ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(spec.font)), FALSE);
-  if (spec.kind == ControlKind::kButton)
+  ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(entry.font)), FALSE);
+  if (entry.kind == ControlKind::kButton)
     ::SetWindowSubclass(control, ButtonProcedure, kButtonSubclass,
                         reinterpret_cast<DWORD_PTR>(this));
   return control;
@@ -162,8 +162,8 @@ void FormWindow::FillLists() {
   }
   AddItem(panel::List::kPorts, "");
   for (std::string_view baud : BaudItems()) AddItem(panel::List::kBauds, std::string(baud));
-  SetText(panel::List::kPorts, std::string(Spec(ControlId::kPortList).text));
-  SetText(panel::List::kBauds, std::string(Spec(ControlId::kBaudList).text));
+  SetText(panel::List::kPorts, std::string(EntryOf(ControlId::kPortList).text));
+  SetText(panel::List::kBauds, std::string(EntryOf(ControlId::kBaudList).text));
   quiet_lists_ = was_quiet;
 }
 
@@ -172,14 +172,14 @@ void FormWindow::AddHints() {
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                                 nullptr, ::GetModuleHandleW(nullptr), nullptr);
   if (tips == nullptr) return;  // the hints are a help, not a part of the work
-  for (const ControlSpec& spec : Controls()) {
-    if (spec.hint.empty()) continue;
-    std::wstring hint = Wide(spec.hint);
+  for (const ControlEntry& entry : Controls()) {
+    if (entry.hint.empty()) continue;
+    std::wstring hint = Wide(entry.hint);
     TTTOOLINFOW tool{};
     tool.cbSize = TTTOOLINFOW_V2_SIZE;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = window_;
-    tool.uId = reinterpret_cast<UINT_PTR>(Control(spec.id));
+    tool.uId = reinterpret_cast<UINT_PTR>(Control(entry.id));
     tool.lpszText = hint.data();
     ::SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
@@ -284,7 +284,7 @@ void FormWindow::OnCommand(int id, int code, HWND control) {
   }
   const auto which = static_cast<ControlId>(id);
   if (code == BN_CLICKED || code == BN_DOUBLECLICKED) {
-    if (Spec(which).kind == ControlKind::kButton) Click(which);
+    if (EntryOf(which).kind == ControlKind::kButton) Click(which);
     return;
   }
   if (quiet_lists_ || (which != ControlId::kPortList && which != ControlId::kBaudList)) return;
@@ -302,8 +302,8 @@ void FormWindow::PressFocusedButton() {
   HWND focused = ::GetFocus();
   if (focused == nullptr || ::GetParent(focused) != window_) return;
   const auto id = static_cast<ControlId>(::GetDlgCtrlID(focused));
-  for (const ControlSpec& spec : Controls()) {
-    if (spec.id == id && spec.kind == ControlKind::kButton) Click(id);
+  for (const ControlEntry& entry : Controls()) {
+    if (entry.id == id && entry.kind == ControlKind::kButton) Click(id);
   }
 }
 
@@ -339,9 +339,9 @@ void FormWindow::RunHandler(const std::function<void()>& handler) {
 
 void FormWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
   const auto id = static_cast<ControlId>(item.CtlID);
-  const ControlSpec& spec = Spec(id);
-  if (spec.kind == ControlKind::kColourPanel) {
-    PaintColourPanel(item.hDC, item.rcItem, spec.rgb);
+  const ControlEntry& entry = EntryOf(id);
+  if (entry.kind == ControlKind::kColourPanel) {
+    PaintColourPanel(item.hDC, item.rcItem, entry.rgb);
     return;
   }
   wchar_t text[64] = {};
@@ -350,7 +350,7 @@ void FormWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
                         (item.itemState & ODS_FOCUS) != 0, (item.itemState & ODS_DISABLED) != 0};
   const std::wstring_view caption(text, static_cast<std::size_t>(length));
   PaintBuffered(item.hDC, item.rcItem, [&](HDC dc, const RECT& rect) {
-    PaintButton(dc, rect, caption, FontFor(spec.font), look);
+    PaintButton(dc, rect, caption, FontFor(entry.font), look);
   });
 }
 

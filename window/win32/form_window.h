@@ -100,7 +100,7 @@ class FormWindow : public panel::FormView {
 
   void CreateWindowFrame();
   void CreateControls();
-  HWND CreateControl(const ControlSpec& spec);
+  HWND CreateControl(const ControlEntry& entry);
   void FillLists();
   void AddHints();
   void Click(ControlId id);
