@@ -51,17 +51,9 @@ run_tests() {
   sed -n '/: Skipped$/{n;s/^/Skipped under Wine: /;p}' "$build/Testing/Temporary/LastTest.log"
 }
 
-finish() {
-  WINEPREFIX=$WINEPREFIX "$wineserver" -k 2>/dev/null || true
-  [ -z "${board_pid:-}" ] || kill "$board_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-}
 
 if [ "${1:-}" = --inside ]; then
-  export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  unset DISPLAY WAYLAND_DISPLAY
-  trap finish EXIT
-  inside
+  wine_sandbox_run_inside
   exit
 fi
 

@@ -88,3 +88,26 @@ wineserver_pid() {
     return
   done
 }
+
+# Ends what the caller started in the namespace: the programs whose ids it
+# keeps in panel_pid, wm_pid, xvfb_pid and board_pid (those it set), and the
+# prefix's Wine server.
+wine_sandbox_finish() {
+  local pid
+  for pid in "${panel_pid:-}" "${wm_pid:-}" "${xvfb_pid:-}"; do
+    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  done
+  WINEPREFIX=$WINEPREFIX "$wineserver" -k 2>/dev/null || true
+  [ -z "${board_pid:-}" ] || kill "$board_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+
+# Runs the caller's `inside` as the namespace's own process: Wine quiet and
+# without its .NET and browser installers, no display of the caller's (a
+# stage that draws starts its own), and everything ended at exit.
+wine_sandbox_run_inside() {
+  export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  unset DISPLAY WAYLAND_DISPLAY
+  trap wine_sandbox_finish EXIT
+  inside
+}

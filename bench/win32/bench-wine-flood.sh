@@ -184,21 +184,9 @@ inside() {
   [ "$ended" = yes ] || fail "relay-panel.exe did not end within 10 s of its window's close"
 }
 
-finish() {
-  local pid
-  for pid in "${panel_pid:-}" "${wm_pid:-}" "${xvfb_pid:-}"; do
-    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
-  done
-  WINEPREFIX=$WINEPREFIX "$wineserver" -k 2>/dev/null || true
-  [ -z "${board_pid:-}" ] || kill "$board_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-}
 
 if [ "${!#}" = --inside ]; then
-  export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  unset DISPLAY WAYLAND_DISPLAY
-  trap finish EXIT
-  inside
+  wine_sandbox_run_inside
   exit
 fi
 
