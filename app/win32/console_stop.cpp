@@ -1,10 +1,8 @@
 #include "app/win32/console_stop.h"
 
 #include <atomic>
-#include <csignal>
-#include <system_error>
 
-#include "serial/last_resort_release.h"
+#include "serial/win32/console_stop_requests.h"
 
 namespace relay::app {
 
@@ -23,22 +21,6 @@ void Note(int signal_number) {
   CloseWindow();
 }
 
-// Runs on a thread of its own, which the system starts for the request.
-BOOL WINAPI OnConsoleEvent(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-      Note(SIGINT);
-      return TRUE;
-    case CTRL_BREAK_EVENT:
-      Note(SIGBREAK);
-      return TRUE;
-    default:
-      Note(SIGTERM);
-      serial::ReleaseRememberedPort();
-      return FALSE;
-  }
-}
-
 }  // namespace
 
 ConsoleStop::ConsoleStop() {
@@ -47,14 +29,12 @@ ConsoleStop::ConsoleStop() {
   // A process started as a window program, or in a new process group, may
   // have Ctrl+C turned off; it is wanted here.
   ::SetConsoleCtrlHandler(nullptr, FALSE);
-  if (!::SetConsoleCtrlHandler(OnConsoleEvent, TRUE))
-    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
-                            "SetConsoleCtrlHandler");
+  serial::win32::InstallConsoleStopHandler(Note);
 }
 
 ConsoleStop::~ConsoleStop() {
   stop_window.store(nullptr);
-  ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+  serial::win32::RemoveConsoleStopHandler();
 }
 
 void ConsoleStop::SetWindow(HWND window) {

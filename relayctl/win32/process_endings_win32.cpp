@@ -4,14 +4,11 @@
 // Closing the console window, logging off or shutting down end the process
 // as soon as the handler returns, so the port's settings are put back from
 // the handler itself.
-#include <windows.h>
-
 #include <atomic>
-#include <csignal>
-#include <system_error>
 
 #include "relayctl/process_endings.h"
 #include "serial/last_resort_release.h"
+#include "serial/win32/console_stop_requests.h"
 
 namespace relayctl {
 namespace {
@@ -23,27 +20,10 @@ void Note(int signal_number) {
   stop_signal.compare_exchange_strong(none, signal_number);
 }
 
-BOOL WINAPI OnConsoleEvent(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-      Note(SIGINT);
-      return TRUE;
-    case CTRL_BREAK_EVENT:
-      Note(SIGBREAK);
-      return TRUE;
-    default:
-      Note(SIGTERM);
-      serial::ReleaseRememberedPort();
-      return FALSE;
-  }
-}
-
 }  // namespace
 
 void InstallProcessEndings() {
-  if (!::SetConsoleCtrlHandler(OnConsoleEvent, TRUE))
-    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
-                            "SetConsoleCtrlHandler");
+  serial::win32::InstallConsoleStopHandler(Note);
   serial::ReleaseRememberedPortOnCrashAndExit();
 }
 
