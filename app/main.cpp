@@ -13,8 +13,8 @@ namespace {
 // The search probes /dev. RELAY_PANEL_DEVICE_DIR points it at another folder,
 // so that demonstrations and screenshots on a shared machine never touch its
 // real serial devices (one of which can be the machine's own console).
-serial::DiscoveryPlaces SearchPlaces() {
-  serial::DiscoveryPlaces places = serial::SystemDiscoveryPlaces();
+relay::serial::DiscoveryPlaces SearchPlaces() {
+  relay::serial::DiscoveryPlaces places = relay::serial::SystemDiscoveryPlaces();
   if (const char* dir = std::getenv("RELAY_PANEL_DEVICE_DIR"); dir != nullptr && *dir != '\0')
     places.device_dir = dir;
   return places;

@@ -23,13 +23,13 @@ constexpr std::uint8_t kX11SentEventBit = 0x80;
 }  // namespace
 
 ProcessEndings::ProcessEndings(QWidget& window)
-    : window_(window), stop_signals_(std::make_unique<os::StopSignals>()) {
+    : window_(window), stop_signals_(std::make_unique<relay::os::StopSignals>()) {
   if (const int descriptor = stop_signals_->Descriptor(); descriptor >= 0) {
     stop_notifier_ = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
     connect(stop_notifier_.get(), &QSocketNotifier::activated, this,
             &ProcessEndings::TakeStopSignal);
   }
-  serial::ReleaseRememberedPortOnCrashAndExit();
+  relay::serial::ReleaseRememberedPortOnCrashAndExit();
   QCoreApplication::instance()->installNativeEventFilter(this);
 }
 

@@ -4,7 +4,7 @@
 // the same release of the serial port as a window close, or as near to it as
 // is safe:
 // - A stop signal (SIGTERM, SIGINT, SIGHUP, SIGQUIT) reaches the event loop
-//   through os::StopSignals and closes the window there; the program then
+//   through relay::os::StopSignals and closes the window there; the program then
 //   exits with 128 + the signal's number. Windows has no such signals for a
 //   window program.
 // - The window destroyed under the program (by a window manager or a tool)
@@ -41,7 +41,7 @@ class ProcessEndings : public QObject, public QAbstractNativeEventFilter {
   void CloseWindow();
 
   QWidget& window_;
-  std::unique_ptr<os::StopSignals> stop_signals_;
+  std::unique_ptr<relay::os::StopSignals> stop_signals_;
   std::unique_ptr<QSocketNotifier> stop_notifier_;
   int stop_signal_ = 0;
 };

@@ -24,7 +24,7 @@ void SetUpApplication(QApplication& app) {
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.relay_panel"));
 }
 
-int RunPanel(QApplication& app, const serial::DiscoveryPlaces& places,
+int RunPanel(QApplication& app, const relay::serial::DiscoveryPlaces& places,
              const std::function<void(TForm1&)>& on_shown) {
   SetUpApplication(app);
   const Skin skin = LoadSkin(DefaultSkinDir());

@@ -23,5 +23,5 @@ void SetUpApplication(QApplication& app);
 // by a window close, a stop signal or the window destroyed; returns the
 // program's exit status. `on_shown` runs once the window is up (tests use it
 // to open a port as the operator would).
-int RunPanel(QApplication& app, const serial::DiscoveryPlaces& places,
+int RunPanel(QApplication& app, const relay::serial::DiscoveryPlaces& places,
              const std::function<void(relay::window::TForm1&)>& on_shown = {});

@@ -11,7 +11,7 @@
 // reader or writer thread reads the table on every call, and a swap under it
 // would be a data race.
 
-namespace os {
+namespace relay::os {
 
 template <typename Calls, const Calls& kReal>
 class CallTable {
@@ -41,4 +41,4 @@ class CallTable {
   }
 };
 
-}  // namespace os
+}  // namespace relay::os

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace os {
+namespace relay::os {
 namespace {
 
 struct Words {
@@ -63,4 +63,4 @@ std::string Describe(std::error_code why) {
   return entry != nullptr ? std::string(entry->words) : why.message();
 }
 
-}  // namespace os
+}  // namespace relay::os

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <type_traits>
 
-namespace os {
+namespace relay::os {
 
 // Causes the system has no code for.
 enum class Error {
@@ -34,7 +34,7 @@ std::error_code make_error_code(Error error);
 // the system's own message for what the table leaves out.
 std::string Describe(std::error_code why);
 
-}  // namespace os
+}  // namespace relay::os
 
 template <>
-struct std::is_error_code_enum<os::Error> : std::true_type {};
+struct std::is_error_code_enum<relay::os::Error> : std::true_type {};

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace os {
+namespace relay::os {
 
 class FolderWatch {
  public:
@@ -31,4 +31,4 @@ class FolderWatch {
   std::unique_ptr<Descriptors> fds_;
 };
 
-}  // namespace os
+}  // namespace relay::os

@@ -5,7 +5,7 @@
 // Windows), or exit() called from inside a library. Whatever runs there must
 // be async-signal-safe.
 
-namespace os {
+namespace relay::os {
 
 using LastResortAction = void (*)() noexcept;
 
@@ -14,4 +14,4 @@ using LastResortAction = void (*)() noexcept;
 // it cannot.
 void RunOnCrashAndExit(LastResortAction action);
 
-}  // namespace os
+}  // namespace relay::os

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace os {
+namespace relay::os {
 
 // A file open for writing, from its start.
 class OutputFile {
@@ -37,4 +37,4 @@ std::unique_ptr<OutputFile> CreateOutputFile(const std::filesystem::path& path,
 // bits, the folder's inherited access rules apply).
 std::error_code ReplaceFile(const std::filesystem::path& path, std::string_view contents);
 
-}  // namespace os
+}  // namespace relay::os

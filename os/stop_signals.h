@@ -8,7 +8,7 @@
 // into a close of the window), so there nothing is installed and there is no
 // descriptor to watch.
 
-namespace os {
+namespace relay::os {
 
 class StopSignals {
  public:
@@ -27,4 +27,4 @@ class StopSignals {
   int Take();
 };
 
-}  // namespace os
+}  // namespace relay::os

@@ -39,8 +39,8 @@ void SelectIndex(FormView& view, List list, int index) {
 
 }  // namespace
 
-FormCore::FormCore(FormView& view, const serial::DiscoveryPlaces& places,
-                   serial::PortDiscovery::Prober prober)
+FormCore::FormCore(FormView& view, const relay::serial::DiscoveryPlaces& places,
+                   relay::serial::PortDiscovery::Prober prober)
     : view_(view),
       panel_(view.RelaySlots()),
       recognizer_(panel_, view.ConsoleOutput()),
@@ -128,7 +128,7 @@ int FormCore::ListPresentPorts() {
   const std::vector<std::string> present = discovery_.PresentPorts();
   for (const std::string& port : present) {
     selection_.PortName = port;
-    view_.AddPort({port, serial::DescribePort(port, discovery_.Places())});
+    view_.AddPort({port, relay::serial::DescribePort(port, discovery_.Places())});
   }
   view_.FitPortDropDown();
   return static_cast<int>(present.size());
@@ -160,7 +160,8 @@ void FormCore::sButton4Click() {
   if (!connection_.Connect()) {
     // The window stays silent; a terminal that started the panel is told why.
     std::cerr << "relay-panel: "
-              << serial::DiagnoseOpenFailure(selection_.PortName, connection_.LastOpenError())
+              << relay::serial::DiagnoseOpenFailure(selection_.PortName,
+                                                    connection_.LastOpenError())
               << std::endl;
     return;
   }

@@ -44,8 +44,8 @@ class FormCore {
   // `places` says where the port search looks and `prober` how it tries a
   // port; tests give folders and probes of their own. The view's controls
   // must exist already.
-  FormCore(FormView& view, const serial::DiscoveryPlaces& places,
-           serial::PortDiscovery::Prober prober);
+  FormCore(FormView& view, const relay::serial::DiscoveryPlaces& places,
+           relay::serial::PortDiscovery::Prober prober);
   ~FormCore();
   FormCore(const FormCore&) = delete;
   FormCore& operator=(const FormCore&) = delete;
@@ -79,8 +79,8 @@ class FormCore {
   // The window is going, perhaps for a signal that must not wait for anyone.
   void FormClose();
 
-  serial::PortSelection& Selection() { return selection_; }
-  serial::PortConnection& Connection() { return connection_; }
+  relay::serial::PortSelection& Selection() { return selection_; }
+  relay::serial::PortConnection& Connection() { return connection_; }
   relay::RelayPanel& Panel() { return panel_; }
   LogActions& Log() { return log_; }
   TrafficRecording& Recording() { return recording_; }
@@ -94,7 +94,7 @@ class FormCore {
   relay::share::IssueResult IssueShared(std::string_view command);
 
   FormView& view_;
-  serial::PortSelection selection_;
+  relay::serial::PortSelection selection_;
   relay::RelayPanel panel_;
   relay::ReplyRecognizer recognizer_;
   TrafficRecording recording_;
@@ -103,10 +103,10 @@ class FormCore {
   relay::share::BoardShare share_;
   // Declared after everything its reader's display step uses, so it is
   // destroyed, and its reader stopped, first.
-  serial::PortConnection connection_;
+  relay::serial::PortConnection connection_;
   RecordingSender sender_{connection_, recording_};
   relay::CommandSet commands_;
-  serial::PortDiscovery discovery_;
+  relay::serial::PortDiscovery discovery_;
   LogActions log_;
 };
 

@@ -102,7 +102,7 @@ class FormView {
   virtual std::array<RelaySlot*, kRelayCount> RelaySlots() = 0;
 
   // The toolkit.
-  virtual serial::HandOff& HandOff() = 0;
+  virtual relay::serial::HandOff& HandOff() = 0;
   // Shows the standard error box with `text` as it stands (error icon, one OK
   // button, the application's title as caption) and returns once the
   // operator has closed it.

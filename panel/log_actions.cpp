@@ -58,7 +58,7 @@ void LogActions::SaveLogAs() {
   const std::vector<LogRun> runs = LogRuns(view_.ConsoleRuns());
   const std::string contents =
       log_format_ == kDirectionMarked ? DirectionMarkedLog(runs) : PlainLog(runs);
-  if (const std::error_code failure = os::ReplaceFile(FilePath(answer->path), contents))
+  if (const std::error_code failure = relay::os::ReplaceFile(FilePath(answer->path), contents))
     ShowErrorBox(view_, SaveFailure(answer->path, failure));
 }
 

@@ -13,7 +13,7 @@ namespace relay::panel {
 // device is gone, writes nothing, and so nothing is recorded.
 class RecordingSender : public relay::Sender {
  public:
-  RecordingSender(serial::PortConnection& connection, TrafficRecording& recording)
+  RecordingSender(relay::serial::PortConnection& connection, TrafficRecording& recording)
       : connection_(connection), recording_(recording) {}
 
   void Send(std::string_view bytes) override {
@@ -22,7 +22,7 @@ class RecordingSender : public relay::Sender {
   }
 
  private:
-  serial::PortConnection& connection_;
+  relay::serial::PortConnection& connection_;
   TrafficRecording& recording_;
 };
 

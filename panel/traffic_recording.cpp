@@ -33,7 +33,7 @@ TrafficRecording::~TrafficRecording() = default;
 std::string TrafficRecording::Start(const std::string& path) {
   if (const std::string failure = Stop(); !failure.empty()) show_failure_(failure);
   std::error_code why;
-  std::unique_ptr<os::OutputFile> file = os::CreateOutputFile(FilePath(path), why);
+  std::unique_ptr<relay::os::OutputFile> file = relay::os::CreateOutputFile(FilePath(path), why);
   if (!file) return RecordingStartFailure(path, why);
   const std::uint64_t recording = ++recording_;
   // The writer's thread posts to the window's; a message still on its way
@@ -44,7 +44,7 @@ std::string TrafficRecording::Start(const std::string& path) {
       if (alive.lock()) WriterFailed(recording, path, failure);
     });
   };
-  recorder_ = std::make_unique<serial::TrafficRecorder>(std::move(file), post_failure);
+  recorder_ = std::make_unique<relay::serial::TrafficRecorder>(std::move(file), post_failure);
   path_ = path;
   return {};
 }

@@ -14,7 +14,7 @@
 #include "relayctl/board_link.h"
 #include "serial/serial_port.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 
 class BoardLine : public BoardLink {
  public:
@@ -30,11 +30,11 @@ class BoardLine : public BoardLink {
   std::size_t Receive(std::span<std::uint8_t> into) override;
 
  private:
-  explicit BoardLine(serial::PortHandle port);
+  explicit BoardLine(relay::serial::PortHandle port);
   void Configure(const std::string& baud);
 
-  const serial::PortHandle port_;
-  serial::SavedPortSettings saved_;
+  const relay::serial::PortHandle port_;
+  relay::serial::SavedPortSettings saved_;
 };
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-namespace relayctl {
+namespace relay::relayctl {
 
 // The two things the commands do with a board: send it a command, and take
 // what it has sent. Tests put scripted replies behind it.
@@ -23,4 +23,4 @@ class BoardLink {
   virtual void EndExchange() {}
 };
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

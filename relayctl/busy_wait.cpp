@@ -4,7 +4,7 @@
 
 #include "serial/serial_port.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -25,9 +25,9 @@ std::error_code RetryWhileBusy(const std::function<std::error_code()>& attempt,
     if (!IsBusy(why) || stop()) return why;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return why;
-    serial::SleepFor(std::min({pause, left}));
+    relay::serial::SleepFor(std::min({pause, left}));
     pause = std::min(pause * 2, kLongestPause);
   }
 }
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -10,7 +10,7 @@
 
 #include "relayctl/exchange.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 
 // Runs `attempt` until it does not fail with device_or_resource_busy, until
 // `wait` has passed since the first try, or until stopped; returns what the
@@ -20,4 +20,4 @@ namespace relayctl {
 std::error_code RetryWhileBusy(const std::function<std::error_code()>& attempt,
                                std::chrono::milliseconds wait, const StopRequested& stop);
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

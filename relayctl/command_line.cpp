@@ -8,7 +8,7 @@
 #include "serial/mode_text.h"
 #include "serial/port_name.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 namespace {
 
 constexpr std::uint64_t kMaxWhole = std::numeric_limits<std::int32_t>::max();
@@ -30,7 +30,7 @@ std::optional<std::uint64_t> ParseWhole(std::string_view text, std::uint64_t low
 // A speed the port layer can set: the same rule the window's open follows.
 bool IsBaudText(std::string_view text) {
   return ParseWhole(text, 1, std::numeric_limits<std::uint32_t>::max()) &&
-         serial::ParseModeText(std::string(text) + ",N,8,1").has_value();
+         relay::serial::ParseModeText(std::string(text) + ",N,8,1").has_value();
 }
 
 Request Only(Command command) {
@@ -99,7 +99,7 @@ class Parser {
   void Value(std::string_view name, std::string_view value) {
     if (name == "--port") {
       if (value.empty()) return Fail("--port needs a device path, such as /dev/ttyUSB0");
-      request_.port = serial::DeviceNameOf(value);
+      request_.port = relay::serial::DeviceNameOf(value);
     } else if (name == "--baud") {
       if (!IsBaudText(value))
         return Fail("--baud needs a speed in bits per second, such as 115200; got '" +
@@ -223,4 +223,4 @@ std::variant<Request, UsageError> ParseCommandLine(std::span<const std::string_v
   return Parser(args, wait_default).Run();
 }
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <variant>
 
-namespace relayctl {
+namespace relay::relayctl {
 
 enum class Command {
   kHelp,
@@ -61,4 +61,4 @@ std::variant<Request, UsageError> ParseCommandLine(
 // The text of --help.
 std::string HelpText();
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -2,7 +2,7 @@
 
 #include "serial/serial_port.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 
 // Drops what the port received before now and nobody read: replies to an
 // earlier program's commands, statuses the board sent while the port sat
@@ -11,6 +11,6 @@ namespace relayctl {
 //
 // The port layer has no such call, as the window never discards a byte; it
 // lives here, one file per platform like the layer's own.
-bool DiscardPendingInput(serial::PortHandle port);
+bool DiscardPendingInput(relay::serial::PortHandle port);
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -6,7 +6,7 @@
 
 #include "protocol/command_set.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -134,4 +134,4 @@ WatchEnd Watch(BoardLink& link, const WatchLimits& limits, const FrameSink& sink
   return WatchEnd::kStopped;
 }
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -14,7 +14,7 @@
 #include "relayctl/command_line.h"
 #include "relayctl/reply_tracker.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 
 // Asked between reads; true once the program has been told to stop.
 using StopRequested = std::function<bool()>;
@@ -59,4 +59,4 @@ using FrameSink = std::function<bool(const Frame&, std::chrono::system_clock::ti
 WatchEnd Watch(BoardLink& link, const WatchLimits& limits, const FrameSink& sink,
                const StopRequested& stop);
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -4,7 +4,7 @@
 
 #include "os/error.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 
 // What relayctl returns; scripts rely on these.
 inline constexpr int kExitDone = 0;          // done, and the board's reply confirms it
@@ -20,11 +20,12 @@ inline constexpr int kExitSignalBase = 128;  // + the stop signal that ended it
 inline int ExitStatusOf(std::error_code outcome, int stop_signal) {
   if (stop_signal != 0) return kExitSignalBase + stop_signal;
   if (!outcome) return kExitDone;
-  if (outcome == os::Error::kBadArguments) return kExitUsage;
+  if (outcome == relay::os::Error::kBadArguments) return kExitUsage;
   if (outcome == std::errc::device_or_resource_busy) return kExitBusy;
-  if (outcome == os::Error::kNoPortFound || outcome.category() != os::ProjectCategory())
+  if (outcome == relay::os::Error::kNoPortFound ||
+      outcome.category() != relay::os::ProjectCategory())
     return kExitCannotOpen;
   return kExitFailed;
 }
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -1,6 +1,6 @@
 #include "relayctl/command_line.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 
 std::string HelpText() {
   return R"(Usage: relayctl [--port PATH] [--baud N] [--timeout MS] [--wait S] [--json] COMMAND
@@ -90,4 +90,4 @@ pdudaemon, LAVA, Home Assistant and udev.
 )";
 }
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace relayctl {
+namespace relay::relayctl {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
@@ -76,4 +76,4 @@ std::string JsonString(std::string_view text) {
   return out;
 }
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

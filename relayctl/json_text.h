@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
-namespace relayctl {
+namespace relay::relayctl {
 
 // `text` as a JSON string, quotes included. Paths and messages are bytes,
 // not always UTF-8: a byte that starts no valid UTF-8 sequence becomes
 // U+FFFD, so the output always parses.
 std::string JsonString(std::string_view text);
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

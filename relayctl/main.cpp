@@ -30,7 +30,7 @@
 
 namespace {
 
-using namespace relayctl;
+using namespace relay::relayctl;
 
 bool Stopped() { return StopSignal() != 0; }
 
@@ -42,7 +42,7 @@ bool Print(const std::string& text) {
 
 std::error_code PrintOutcome(const std::string& text) {
   if (Print(text)) return {};
-  return os::Error::kOutputFailed;
+  return relay::os::Error::kOutputFailed;
 }
 
 std::error_code ListPortsCommand(const Request& request) {
@@ -85,17 +85,17 @@ std::optional<std::string> ChoosePort(const Request& request) {
 std::error_code NotConfirmed(const Request& request, const std::string& port,
                              const Confirmation& outcome, const std::string& step = {}) {
   using Result = Confirmation::Result;
-  if (outcome.result == Result::kStopped) return os::Error::kStopped;
+  if (outcome.result == Result::kStopped) return relay::os::Error::kStopped;
   std::cerr << "relayctl: " << step;
-  std::error_code why = os::Error::kNotSent;
+  std::error_code why = relay::os::Error::kNotSent;
   if (outcome.result == Result::kNoReply) {
-    why = os::Error::kNoReply;
+    why = relay::os::Error::kNoReply;
     std::cerr << "no reply from the board on " << port << " within " << request.timeout.count()
               << " ms";
     if (const std::string heard = RelaysInline(outcome.relays); !heard.empty())
       std::cerr << " about every relay asked; it said only " << heard;
   } else if (outcome.result == Result::kContradicted) {
-    why = os::Error::kContradicted;
+    why = relay::os::Error::kContradicted;
     std::cerr << "the board on " << port << " did not do it; its reply says "
               << RelaysInline(outcome.relays);
   } else {
@@ -124,14 +124,14 @@ std::error_code WatchCommand(const Request& request, BoardLink& line, const std:
     case WatchEnd::kTooFewFrames:
       std::cerr << "relayctl: fewer than " << *request.count << " frames came from " << port
                 << " within " << request.seconds->count() << " s\n";
-      return os::Error::kTooFewFrames;
+      return relay::os::Error::kTooFewFrames;
     case WatchEnd::kOutputFailed:
       if (!Stopped()) std::cerr << "relayctl: cannot write the output\n";
-      return os::Error::kOutputFailed;
+      return relay::os::Error::kOutputFailed;
     case WatchEnd::kStopped:
       break;
   }
-  return os::Error::kStopped;
+  return relay::os::Error::kStopped;
 }
 
 // "on" or "off" alone, for a rig that compares text; JSON as status prints it.
@@ -153,7 +153,7 @@ std::error_code TimedCommand(const Request& request, BoardLink& line, const std:
   std::cerr << "relayctl: interrupted at " << outcome.step;
   if (!outcome.restore_note.empty()) std::cerr << "; put back: " << outcome.restore_note;
   std::cerr << '\n';
-  return os::Error::kStopped;
+  return relay::os::Error::kStopped;
 }
 
 // The port, opened once no other program holds it or the wait is over.
@@ -173,7 +173,7 @@ std::variant<std::unique_ptr<BoardLine>, std::error_code> OpenBoard(const Reques
 }
 
 std::error_code CannotOpen(const Request& request, const std::string& port, std::error_code why) {
-  std::cerr << "relayctl: " << serial::DiagnoseOpenFailure(port, why);
+  std::cerr << "relayctl: " << relay::serial::DiagnoseOpenFailure(port, why);
   if (why == std::errc::device_or_resource_busy) {
     if (request.wait.count() > 0)
       std::cerr << "; still held after " << request.wait.count() << " s";
@@ -226,20 +226,20 @@ std::optional<std::error_code> ThroughPanel(const Request& request, const std::s
   } catch (const BoardUnplugged&) {
     std::cerr << "relayctl: " << port
               << ": board unplugged; the panel holding the port waits for it to come back\n";
-    return os::Error::kNotSent;
+    return relay::os::Error::kNotSent;
   }
 }
 
 std::error_code BoardCommand(Request request) {
   const std::optional<std::string> port = ChoosePort(request);
-  if (!port) return os::Error::kNoPortFound;
-  if (Stopped()) return os::Error::kStopped;  // before the port is opened
+  if (!port) return relay::os::Error::kNoPortFound;
+  if (Stopped()) return relay::os::Error::kStopped;  // before the port is opened
   bool let_go = false;
   if (const auto outcome = ThroughPanel(request, *port, let_go)) return *outcome;
   if (let_go) request.wait = std::max<std::chrono::seconds>(request.wait, kPanelRelease);
   auto opened = OpenBoard(request, *port);
   if (const auto* why = std::get_if<std::error_code>(&opened))
-    return Stopped() ? os::Error::kStopped : CannotOpen(request, *port, *why);
+    return Stopped() ? relay::os::Error::kStopped : CannotOpen(request, *port, *why);
   return RunCommand(request, *std::get<0>(opened), *port);
 }
 
@@ -260,9 +260,9 @@ int main(int argc, char** argv) {
       args, wait != nullptr ? std::optional<std::string_view>(wait) : std::nullopt);
   if (const auto* error = std::get_if<UsageError>(&parsed)) {
     std::cerr << "relayctl: " << error->message << "\nTry 'relayctl --help'.\n";
-    return ExitStatusOf(os::Error::kBadArguments, 0);
+    return ExitStatusOf(relay::os::Error::kBadArguments, 0);
   }
-  std::error_code outcome = os::Error::kUnexpected;
+  std::error_code outcome = relay::os::Error::kUnexpected;
   try {
     outcome = Run(std::get<Request>(parsed));
   } catch (const std::exception& error) {

@@ -4,7 +4,7 @@
 
 #include "relayctl/json_text.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 namespace {
 
 using relay::RelayState;
@@ -104,4 +104,4 @@ std::string Iso8601(std::chrono::system_clock::time_point time) {
   return text;
 }
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

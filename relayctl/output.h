@@ -11,7 +11,7 @@
 #include "relayctl/relay_report.h"
 #include "relayctl/reply_tracker.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 
 // One line per relay a reply mentioned, such as "0 off" and "1 on".
 std::string RelaysText(const RelayReport& relays);
@@ -39,4 +39,4 @@ std::string FrameJson(const std::string& port, const Frame& frame,
 // ISO 8601 in UTC with milliseconds, such as "2025-03-01T09:30:00.125Z".
 std::string Iso8601(std::chrono::system_clock::time_point time);
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -5,7 +5,7 @@
 
 #include "serial/serial_port.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -72,7 +72,7 @@ bool PanelLink::WaitForTurn() {
 std::size_t PanelLink::Receive(std::span<std::uint8_t> into) {
   if (!pending_.empty()) return TakePending(into);
   if (!client_) {
-    serial::SleepFor(kSlice);
+    relay::serial::SleepFor(kSlice);
     return 0;
   }
   const std::optional<PanelMessage> message = client_->Next(kSlice);
@@ -100,4 +100,4 @@ std::size_t PanelLink::TakePending(std::span<std::uint8_t> into) {
   return count;
 }
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -15,7 +15,7 @@
 #include "relayctl/exchange.h"
 #include "share/panel_client.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 
 // The panel let the port go (closed, or ended) before the command was done:
 // the port is about to be free for relayctl to open itself.
@@ -65,4 +65,4 @@ class PanelLink : public BoardLink {
   std::string pending_;
 };
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -9,10 +9,10 @@
 #include "serial/port_selection.h"
 #include "serial/serial_port.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 
-serial::DiscoveryPlaces PlacesFromEnvironment() {
-  serial::DiscoveryPlaces places = serial::SystemDiscoveryPlaces();
+relay::serial::DiscoveryPlaces PlacesFromEnvironment() {
+  relay::serial::DiscoveryPlaces places = relay::serial::SystemDiscoveryPlaces();
   if (const char* dir = std::getenv("RELAY_PANEL_DEVICE_DIR"); dir != nullptr && *dir != '\0') {
     places.device_dir = dir;
     places.by_id_dir = places.device_dir / "serial" / "by-id";
@@ -22,11 +22,11 @@ serial::DiscoveryPlaces PlacesFromEnvironment() {
 
 // The window's search, step by step: every candidate named in the selection
 // and probed; the probe's reason is kept for the ports it leaves out.
-std::vector<PortEntry> ListPorts(const serial::DiscoveryPlaces& places, bool all) {
+std::vector<PortEntry> ListPorts(const relay::serial::DiscoveryPlaces& places, bool all) {
   std::map<std::string, std::error_code> reasons;
-  serial::PortSelection selection;
-  serial::PortDiscovery discovery(selection, places, [&](const std::string& device) {
-    const std::error_code why = serial::ProbeExclusive(device);
+  relay::serial::PortSelection selection;
+  relay::serial::PortDiscovery discovery(selection, places, [&](const std::string& device) {
+    const std::error_code why = relay::serial::ProbeExclusive(device);
     reasons[device] = why;
     return !why;
   });
@@ -40,9 +40,10 @@ std::vector<PortEntry> ListPorts(const serial::DiscoveryPlaces& places, bool all
     PortEntry& entry = entries.emplace_back();
     const std::error_code why = reasons[path];
     entry.path = path;
-    if (std::string description = serial::DescribePort(path, places); !description.empty())
+    if (std::string description = relay::serial::DescribePort(path, places); !description.empty())
       entry.description = std::move(description);
-    if (const auto link = serial::IdentifyDevice(path, places.by_id_dir).by_id_link; !link.empty())
+    if (const auto link = relay::serial::IdentifyDevice(path, places.by_id_dir).by_id_link;
+        !link.empty())
       entry.stable_name = link.string();
     entry.usable = !why;
     if (why) entry.reason = Reason(path, why);
@@ -52,10 +53,10 @@ std::vector<PortEntry> ListPorts(const serial::DiscoveryPlaces& places, bool all
 }
 
 std::string Reason(const std::string& device, std::error_code why) {
-  std::string line = serial::DiagnoseOpenFailure(device, why);
+  std::string line = relay::serial::DiagnoseOpenFailure(device, why);
   const std::string prefix = device + ": ";
   if (line.starts_with(prefix)) line.erase(0, prefix.size());
   return line;
 }
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -10,7 +10,7 @@
 
 #include "serial/port_discovery.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 
 struct PortEntry {
   std::string path;
@@ -26,14 +26,14 @@ struct PortEntry {
 // Where the window's search looks: /dev, or the folder RELAY_PANEL_DEVICE_DIR
 // names (its serial/by-id/ then stands for /dev/serial/by-id/), and the
 // published-ports folder of simulated boards.
-serial::DiscoveryPlaces PlacesFromEnvironment();
+relay::serial::DiscoveryPlaces PlacesFromEnvironment();
 
 // The ports the window's search lists, in its order; with `all`, every port
 // it probes, usable or not, in the same order.
-std::vector<PortEntry> ListPorts(const serial::DiscoveryPlaces& places, bool all);
+std::vector<PortEntry> ListPorts(const relay::serial::DiscoveryPlaces& places, bool all);
 
 // Why `device` did not open and what to do about it, without the device's
 // name in front (the port diagnosis's line, from its reason on).
 std::string Reason(const std::string& device, std::error_code why);
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

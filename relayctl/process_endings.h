@@ -8,9 +8,9 @@
 //   exits with 128 + the signal's number (130 for SIGINT).
 // - A crash signal, or exit() called from a library, cannot run that release:
 //   the port's settings record and exclusive hold are put back from there
-//   (serial::ReleaseRememberedPort), and the program ends as it would have.
+//   (relay::serial::ReleaseRememberedPort), and the program ends as it would have.
 
-namespace relayctl {
+namespace relay::relayctl {
 
 // Call once, before any port is opened. Throws std::system_error when a
 // handler cannot be installed.
@@ -19,4 +19,4 @@ void InstallProcessEndings();
 // The first stop signal received; 0 while there was none.
 int StopSignal();
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -5,7 +5,7 @@
 
 #include "protocol/relay_panel.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 
 // What the board's replies said about each relay; nothing for a relay no
 // reply has mentioned. relayctl keeps no state of its own beyond this.
@@ -17,4 +17,4 @@ inline void Merge(RelayReport& into, const RelayReport& later) {
     if (later[relay]) into[relay] = later[relay];
 }
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -1,6 +1,6 @@
 #include "relayctl/reply_tracker.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 
 void ReplyTracker::NotingSlot::SetCaption(std::string_view caption) {
   caption_ = caption;
@@ -56,4 +56,4 @@ std::string ReplyTracker::FrameText() const {
   return text;
 }
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

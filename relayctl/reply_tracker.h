@@ -14,7 +14,7 @@
 #include "protocol/reply_recognizer.h"
 #include "relayctl/relay_report.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 
 // One frame the recogniser acted on: its four bytes as they came, and the
 // relays it set.
@@ -68,4 +68,4 @@ class ReplyTracker {
   relay::ReplyRecognizer recognizer_;
 };
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

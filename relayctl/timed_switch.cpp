@@ -5,7 +5,7 @@
 #include "protocol/command_set.h"
 #include "serial/serial_port.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -43,7 +43,7 @@ bool Hold(std::chrono::milliseconds hold, const StopRequested& stop) {
   while (!stop()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
     if (left.count() <= 0) return true;
-    serial::SleepFor(std::min(left, kHoldSlice));
+    relay::serial::SleepFor(std::min(left, kHoldSlice));
   }
   return false;
 }
@@ -123,4 +123,4 @@ TimedOutcome RunTimedSwitch(BoardLink& link, const TimedSwitch& run,
   return Runner(link, run, timeout, stop).Run();
 }
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

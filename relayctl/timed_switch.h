@@ -11,7 +11,7 @@
 #include "relayctl/board_link.h"
 #include "relayctl/exchange.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 
 struct TimedSwitch {
   int relay = 0;
@@ -40,4 +40,4 @@ struct TimedOutcome {
 TimedOutcome RunTimedSwitch(BoardLink& link, const TimedSwitch& run,
                             std::chrono::milliseconds timeout, const StopRequested& stop);
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

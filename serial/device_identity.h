@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace serial {
+namespace relay::serial {
 
 struct DeviceIdentity {
   std::filesystem::path path;        // as the operator opened it
@@ -26,4 +26,4 @@ std::string WhereIsDevice(const DeviceIdentity& identity);
 // The folders whose changes may mean the device is back.
 std::vector<std::filesystem::path> FoldersToWatch(const DeviceIdentity& identity);
 
-}  // namespace serial
+}  // namespace relay::serial

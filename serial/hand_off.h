@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace serial {
+namespace relay::serial {
 
 // The one meeting point of the reader thread and the window's thread.
 //
@@ -28,4 +28,4 @@ class HandOff {
   virtual void RunPendingSteps() = 0;
 };
 
-}  // namespace serial
+}  // namespace relay::serial

@@ -4,7 +4,7 @@
 
 #include "os/last_resort.h"
 
-namespace serial {
+namespace relay::serial {
 namespace {
 
 // The handle is published only after the record is complete, and taken back
@@ -31,6 +31,6 @@ void ReleaseRememberedPort() noexcept {
   GiveUpExclusiveHold(port);
 }
 
-void ReleaseRememberedPortOnCrashAndExit() { os::RunOnCrashAndExit(ReleaseRememberedPort); }
+void ReleaseRememberedPortOnCrashAndExit() { relay::os::RunOnCrashAndExit(ReleaseRememberedPort); }
 
-}  // namespace serial
+}  // namespace relay::serial

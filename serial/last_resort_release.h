@@ -9,7 +9,7 @@
 
 #include "serial/serial_port.h"
 
-namespace serial {
+namespace relay::serial {
 
 // One port at a time, as the panel opens them. `saved` is copied.
 void RememberOpenPort(PortHandle port, const SavedPortSettings& saved) noexcept;
@@ -24,4 +24,4 @@ void ReleaseRememberedPort() noexcept;
 // have. Call once at start. Throws std::system_error when it cannot.
 void ReleaseRememberedPortOnCrashAndExit();
 
-}  // namespace serial
+}  // namespace relay::serial

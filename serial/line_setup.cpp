@@ -2,7 +2,7 @@
 
 #include "serial/last_resort_release.h"
 
-namespace serial {
+namespace relay::serial {
 
 void SetUpLine(PortHandle port, std::string_view mode_text, SavedPortSettings& saved) {
   HoldControlLinesInactive(port);
@@ -12,4 +12,4 @@ void SetUpLine(PortHandle port, std::string_view mode_text, SavedPortSettings& s
   ApplyMode(port, mode_text);
 }
 
-}  // namespace serial
+}  // namespace relay::serial

@@ -8,7 +8,7 @@
 
 #include "serial/serial_port.h"
 
-namespace serial {
+namespace relay::serial {
 
 // In this order: DTR and RTS lowered (the system raises both on open, and a
 // board that resets on DTR should see the shortest pulse it allows), the
@@ -18,4 +18,4 @@ namespace serial {
 // port that refuses a setting stays open with what it has.
 void SetUpLine(PortHandle port, std::string_view mode_text, SavedPortSettings& saved);
 
-}  // namespace serial
+}  // namespace relay::serial

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-namespace serial {
+namespace relay::serial {
 namespace {
 
 std::string_view Trim(std::string_view text) {
@@ -76,4 +76,4 @@ std::optional<LineMode> ParseModeText(std::string_view text) {
   return LineMode{*baud, *parity, static_cast<int>(*data_bits), *stop_bits};
 }
 
-}  // namespace serial
+}  // namespace relay::serial

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace serial {
+namespace relay::serial {
 
 enum class Parity { kNone, kOdd, kEven, kMark, kSpace };
 enum class StopBits { kOne, kOneAndHalf, kTwo };
@@ -24,4 +24,4 @@ struct LineMode {
 // allowed. Anything else does not parse, and the line is then left alone.
 std::optional<LineMode> ParseModeText(std::string_view text);
 
-}  // namespace serial
+}  // namespace relay::serial

@@ -9,7 +9,7 @@
 
 #include "serial/serial_port.h"
 
-namespace serial::backend {
+namespace relay::serial::backend {
 
 // Opens `device` and takes the exclusive hold; kNoPort, and why, on failure.
 PortHandle OpenHeld(const std::string& device, std::error_code& why);
@@ -18,4 +18,4 @@ PortHandle OpenHeld(const std::string& device, std::error_code& why);
 // device is opened and closed at once, without taking the hold.
 std::error_code ProbeFree(const std::string& device);
 
-}  // namespace serial::backend
+}  // namespace relay::serial::backend

@@ -7,8 +7,8 @@
 #include "serial/last_resort_release.h"
 #include "serial/line_setup.h"
 
-namespace serial {
-using os::FolderWatch;
+namespace relay::serial {
+using relay::os::FolderWatch;
 namespace {
 
 constexpr std::chrono::milliseconds kCloseGrace{175};
@@ -198,4 +198,4 @@ void PortConnection::RestoreAndClose() {
   lost_ = false;
 }
 
-}  // namespace serial
+}  // namespace relay::serial

@@ -16,7 +16,7 @@
 #include "serial/reader.h"
 #include "serial/serial_port.h"
 
-namespace serial {
+namespace relay::serial {
 
 // The one serial port the panel has open at a time, with its reader. Every
 // call runs on the window's thread. Created once at start and kept until exit;
@@ -103,4 +103,4 @@ class PortConnection : public relay::Sender {
   std::function<void()> reopened_;
 };
 
-}  // namespace serial
+}  // namespace relay::serial

@@ -4,7 +4,7 @@
 
 #include "serial/port_discovery.h"
 
-namespace serial {
+namespace relay::serial {
 
 // What the port at `path` is, in words for the operator, as far as the
 // system knows; empty when it does not, as for a machine's built-in ports.
@@ -21,4 +21,4 @@ namespace serial {
 // files and never opens the device.
 std::string DescribePort(const std::string& path, const DiscoveryPlaces& places);
 
-}  // namespace serial
+}  // namespace relay::serial

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-namespace serial {
+namespace relay::serial {
 
 // Where the facts come from; tests point them at trees of their own.
 struct DiagnosisPlaces {
@@ -24,4 +24,4 @@ struct DiagnosisPlaces {
 std::string DiagnoseOpenFailure(const std::string& device, std::error_code why,
                                 const DiagnosisPlaces& places = {});
 
-}  // namespace serial
+}  // namespace relay::serial

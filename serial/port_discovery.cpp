@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace serial {
+namespace relay::serial {
 
 PortDiscovery::PortDiscovery(PortSelection& selection, DiscoveryPlaces places, Prober can_open)
     : selection_(selection), places_(std::move(places)), can_open_(std::move(can_open)) {}
@@ -26,4 +26,4 @@ std::vector<std::string> PortDiscovery::PresentPorts() const {
   return ports;
 }
 
-}  // namespace serial
+}  // namespace relay::serial

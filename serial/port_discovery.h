@@ -7,7 +7,7 @@
 
 #include "serial/port_selection.h"
 
-namespace serial {
+namespace relay::serial {
 
 // Where the search looks for ports: the device folder, and the folder where
 // simulated boards publish theirs; and where it learns what each port is:
@@ -59,4 +59,4 @@ class PortDiscovery {
   std::vector<bool> present_;  // parallel to candidates_
 };
 
-}  // namespace serial
+}  // namespace relay::serial

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace serial {
+namespace relay::serial {
 
 // The device name the port layer opens for a port named as a person types it.
 // On Windows "COM7" (in any case) becomes "\\.\COM7", the form in which every
@@ -11,4 +11,4 @@ namespace serial {
 // other systems, stays as it is.
 std::string DeviceNameOf(std::string_view typed);
 
-}  // namespace serial
+}  // namespace relay::serial

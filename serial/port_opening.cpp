@@ -3,7 +3,7 @@
 #include "serial/serial_port.h"
 #include "serial/stale_link.h"
 
-namespace serial {
+namespace relay::serial {
 namespace {
 
 // Refused before anything is opened.
@@ -32,4 +32,4 @@ std::error_code ProbeExclusive(const std::string& device) {
 
 bool CanOpenExclusive(const std::string& device) { return !ProbeExclusive(device); }
 
-}  // namespace serial
+}  // namespace relay::serial

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace serial {
+namespace relay::serial {
 
 // Which device to open and at which speed, as the operator last picked or
 // typed them (or as the port search preselected them). Read on every open.
@@ -11,4 +11,4 @@ struct PortSelection {
   std::string BaudText;  // the speed as text, such as "115200"
 };
 
-}  // namespace serial
+}  // namespace relay::serial

@@ -9,7 +9,7 @@
 // POSIX only: simulated boards run on pseudo-terminals, so the Windows build
 // has no published ports and leaves these out.
 
-namespace serial {
+namespace relay::serial {
 
 // Where simulated boards publish links to their pseudo-terminals, so that the
 // port search lists them without root: $XDG_RUNTIME_DIR/relay-panel/ports, or
@@ -55,4 +55,4 @@ std::optional<pid_t> RecordedOwner(const std::filesystem::path& link);
 // the device may go to another program, a shell's terminal for instance.
 std::optional<pid_t> LivePublisher(const std::filesystem::path& link);
 
-}  // namespace serial
+}  // namespace relay::serial

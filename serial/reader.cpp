@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace serial {
+namespace relay::serial {
 
 TRead::TRead(const std::atomic<PortHandle>& port, HandOff& hand_off, ShowReceived show_received,
              WaitForDevice wait_for_device)
@@ -85,4 +85,4 @@ void TRead::MarkFinished() {
   finished_changed_.notify_all();
 }
 
-}  // namespace serial
+}  // namespace relay::serial

@@ -11,7 +11,7 @@
 #include "serial/hand_off.h"
 #include "serial/serial_port.h"
 
-namespace serial {
+namespace relay::serial {
 
 // The reader thread of one opening of a port. It reads the port one byte at a
 // time and hands each byte to the window's thread, in arrival order, through
@@ -67,4 +67,4 @@ class TRead {
   std::thread thread_;  // last: starts once every member above is ready
 };
 
-}  // namespace serial
+}  // namespace relay::serial

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace serial {
+namespace relay::serial {
 
 using PortHandle = std::intptr_t;
 inline constexpr PortHandle kNoPort = -1;
@@ -110,4 +110,4 @@ bool LineTakesBytesNow(PortHandle port);
 // Sleeps the calling thread; zero gives up the rest of its time slice.
 void SleepFor(std::chrono::milliseconds duration);
 
-}  // namespace serial
+}  // namespace relay::serial

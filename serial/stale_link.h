@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace serial {
+namespace relay::serial {
 
 // True for a simulated board's link whose simulator is gone: its terminal
 // may have gone to another program since (a shell, say), so it is never
@@ -14,4 +14,4 @@ namespace serial {
 // published ports.
 bool IsStalePublishedLink(const std::string& device);
 
-}  // namespace serial
+}  // namespace relay::serial

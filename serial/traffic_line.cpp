@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace serial {
+namespace relay::serial {
 namespace {
 
 void AppendUtcTime(std::string& out, std::chrono::system_clock::time_point time) {
@@ -39,4 +39,4 @@ void AppendTrafficLine(std::string& out, Direction direction,
   out += '\n';
 }
 
-}  // namespace serial
+}  // namespace relay::serial

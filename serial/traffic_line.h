@@ -7,7 +7,7 @@
 
 #include "protocol/direction.h"
 
-namespace serial {
+namespace relay::serial {
 
 using relay::Direction;
 
@@ -22,4 +22,4 @@ void AppendTrafficLine(std::string& out, Direction direction,
                        std::chrono::system_clock::time_point first_byte,
                        std::span<const std::uint8_t> bytes);
 
-}  // namespace serial
+}  // namespace relay::serial

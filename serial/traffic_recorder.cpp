@@ -4,7 +4,7 @@
 #include <span>
 #include <utility>
 
-namespace serial {
+namespace relay::serial {
 namespace {
 
 using std::chrono::steady_clock;
@@ -16,13 +16,15 @@ constexpr std::size_t kWriteChunk = 64 * 1024;
 
 }  // namespace
 
-TrafficRecorder::TrafficRecorder(std::unique_ptr<os::OutputFile> file, FailureHandler on_failure)
+TrafficRecorder::TrafficRecorder(std::unique_ptr<relay::os::OutputFile> file,
+                                 FailureHandler on_failure)
     : TrafficRecorder(
           std::move(file), std::move(on_failure), [] { return steady_clock::now(); },
           system_clock::now()) {}
 
-TrafficRecorder::TrafficRecorder(std::unique_ptr<os::OutputFile> file, FailureHandler on_failure,
-                                 SteadyClock clock, system_clock::time_point wall_start)
+TrafficRecorder::TrafficRecorder(std::unique_ptr<relay::os::OutputFile> file,
+                                 FailureHandler on_failure, SteadyClock clock,
+                                 system_clock::time_point wall_start)
     : clock_(std::move(clock)),
       steady_start_(clock_()),
       wall_start_(wall_start),
@@ -180,4 +182,4 @@ void TrafficRecorder::Fail(std::error_code failure) {
   if (tell && on_failure_) on_failure_(failure);
 }
 
-}  // namespace serial
+}  // namespace relay::serial

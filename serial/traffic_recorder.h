@@ -16,7 +16,7 @@
 #include "os/output_file.h"
 #include "serial/traffic_line.h"
 
-namespace serial {
+namespace relay::serial {
 
 // Writes every byte the panel sends and receives to a file as it happens, one
 // line per burst (AppendTrafficLine gives a line's form).
@@ -56,10 +56,10 @@ class TrafficRecorder {
   // Starts the writer on `file`. `on_failure` runs on the writer's thread and
   // must not throw, since nothing there could catch it. Throws
   // std::system_error when the thread cannot be started.
-  TrafficRecorder(std::unique_ptr<os::OutputFile> file, FailureHandler on_failure);
+  TrafficRecorder(std::unique_ptr<relay::os::OutputFile> file, FailureHandler on_failure);
   // The same with the time taken from `clock`, the recording's start being
   // `wall_start` on the wall clock; for tests.
-  TrafficRecorder(std::unique_ptr<os::OutputFile> file, FailureHandler on_failure,
+  TrafficRecorder(std::unique_ptr<relay::os::OutputFile> file, FailureHandler on_failure,
                   SteadyClock clock, std::chrono::system_clock::time_point wall_start);
   // Stops as Stop does.
   ~TrafficRecorder();
@@ -105,7 +105,7 @@ class TrafficRecorder {
   const SteadyClock clock_;
   const std::chrono::steady_clock::time_point steady_start_;
   const std::chrono::system_clock::time_point wall_start_;
-  std::unique_ptr<os::OutputFile> file_;  // the writer's alone while it runs
+  std::unique_ptr<relay::os::OutputFile> file_;  // the writer's alone while it runs
   const FailureHandler on_failure_;
 
   std::mutex mutex_;
@@ -127,4 +127,4 @@ class TrafficRecorder {
   std::thread writer_;  // last: starts once everything above exists
 };
 
-}  // namespace serial
+}  // namespace relay::serial

@@ -1,6 +1,6 @@
 #include "sim/board_logic.h"
 
-namespace sim {
+namespace relay::sim {
 namespace {
 
 constexpr std::size_t kCommandLength = 4;
@@ -48,4 +48,4 @@ std::string BoardLogic::Execute(std::string_view command) {
   return {};
 }
 
-}  // namespace sim
+}  // namespace relay::sim

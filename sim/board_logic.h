@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace sim {
+namespace relay::sim {
 
 // The relay states as one mask, laid out as the board's status byte carries
 // it: bit 3 is relay 0, bit 2 relay 1, bit 1 relay 2, bit 0 relay 3.
@@ -50,4 +50,4 @@ class BoardLogic {
   std::string partial_;
 };
 
-}  // namespace sim
+}  // namespace relay::sim

@@ -7,7 +7,7 @@
 
 #include "serial/published_ports.h"
 
-namespace sim {
+namespace relay::sim {
 namespace {
 
 // A whole decimal number in [low, high], or nothing.
@@ -74,7 +74,7 @@ class Parser {
 
   void PublishName(const std::optional<std::string>& name) {
     if (!name) return;
-    if (!serial::IsPublishableName(*name)) {
+    if (!relay::serial::IsPublishableName(*name)) {
       error_ = "--publish needs a plain file name (no '/', no leading '.'), got '" + *name + "'";
       return;
     }
@@ -147,4 +147,4 @@ panel does when a board goes away and comes back:
 
 std::string VersionText() { return std::string("relay-board-sim ") + RELAY_PANEL_VERSION; }
 
-}  // namespace sim
+}  // namespace relay::sim

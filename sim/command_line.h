@@ -8,7 +8,7 @@
 
 #include "sim/simulated_board.h"
 
-namespace sim {
+namespace relay::sim {
 
 // What relay-board-sim was asked to do.
 struct SimSettings {
@@ -28,4 +28,4 @@ std::string UsageText();
 // "relay-board-sim" and the version it was built as.
 std::string VersionText();
 
-}  // namespace sim
+}  // namespace relay::sim

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace sim {
+namespace relay::sim {
 namespace {
 
 constexpr std::size_t kFrameSize = 4;
@@ -129,4 +129,4 @@ Flood MakeFlood(std::size_t size, RelayMask start, std::uint64_t seed) {
   return flood;
 }
 
-}  // namespace sim
+}  // namespace relay::sim

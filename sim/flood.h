@@ -7,7 +7,7 @@
 
 #include "sim/board_logic.h"
 
-namespace sim {
+namespace relay::sim {
 
 inline constexpr std::uint64_t kDefaultFloodSeed = 0x5EED'B0A2D;
 
@@ -83,4 +83,4 @@ class FloodGenerator {
 // size, start and seed always give the same bytes.
 Flood MakeFlood(std::size_t size, RelayMask start, std::uint64_t seed = kDefaultFloodSeed);
 
-}  // namespace sim
+}  // namespace relay::sim

@@ -43,10 +43,10 @@ int WaitForSignal(const sigset_t& signals) {
   return signal_number;
 }
 
-sim::PublishPlaces PlacesFor(const sim::SimSettings& settings) {
-  sim::PublishPlaces places;
+relay::sim::PublishPlaces PlacesFor(const relay::sim::SimSettings& settings) {
+  relay::sim::PublishPlaces places;
   if (settings.publish_name) {
-    places.folder = serial::PublishedPortsDir();
+    places.folder = relay::serial::PublishedPortsDir();
     places.name = settings.publish_name;
   }
   places.link = settings.link_path;
@@ -55,20 +55,20 @@ sim::PublishPlaces PlacesFor(const sim::SimSettings& settings) {
 
 // Every device the board comes up on is printed, one line each, for the
 // people and scripts that talk to it directly.
-void PrintDevice(sim::PluggableBoard& board) {
+void PrintDevice(relay::sim::PluggableBoard& board) {
   std::cout << board.Board().SlavePath() << std::endl;
 }
 
 // Unplugs the board; false, once said why, when its thread had ended on its own.
-bool UnplugCleanly(sim::PluggableBoard& board) {
+bool UnplugCleanly(relay::sim::PluggableBoard& board) {
   const std::string failure = board.Unplug();
   if (failure.empty()) return true;
   std::cerr << "relay-board-sim: the board stopped: " << failure << '\n';
   return false;
 }
 
-int Serve(const sim::SimSettings& settings, const sigset_t& handled_signals) {
-  sim::PluggableBoard board(settings.board, PlacesFor(settings));
+int Serve(const relay::sim::SimSettings& settings, const sigset_t& handled_signals) {
+  relay::sim::PluggableBoard board(settings.board, PlacesFor(settings));
   PrintDevice(board);
   if (settings.flood_bytes > 0) board.Board().QueueFlood(settings.flood_bytes);
   for (;;) {
@@ -89,19 +89,20 @@ int Serve(const sim::SimSettings& settings, const sigset_t& handled_signals) {
 
 int main(int argc, char** argv) {
   const sigset_t handled_signals = BlockHandledSignals();
-  const auto parsed = sim::ParseCommandLine(argc, argv);
+  const auto parsed = relay::sim::ParseCommandLine(argc, argv);
   if (const auto* error = std::get_if<std::string>(&parsed)) {
     std::cerr << "relay-board-sim: " << *error << "\nTry 'relay-board-sim --help'.\n";
     return kExitBadArguments;
   }
-  const auto& settings = std::get<sim::SimSettings>(parsed);
+  const auto& settings = std::get<relay::sim::SimSettings>(parsed);
   if (settings.help) {
-    std::cout << sim::UsageText()
-              << "\nPublished-ports folder: " << serial::PublishedPortsDir().string() << '\n';
+    std::cout << relay::sim::UsageText()
+              << "\nPublished-ports folder: " << relay::serial::PublishedPortsDir().string()
+              << '\n';
     return 0;
   }
   if (settings.version) {
-    std::cout << sim::VersionText() << '\n';
+    std::cout << relay::sim::VersionText() << '\n';
     return 0;
   }
   try {

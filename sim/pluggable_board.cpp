@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace sim {
+namespace relay::sim {
 
 PluggableBoard::PluggableBoard(BoardOptions options, PublishPlaces places)
     : options_(options), places_(std::move(places)) {
@@ -43,4 +43,4 @@ void PluggableBoard::Replug() {
   PlugIn(powered_up);
 }
 
-}  // namespace sim
+}  // namespace relay::sim

@@ -9,7 +9,7 @@
 #include "sim/published_port.h"
 #include "sim/simulated_board.h"
 
-namespace sim {
+namespace relay::sim {
 
 // Where a board is published while it is plugged in.
 struct PublishPlaces {
@@ -56,4 +56,4 @@ class PluggableBoard {
   std::unique_ptr<PublishedLink> link_;
 };
 
-}  // namespace sim
+}  // namespace relay::sim

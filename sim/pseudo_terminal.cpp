@@ -10,7 +10,7 @@
 
 #include "os/posix/retry_on_interrupt.h"
 
-namespace sim {
+namespace relay::sim {
 namespace {
 
 [[noreturn]] void ThrowErrno(const char* what) {
@@ -31,7 +31,7 @@ void MakeRaw(int fd) {
   termios settings{};
   if (tcgetattr(fd, &settings) != 0) ThrowErrno("tcgetattr");
   cfmakeraw(&settings);
-  if (os::RetryOnInterrupt([&] { return tcsetattr(fd, TCSANOW, &settings); }) != 0)
+  if (relay::os::RetryOnInterrupt([&] { return tcsetattr(fd, TCSANOW, &settings); }) != 0)
     ThrowErrno("tcsetattr");
 }
 
@@ -60,4 +60,4 @@ PseudoTerminal::PseudoTerminal() {
   slave_path_ = SlaveName(master);
 }
 
-}  // namespace sim
+}  // namespace relay::sim

@@ -4,9 +4,9 @@
 
 #include "os/posix/unique_fd.h"
 
-namespace sim {
+namespace relay::sim {
 
-using os::UniqueFd;
+using relay::os::UniqueFd;
 
 // A pseudo-terminal pair standing in for a serial line. The board talks on
 // the master; clients open the slave by its path as they would a real port.
@@ -35,4 +35,4 @@ class PseudoTerminal {
   std::string slave_path_;
 };
 
-}  // namespace sim
+}  // namespace relay::sim

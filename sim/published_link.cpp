@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace sim {
+namespace relay::sim {
 
 namespace fs = std::filesystem;
 
@@ -28,4 +28,4 @@ PublishedLink::~PublishedLink() {
   if (fs::read_symlink(link_, error) == target_ && !error) fs::remove(link_, error);
 }
 
-}  // namespace sim
+}  // namespace relay::sim

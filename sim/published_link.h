@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-namespace sim {
+namespace relay::sim {
 
 // A symbolic link to the board's device that lives as long as this object.
 // It is made only where nothing is yet: whatever is already at that place,
@@ -23,4 +23,4 @@ class PublishedLink {
   std::filesystem::path target_;
 };
 
-}  // namespace sim
+}  // namespace relay::sim

@@ -12,7 +12,7 @@
 #include "os/posix/unique_fd.h"
 #include "serial/published_ports.h"
 
-namespace sim {
+namespace relay::sim {
 
 namespace fs = std::filesystem;
 
@@ -24,15 +24,16 @@ namespace {
 class FolderLock {
  public:
   explicit FolderLock(const fs::path& folder)
-      : fd_(os::RetryOnInterrupt(
+      : fd_(relay::os::RetryOnInterrupt(
             [&] { return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); })) {
-    if (!fd_.Valid() || os::RetryOnInterrupt([&] { return flock(fd_.Get(), LOCK_EX); }) != 0) {
+    if (!fd_.Valid() ||
+        relay::os::RetryOnInterrupt([&] { return flock(fd_.Get(), LOCK_EX); }) != 0) {
       throw std::system_error(errno, std::generic_category(), "cannot lock " + folder.string());
     }
   }
 
  private:
-  os::UniqueFd fd_;
+  relay::os::UniqueFd fd_;
 };
 
 std::vector<fs::path> Entries(const fs::path& folder) {
@@ -53,25 +54,26 @@ bool IsSymlink(const fs::path& path) {
 // record themselves beside the link; a link of any other kind was put there
 // by somebody else and stays.
 bool IsLeftOverLink(const fs::path& link) {
-  if (!IsSymlink(link) || serial::LivePublisher(link)) return false;
+  if (!IsSymlink(link) || relay::serial::LivePublisher(link)) return false;
   std::error_code error;
   const std::string target = fs::read_symlink(link, error).string();
   return (!error && target.starts_with("/dev/pts/")) ||
-         fs::exists(fs::symlink_status(serial::OwnerRecordPath(link), error));
+         fs::exists(fs::symlink_status(relay::serial::OwnerRecordPath(link), error));
 }
 
 void RemoveLeftOvers(const fs::path& folder) {
   std::error_code error;
   for (const fs::path& path : Entries(folder)) {
-    if (serial::IsPublishableName(path.filename().string()) && IsLeftOverLink(path)) {
+    if (relay::serial::IsPublishableName(path.filename().string()) && IsLeftOverLink(path)) {
       fs::remove(path, error);
-      fs::remove(serial::OwnerRecordPath(path), error);
+      fs::remove(relay::serial::OwnerRecordPath(path), error);
     }
   }
   for (const fs::path& path : Entries(folder)) {
     // Under the folder's lock nobody is writing a record now.
-    const std::optional<fs::path> link = serial::LinkOfOwnerRecord(path);
-    if ((link && !serial::LivePublisher(*link)) || serial::IsUnfinishedOwnerRecord(path)) {
+    const std::optional<fs::path> link = relay::serial::LinkOfOwnerRecord(path);
+    if ((link && !relay::serial::LivePublisher(*link)) ||
+        relay::serial::IsUnfinishedOwnerRecord(path)) {
       fs::remove(path, error);
     }
   }
@@ -82,10 +84,10 @@ void RemoveLeftOvers(const fs::path& folder) {
 PublishedPort::PublishedPort(const fs::path& folder, const std::string& name,
                              const fs::path& device)
     : folder_(folder), link_path_(folder / name) {
-  if (!serial::IsPublishableName(name)) {
+  if (!relay::serial::IsPublishableName(name)) {
     throw std::runtime_error("cannot publish as '" + name + "': not a plain file name");
   }
-  serial::EnsurePrivatePublishedDir(folder_);
+  relay::serial::EnsurePrivatePublishedDir(folder_);
   FolderLock lock(folder_);
   RemoveLeftOvers(folder_);
   Publish(device);
@@ -95,7 +97,7 @@ void PublishedPort::Publish(const fs::path& device) {
   const std::string name = link_path_.filename().string();
   std::error_code error;
   if (fs::symlink_status(link_path_, error).type() != fs::file_type::not_found) {
-    if (const std::optional<pid_t> owner = serial::LivePublisher(link_path_)) {
+    if (const std::optional<pid_t> owner = relay::serial::LivePublisher(link_path_)) {
       throw std::runtime_error("cannot publish as '" + name +
                                "': that name is in use by the simulator with process id " +
                                std::to_string(*owner) + " (" + link_path_.string() + ")");
@@ -104,11 +106,11 @@ void PublishedPort::Publish(const fs::path& device) {
                              " is already there, and is no simulator's link");
   }
   // The record first: a link without one is taken for a dead simulator's.
-  serial::WriteOwnerRecord(link_path_);
+  relay::serial::WriteOwnerRecord(link_path_);
   try {
     link_.emplace(link_path_, device);
   } catch (...) {
-    fs::remove(serial::OwnerRecordPath(link_path_), error);
+    fs::remove(relay::serial::OwnerRecordPath(link_path_), error);
     throw;
   }
 }
@@ -122,10 +124,10 @@ PublishedPort::~PublishedPort() {
     // without taking turns.
   }
   link_.reset();
-  if (serial::RecordedOwner(link_path_) == getpid()) {
+  if (relay::serial::RecordedOwner(link_path_) == getpid()) {
     std::error_code error;
-    fs::remove(serial::OwnerRecordPath(link_path_), error);
+    fs::remove(relay::serial::OwnerRecordPath(link_path_), error);
   }
 }
 
-}  // namespace sim
+}  // namespace relay::sim

@@ -6,7 +6,7 @@
 
 #include "sim/published_link.h"
 
-namespace sim {
+namespace relay::sim {
 
 // The board published under a name in the published-ports folder, for as long
 // as this object lives: a link to its device, and beside it a record naming
@@ -34,4 +34,4 @@ class PublishedPort {
   std::optional<PublishedLink> link_;
 };
 
-}  // namespace sim
+}  // namespace relay::sim

@@ -15,7 +15,7 @@
 
 #include "os/posix/retry_on_interrupt.h"
 
-namespace sim {
+namespace relay::sim {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -134,7 +134,7 @@ void SimulatedBoard::Serve() {
     std::array<pollfd, 2> fds{{{pty_.MasterFd(), POLLIN, 0}, {wake_read_.Get(), POLLIN, 0}}};
     if (!outbox_.empty()) fds[0].events |= POLLOUT;
     const int timeout = PollTimeoutMs(now);
-    if (os::RetryOnInterrupt([&] { return poll(fds.data(), fds.size(), timeout); }) < 0)
+    if (relay::os::RetryOnInterrupt([&] { return poll(fds.data(), fds.size(), timeout); }) < 0)
       ThrowErrno("poll");
     if (fds[1].revents != 0) DrainWakeUps();
     if ((fds[0].revents & POLLNVAL) != 0) throw std::runtime_error("pseudo-terminal closed");
@@ -150,8 +150,8 @@ void SimulatedBoard::Serve() {
 
 bool SimulatedBoard::ReadCommands() {
   std::array<char, 4096> buffer{};
-  const ssize_t got =
-      os::RetryOnInterrupt([&] { return read(pty_.MasterFd(), buffer.data(), buffer.size()); });
+  const ssize_t got = relay::os::RetryOnInterrupt(
+      [&] { return read(pty_.MasterFd(), buffer.data(), buffer.size()); });
   if (got < 0 && errno == EAGAIN) return false;
   if (got < 0) ThrowErrno("read from pseudo-terminal");
   if (got == 0) throw std::runtime_error("pseudo-terminal hung up");
@@ -176,7 +176,8 @@ void SimulatedBoard::WriteQueued() {
     const std::string& chunk = outbox_.front().bytes;
     const char* data = chunk.data() + outbox_front_sent_;
     const std::size_t left = chunk.size() - outbox_front_sent_;
-    const ssize_t put = os::RetryOnInterrupt([&] { return write(pty_.MasterFd(), data, left); });
+    const ssize_t put =
+        relay::os::RetryOnInterrupt([&] { return write(pty_.MasterFd(), data, left); });
     if (put < 0 && errno == EAGAIN) return;  // full: poll() says when there is room
     if (put < 0) ThrowErrno("write to pseudo-terminal");
     written += static_cast<std::size_t>(put);
@@ -236,14 +237,14 @@ int SimulatedBoard::PollTimeoutMs(Clock::time_point now) const {
 void SimulatedBoard::Wake() {
   const char byte = 1;
   // A full pipe already holds a wake-up, so EAGAIN is as good as success.
-  os::RetryOnInterrupt([&] { return write(wake_write_.Get(), &byte, 1); });
+  relay::os::RetryOnInterrupt([&] { return write(wake_write_.Get(), &byte, 1); });
 }
 
 void SimulatedBoard::DrainWakeUps() {
   std::array<char, 64> buffer{};
-  while (os::RetryOnInterrupt(
+  while (relay::os::RetryOnInterrupt(
              [&] { return read(wake_read_.Get(), buffer.data(), buffer.size()); }) > 0) {
   }
 }
 
-}  // namespace sim
+}  // namespace relay::sim

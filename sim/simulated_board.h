@@ -16,9 +16,9 @@
 #include "sim/flood.h"
 #include "sim/pseudo_terminal.h"
 
-namespace sim {
+namespace relay::sim {
 
-using os::UniqueFd;
+using relay::os::UniqueFd;
 
 struct BoardOptions {
   RelayMask initial_mask = 0;
@@ -119,4 +119,4 @@ class SimulatedBoard {
   std::thread thread_;  // last: starts once everything above exists
 };
 
-}  // namespace sim
+}  // namespace relay::sim

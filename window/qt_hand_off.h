@@ -24,7 +24,7 @@ namespace relay::window {
 // the lock and a condition variable. The window's batch is bounded in time so
 // clicks and repaints still get their turn, and nothing spins or waits while no
 // bytes arrive.
-class QtHandOff : public QObject, public serial::HandOff {
+class QtHandOff : public QObject, public relay::serial::HandOff {
   Q_OBJECT
  public:
   explicit QtHandOff(QObject* parent = nullptr);

@@ -26,8 +26,8 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::WindowTitleHint |
 
 }  // namespace
 
-TForm1::TForm1(const serial::DiscoveryPlaces& places, serial::PortDiscovery::Prober prober,
-               QWidget* parent)
+TForm1::TForm1(const relay::serial::DiscoveryPlaces& places,
+               relay::serial::PortDiscovery::Prober prober, QWidget* parent)
     : QWidget(parent, kWindowFlags),
       BuiltForm(this),
       relay_slots_{std::make_unique<RelaySlotWidgets>(0, br1, P1, P2),

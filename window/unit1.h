@@ -56,14 +56,15 @@ class TForm1 : public QWidget, public BuiltForm, public panel::FormView {
  public:
   // `places` says where the port search looks and `prober` how it tries a
   // port; tests give folders and probes of their own.
-  explicit TForm1(const serial::DiscoveryPlaces& places = serial::SystemDiscoveryPlaces(),
-                  serial::PortDiscovery::Prober prober = serial::CanOpenExclusive,
-                  QWidget* parent = nullptr);
+  explicit TForm1(
+      const relay::serial::DiscoveryPlaces& places = relay::serial::SystemDiscoveryPlaces(),
+      relay::serial::PortDiscovery::Prober prober = relay::serial::CanOpenExclusive,
+      QWidget* parent = nullptr);
   ~TForm1() override;
 
   panel::FormCore& Core() { return *core_; }
-  serial::PortSelection& Selection() { return core_->Selection(); }
-  serial::PortConnection& Connection() { return core_->Connection(); }
+  relay::serial::PortSelection& Selection() { return core_->Selection(); }
+  relay::serial::PortConnection& Connection() { return core_->Connection(); }
   relay::RelayPanel& Panel() { return core_->Panel(); }
   // The controls by role, for readers who do not know the form's names.
   QPushButton* SearchButton() const { return sButton3; }
@@ -107,7 +108,7 @@ class TForm1 : public QWidget, public BuiltForm, public panel::FormView {
   void ClearConsole() override;
   std::vector<panel::ConsoleRun> ConsoleRuns() const override;
   std::array<relay::RelaySlot*, relay::kRelayCount> RelaySlots() override;
-  serial::HandOff& HandOff() override { return hand_off_; }
+  relay::serial::HandOff& HandOff() override { return hand_off_; }
   void ShowError(const std::string& text) override;
   std::string HomeFolder() const override;
   std::optional<panel::FileAnswer> AskForFile(const panel::FileQuestion& question) override;

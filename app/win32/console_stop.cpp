@@ -29,12 +29,12 @@ ConsoleStop::ConsoleStop() {
   // A process started as a window program, or in a new process group, may
   // have Ctrl+C turned off; it is wanted here.
   ::SetConsoleCtrlHandler(nullptr, FALSE);
-  serial::win32::InstallConsoleStopHandler(Note);
+  relay::serial::win32::InstallConsoleStopHandler(Note);
 }
 
 ConsoleStop::~ConsoleStop() {
   stop_window.store(nullptr);
-  serial::win32::RemoveConsoleStopHandler();
+  relay::serial::win32::RemoveConsoleStopHandler();
 }
 
 void ConsoleStop::SetWindow(HWND window) {

@@ -32,9 +32,10 @@ int RunMessageLoop(HWND window) {
 // window forgets it first, so no message that comes meanwhile reaches it.
 int RunPanel(int show) {
   relay::app::ConsoleStop console_stop;
-  serial::ReleaseRememberedPortOnCrashAndExit();
+  relay::serial::ReleaseRememberedPortOnCrashAndExit();
   FormWindow window;
-  relay::panel::FormCore core(window, serial::SystemDiscoveryPlaces(), serial::CanOpenExclusive);
+  relay::panel::FormCore core(window, relay::serial::SystemDiscoveryPlaces(),
+                              relay::serial::CanOpenExclusive);
   window.Attach(&core);
   console_stop.SetWindow(window.Handle());
   window.Show(show);

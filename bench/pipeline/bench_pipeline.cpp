@@ -118,11 +118,11 @@ double CpuPerMiB(double cpu_start, std::size_t size) {
 
 // The same board, connection and hand-off with a display step that does nothing.
 Figures EmptyStep(std::size_t size) {
-  sim::SimulatedBoard board;
-  serial::PortSelection selection{board.SlavePath(), "115200"};
+  relay::sim::SimulatedBoard board;
+  relay::serial::PortSelection selection{board.SlavePath(), "115200"};
   QtHandOff hand_off;
   std::size_t shown = 0;
-  serial::PortConnection connection(selection, hand_off, [&](std::uint8_t) { ++shown; });
+  relay::serial::PortConnection connection(selection, hand_off, [&](std::uint8_t) { ++shown; });
   if (!connection.Connect()) return {};
   FloodTimer timer(size, size);
   const double cpu_start = CpuSeconds();
@@ -139,8 +139,8 @@ Figures EmptyStep(std::size_t size) {
 // What the pseudo-terminal gives a reader that does nothing else: one byte a
 // read, as `dd bs=1` would.
 Figures OneByteDrain(std::size_t size) {
-  sim::SimulatedBoard board;
-  os::UniqueFd port(open(board.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  relay::sim::SimulatedBoard board;
+  relay::os::UniqueFd port(open(board.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   termios raw{};
   if (!port.Valid() || tcgetattr(port.Get(), &raw) != 0) return {};
   cfmakeraw(&raw);
@@ -195,7 +195,7 @@ bool EveryByteInOrder(TForm1& form, const std::string& flood_bytes) {
 
 // With `record_to`, the traffic is recorded to that file meanwhile; the idle
 // and memory figures are then left out.
-PipelineRun FloodThroughWindow(TForm1& form, sim::SimulatedBoard& board, std::size_t size,
+PipelineRun FloodThroughWindow(TForm1& form, relay::sim::SimulatedBoard& board, std::size_t size,
                                const fs::path& record_to = {}) {
   PipelineRun run;
   form.Button1Click();  // clear, so the console holds the flood alone
@@ -203,7 +203,7 @@ PipelineRun FloodThroughWindow(TForm1& form, sim::SimulatedBoard& board, std::si
   if (!record_to.empty() && !form.Recording().Start(record_to).empty()) return run;
   run.resident_before_mib = ResidentMiB();
   const double cpu_start = CpuSeconds();
-  sim::Flood flood = board.StartFlood(size);
+  relay::sim::Flood flood = board.StartFlood(size);
   FloodTimer timer(size, std::max<std::size_t>(100 * 1024, size / 16));
   std::atomic<Clock::time_point::rep> status_sent{0};
   Clock::time_point click_at{};
@@ -214,7 +214,7 @@ PipelineRun FloodThroughWindow(TForm1& form, sim::SimulatedBoard& board, std::si
     timer.Observe(shown);
     if (click_at == Clock::time_point{} && shown >= size - size / 8) {
       click_at = Clock::now();
-      test_support::PostClick(form.StatusButton());
+      relay::testing::PostClick(form.StatusButton());
       status_watch = std::thread([&] {
         if (board.WaitForReceived(8, std::chrono::seconds(30)))
           status_sent = Clock::now().time_since_epoch().count();
@@ -235,7 +235,7 @@ PipelineRun FloodThroughWindow(TForm1& form, sim::SimulatedBoard& board, std::si
   run.every_byte_in_order = EveryByteInOrder(form, flood.bytes);
   bool lamps_ok = true;
   for (int r = 0; r < relay::kRelayCount; ++r)
-    lamps_ok &= form.Panel().IsShownOff(r) == !(flood.final_mask & sim::RelayBit(r));
+    lamps_ok &= form.Panel().IsShownOff(r) == !(flood.final_mask & relay::sim::RelayBit(r));
   run.lamps_show_last_frame = lamps_ok;
   std::string().swap(flood.bytes);  // the bench's copy, not the panel's memory
   if (!record_to.empty()) {
@@ -251,7 +251,7 @@ PipelineRun FloodThroughWindow(TForm1& form, sim::SimulatedBoard& board, std::si
   idle.exec();
   run.idle_cpu_share = (CpuSeconds() - idle_start) / Seconds(Clock::now() - idle_from);
 
-  test_support::PostClick(form.ClearButton());
+  relay::testing::PostClick(form.ClearButton());
   RunEventLoopUntil([&] { return form.Console()->CaretPosition() == 0; });
   run.resident_after_clear_mib = ResidentMiB();
   return run;
@@ -320,7 +320,7 @@ int main(int argc, char** argv) {
   char tmpl[] = "/tmp/relay-bench-XXXXXX";
   const fs::path root = mkdtemp(tmpl);
   fs::create_directory(root / "dev");
-  sim::SimulatedBoard board;
+  relay::sim::SimulatedBoard board;
   fs::create_symlink(board.SlavePath(), root / "dev" / "ttyUSB0");
 
   PipelineRun run, recorded;

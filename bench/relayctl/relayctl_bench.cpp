@@ -26,7 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Millis = std::chrono::duration<double, std::milli>;
-using test_support::ChildProcess;
+using relay::testing::ChildProcess;
 
 struct Figures {
   double median_ms = 0;
@@ -75,11 +75,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "relayctl_bench: relay-board-sim did not start\n");
     } else {
       const Figures board = [&] {
-        os::UniqueFd client = test_support::OpenClient(link);
+        relay::os::UniqueFd client = relay::testing::OpenClient(link);
         return Measure(runs, [&](int run) {
           const std::string command = run % 2 == 0 ? "#R21" : "#R20";
-          return test_support::WriteAll(client.Get(), command) &&
-                 test_support::ReadUpTo(client.Get(), 4, 10s) == "@" + command.substr(1);
+          return relay::testing::WriteAll(client.Get(), command) &&
+                 relay::testing::ReadUpTo(client.Get(), 4, 10s) == "@" + command.substr(1);
         });
       }();
       const Figures start = Measure(runs, [](int) { return RunToTheEnd("/bin/true", {}); });

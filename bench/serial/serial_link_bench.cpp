@@ -29,7 +29,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using sim::PseudoTerminal;
+using relay::sim::PseudoTerminal;
 using Seconds = std::chrono::duration<double>;
 
 constexpr double kLineRate115200 = 11520.0;  // bytes a second: 10 bits a byte
@@ -56,7 +56,7 @@ std::string MakeFlood(std::size_t size) {
 double TimeFlood(const PseudoTerminal& pty, const std::string& flood,
                  const std::function<void()>& receive) {
   const auto started = std::chrono::steady_clock::now();
-  std::thread writer([&] { test_support::WriteToPort(pty, flood); });
+  std::thread writer([&] { relay::testing::WriteToPort(pty, flood); });
   receive();
   const Seconds took = std::chrono::steady_clock::now() - started;
   writer.join();
@@ -64,12 +64,12 @@ double TimeFlood(const PseudoTerminal& pty, const std::string& flood,
 }
 
 double ThroughTheReader(const PseudoTerminal& pty, const std::string& flood) {
-  serial::PortSelection selection{pty.SlavePath(), "115200"};
-  test_support::QueuedHandOff hand_off;
-  test_support::WindowThread window(hand_off);
+  relay::serial::PortSelection selection{pty.SlavePath(), "115200"};
+  relay::testing::QueuedHandOff hand_off;
+  relay::testing::WindowThread window(hand_off);
   std::size_t shown = 0;  // touched only on the window's thread
   std::promise<void> all_shown;
-  serial::PortConnection connection(selection, hand_off, [&](std::uint8_t) {
+  relay::serial::PortConnection connection(selection, hand_off, [&](std::uint8_t) {
     if (++shown == flood.size()) all_shown.set_value();
   });
   if (!connection.Connect()) throw std::runtime_error("cannot open " + pty.SlavePath());
@@ -79,12 +79,12 @@ double ThroughTheReader(const PseudoTerminal& pty, const std::string& flood) {
 }
 
 double Drain(const PseudoTerminal& pty, const std::string& flood, std::size_t read_size) {
-  const serial::PortHandle port = serial::OpenExclusive(pty.SlavePath());
-  if (port == serial::kNoPort) throw std::runtime_error("cannot open " + pty.SlavePath());
-  serial::SavedPortSettings saved;
-  serial::SaveSettings(port, saved);
-  serial::ApplyReadTimeout(port);
-  serial::ApplyMode(port, "115200,N,8,1");
+  const relay::serial::PortHandle port = relay::serial::OpenExclusive(pty.SlavePath());
+  if (port == relay::serial::kNoPort) throw std::runtime_error("cannot open " + pty.SlavePath());
+  relay::serial::SavedPortSettings saved;
+  relay::serial::SaveSettings(port, saved);
+  relay::serial::ApplyReadTimeout(port);
+  relay::serial::ApplyMode(port, "115200,N,8,1");
   std::string buffer(read_size, '\0');
   const double took = TimeFlood(pty, flood, [&] {
     for (std::size_t got = 0; got < flood.size();) {
@@ -92,8 +92,8 @@ double Drain(const PseudoTerminal& pty, const std::string& flood, std::size_t re
       if (n > 0) got += static_cast<std::size_t>(n);
     }
   });
-  serial::RestoreSettings(port, saved);
-  serial::ClosePort(port);
+  relay::serial::RestoreSettings(port, saved);
+  relay::serial::ClosePort(port);
   return took;
 }
 
@@ -124,9 +124,9 @@ ThreadUsage ReadThreadUsage(const std::string& tid) {
 
 // The reader's own CPU time over `span` on an open port with nothing arriving.
 void ReportIdleReader(const PseudoTerminal& pty, std::chrono::milliseconds span) {
-  serial::PortSelection selection{pty.SlavePath(), "115200"};
-  test_support::QueuedHandOff hand_off;
-  serial::PortConnection connection(selection, hand_off, [](std::uint8_t) {});
+  relay::serial::PortSelection selection{pty.SlavePath(), "115200"};
+  relay::testing::QueuedHandOff hand_off;
+  relay::serial::PortConnection connection(selection, hand_off, [](std::uint8_t) {});
   const std::set<std::string> before = ThreadIds();
   if (!connection.Connect()) throw std::runtime_error("cannot open " + pty.SlavePath());
   std::string reader;

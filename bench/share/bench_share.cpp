@@ -34,8 +34,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Millis = std::chrono::duration<double, std::milli>;
-using test_support::ChildProcess;
-using test_support::FakePanel;
+using relay::testing::ChildProcess;
+using relay::testing::FakePanel;
 
 struct Figures {
   std::vector<double> times;
@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
   char folder[] = "/tmp/bench-share-XXXXXX";
   if (::mkdtemp(folder) == nullptr) return 1;
   setenv("XDG_RUNTIME_DIR", folder, 1);
-  sim::SimulatedBoard shared_board;
-  sim::SimulatedBoard own_board;
+  relay::sim::SimulatedBoard shared_board;
+  relay::sim::SimulatedBoard own_board;
   Figures through_panel;
   Figures own_port;
   {

@@ -82,14 +82,15 @@ Figures Clicks(const fs::path& root, const std::string& device, int clicks) {
     if (++handled == clicks) clicked_through = Clock::now();
   });
   const auto start = Clock::now();
-  for (int i = 0; i < clicks; ++i) test_support::PostClick(form.StatusButton());
-  test_support::PostClick(form.CloseButton());
-  figures.ok = test_support::PumpEventsUntil([&] { return !form.Connection().PortOpen(); }, 60s) &&
-               handled == clicks;
+  for (int i = 0; i < clicks; ++i) relay::testing::PostClick(form.StatusButton());
+  relay::testing::PostClick(form.CloseButton());
+  figures.ok =
+      relay::testing::PumpEventsUntil([&] { return !form.Connection().PortOpen(); }, 60s) &&
+      handled == clicks;
   const auto closed = Clock::now();
   figures.hold = Seconds(clicked_through - start);
   figures.close = Seconds(closed - start);
-  figures.ok = figures.ok && serial::CanOpenExclusive(device);
+  figures.ok = figures.ok && relay::serial::CanOpenExclusive(device);
   return figures;
 }
 
@@ -105,14 +106,14 @@ int main(int argc, char** argv) {
   const fs::path root = mkdtemp(tmpl);
   fs::create_directory(root / "dev");
 
-  sim::PseudoTerminal reading_line;
+  relay::sim::PseudoTerminal reading_line;
   Figures reading;
   {
     Drain drain(reading_line.MasterFd());
     reading = Clicks(root, reading_line.SlavePath(), clicks);
   }
-  sim::PseudoTerminal stuck_line;
-  test_support::FillLine(stuck_line);
+  relay::sim::PseudoTerminal stuck_line;
+  relay::testing::FillLine(stuck_line);
   const Figures stuck = Clicks(root, stuck_line.SlavePath(), clicks);
   fs::remove_all(root);
 

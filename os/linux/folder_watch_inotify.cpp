@@ -10,7 +10,7 @@
 #include "os/posix/retry_on_interrupt.h"
 #include "os/posix/unique_fd.h"
 
-namespace os {
+namespace relay::os {
 
 struct FolderWatch::Descriptors {
   UniqueFd changes;
@@ -65,4 +65,4 @@ void FolderWatch::Wake() noexcept {
   [[maybe_unused]] const ssize_t ignored = ::write(fds_->wake_write.Get(), &byte, 1);
 }
 
-}  // namespace os
+}  // namespace relay::os

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-namespace os {
+namespace relay::os {
 namespace {
 
 // open is variadic in C.
@@ -18,4 +18,4 @@ constexpr FileCalls kRealFileCalls{
     OpenFile, ::write, ::fsync, ::fdatasync, ::fchmod, ::close, ::rename, ::unlink, StatusOf,
 };
 
-}  // namespace os
+}  // namespace relay::os

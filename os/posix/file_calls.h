@@ -11,7 +11,7 @@
 
 #include "os/call_table.h"
 
-namespace os {
+namespace relay::os {
 
 struct FileCalls {
   int (*open)(const char* path, int flags, mode_t mode);
@@ -38,4 +38,4 @@ inline const FileCalls& Files() { return FileCallTable::InForce(); }
 // Puts its calls in force for its lifetime, then the previous ones back.
 using ScopedFileCalls = FileCallTable::Scoped;
 
-}  // namespace os
+}  // namespace relay::os

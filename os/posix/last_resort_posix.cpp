@@ -8,7 +8,7 @@
 #include "os/last_resort.h"
 #include "os/posix/signal_handler.h"
 
-namespace os {
+namespace relay::os {
 namespace {
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -35,4 +35,4 @@ void RunOnCrashAndExit(LastResortAction action) {
     throw std::system_error(std::make_error_code(std::errc::not_enough_memory), "atexit");
 }
 
-}  // namespace os
+}  // namespace relay::os

@@ -11,7 +11,7 @@
 #include "os/posix/file_calls.h"
 #include "os/posix/retry_on_interrupt.h"
 
-namespace os {
+namespace relay::os {
 namespace {
 
 namespace fs = std::filesystem;
@@ -153,4 +153,4 @@ std::error_code ReplaceFile(const fs::path& path, std::string_view contents) {
   return {};
 }
 
-}  // namespace os
+}  // namespace relay::os

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-namespace os {
+namespace relay::os {
 
 // Runs a system call again for as long as a signal interrupts it.
 template <typename Call>
@@ -14,4 +14,4 @@ auto RetryOnInterrupt(Call call) {
   return result;
 }
 
-}  // namespace os
+}  // namespace relay::os

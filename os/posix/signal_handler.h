@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace os {
+namespace relay::os {
 
 // Installs `handler` for `signal_number` with `flags` and no other signal
 // blocked while it runs. Throws std::system_error when the system refuses.
@@ -18,4 +18,4 @@ inline void InstallSignalHandler(int signal_number, void (*handler)(int), int fl
     throw std::system_error(errno, std::generic_category(), "sigaction");
 }
 
-}  // namespace os
+}  // namespace relay::os

@@ -12,7 +12,7 @@
 #include "os/posix/signal_handler.h"
 #include "os/stop_signals.h"
 
-namespace os {
+namespace relay::os {
 namespace {
 
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
@@ -55,4 +55,4 @@ int StopSignals::Take() {
   return first;
 }
 
-}  // namespace os
+}  // namespace relay::os

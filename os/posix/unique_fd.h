@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace os {
+namespace relay::os {
 
 // Closes a descriptor with the system's own close.
 struct CloseDescriptor {
@@ -44,4 +44,4 @@ class BasicUniqueFd {
 
 using UniqueFd = BasicUniqueFd<CloseDescriptor>;
 
-}  // namespace os
+}  // namespace relay::os

@@ -1,6 +1,6 @@
 #include "os/win32/error_code_win32.h"
 
-namespace os {
+namespace relay::os {
 namespace {
 
 struct Mapping {
@@ -40,4 +40,4 @@ std::error_code ErrorCodeOf(DWORD error) {
   return {static_cast<int>(error), std::system_category()};
 }
 
-}  // namespace os
+}  // namespace relay::os

@@ -11,8 +11,8 @@
 
 #include <system_error>
 
-namespace os {
+namespace relay::os {
 
 std::error_code ErrorCodeOf(DWORD error);
 
-}  // namespace os
+}  // namespace relay::os

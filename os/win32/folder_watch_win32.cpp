@@ -5,7 +5,7 @@
 
 #include "os/folder_watch.h"
 
-namespace os {
+namespace relay::os {
 
 struct FolderWatch::Descriptors {
   HANDLE wake = nullptr;
@@ -35,4 +35,4 @@ void FolderWatch::Wake() noexcept {
   if (fds_->wake != nullptr) ::SetEvent(fds_->wake);
 }
 
-}  // namespace os
+}  // namespace relay::os

@@ -10,7 +10,7 @@
 
 #include "os/last_resort.h"
 
-namespace os {
+namespace relay::os {
 namespace {
 
 // Set once at start, before anything can crash.
@@ -43,4 +43,4 @@ void RunOnCrashAndExit(LastResortAction action) {
     throw std::system_error(std::make_error_code(std::errc::not_enough_memory), "atexit");
 }
 
-}  // namespace os
+}  // namespace relay::os

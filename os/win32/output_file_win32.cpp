@@ -11,7 +11,7 @@
 #include "os/output_file.h"
 #include "os/win32/error_code_win32.h"
 
-namespace os {
+namespace relay::os {
 namespace {
 
 namespace fs = std::filesystem;
@@ -110,4 +110,4 @@ std::error_code ReplaceFile(const fs::path& path, std::string_view contents) {
   return failure;
 }
 
-}  // namespace os
+}  // namespace relay::os

@@ -1,6 +1,6 @@
 #include "os/stop_signals.h"
 
-namespace os {
+namespace relay::os {
 
 // See stop_signals.h: a Windows window program is asked to end through its
 // window, so there is nothing to install here.
@@ -9,4 +9,4 @@ StopSignals::~StopSignals() = default;
 int StopSignals::Descriptor() const { return -1; }
 int StopSignals::Take() { return 0; }
 
-}  // namespace os
+}  // namespace relay::os

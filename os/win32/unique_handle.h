@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace os {
+namespace relay::os {
 
 // Closes a handle with the system's own CloseHandle.
 struct CloseHandleDirectly {
@@ -45,4 +45,4 @@ class BasicUniqueHandle {
 
 using UniqueHandle = BasicUniqueHandle<CloseHandleDirectly>;
 
-}  // namespace os
+}  // namespace relay::os

@@ -3,11 +3,11 @@
 #include "os/posix/retry_on_interrupt.h"
 #include "relayctl/discard_input.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 
-bool DiscardPendingInput(serial::PortHandle port) {
+bool DiscardPendingInput(relay::serial::PortHandle port) {
   const int fd = static_cast<int>(port);
-  return os::RetryOnInterrupt([&] { return ::tcflush(fd, TCIFLUSH); }) == 0;
+  return relay::os::RetryOnInterrupt([&] { return ::tcflush(fd, TCIFLUSH); }) == 0;
 }
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -8,7 +8,7 @@
 #include "relayctl/process_endings.h"
 #include "serial/last_resort_release.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
@@ -28,10 +28,10 @@ void OnStopSignal(int signal_number) {
 // takes effect within a read time-out or two.
 void InstallProcessEndings() {
   for (const int signal_number : kStopSignals)
-    os::InstallSignalHandler(signal_number, OnStopSignal, SA_RESTART);
-  serial::ReleaseRememberedPortOnCrashAndExit();
+    relay::os::InstallSignalHandler(signal_number, OnStopSignal, SA_RESTART);
+  relay::serial::ReleaseRememberedPortOnCrashAndExit();
 }
 
 int StopSignal() { return stop_signal.load(); }
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -2,10 +2,10 @@
 
 #include "relayctl/discard_input.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 
-bool DiscardPendingInput(serial::PortHandle port) {
+bool DiscardPendingInput(relay::serial::PortHandle port) {
   return ::PurgeComm(reinterpret_cast<HANDLE>(port), PURGE_RXCLEAR) != 0;
 }
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

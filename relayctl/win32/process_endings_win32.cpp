@@ -10,7 +10,7 @@
 #include "serial/last_resort_release.h"
 #include "serial/win32/console_stop_requests.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 namespace {
 
 std::atomic<int> stop_signal{0};
@@ -23,10 +23,10 @@ void Note(int signal_number) {
 }  // namespace
 
 void InstallProcessEndings() {
-  serial::win32::InstallConsoleStopHandler(Note);
-  serial::ReleaseRememberedPortOnCrashAndExit();
+  relay::serial::win32::InstallConsoleStopHandler(Note);
+  relay::serial::ReleaseRememberedPortOnCrashAndExit();
 }
 
 int StopSignal() { return stop_signal.load(); }
 
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -4,9 +4,9 @@
 // <asm/termbits.h> and <termios.h> cannot meet in one file, and the whole
 // table needs the latter.
 
-namespace serial::posix {
+namespace relay::serial::posix {
 
 // ioctl through the calls in force (see system_calls.h).
 int DeviceControl(int fd, unsigned long request, void* argument);
 
-}  // namespace serial::posix
+}  // namespace relay::serial::posix

@@ -1,6 +1,6 @@
 #include "serial/device_identity.h"
 
-namespace serial {
+namespace relay::serial {
 
 namespace fs = std::filesystem;
 
@@ -32,4 +32,4 @@ std::vector<fs::path> FoldersToWatch(const DeviceIdentity& identity) {
   return folders;
 }
 
-}  // namespace serial
+}  // namespace relay::serial

@@ -9,8 +9,8 @@
 #include "os/posix/retry_on_interrupt.h"
 #include "serial/posix/device_control.h"
 
-namespace serial::linux_tty {
-using os::RetryOnInterrupt;
+namespace relay::serial::linux_tty {
+using relay::os::RetryOnInterrupt;
 namespace {
 
 static_assert(sizeof(termios2) <= sizeof(SavedPortSettings::record));
@@ -57,4 +57,4 @@ std::optional<LineSpeeds> ReadSpeeds(int fd) {
   return LineSpeeds{record.c_ispeed, record.c_ospeed};
 }
 
-}  // namespace serial::linux_tty
+}  // namespace relay::serial::linux_tty

@@ -12,7 +12,7 @@
 
 #include "serial/serial_port.h"
 
-namespace serial::linux_tty {
+namespace relay::serial::linux_tty {
 
 // The whole kernel record, read and written in one call each.
 bool ReadRecord(int fd, SavedPortSettings& saved);
@@ -30,4 +30,4 @@ struct LineSpeeds {
 // The speeds as the kernel holds them now, in bits per second.
 std::optional<LineSpeeds> ReadSpeeds(int fd);
 
-}  // namespace serial::linux_tty
+}  // namespace relay::serial::linux_tty

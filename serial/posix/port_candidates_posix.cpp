@@ -10,7 +10,7 @@
 #include "serial/port_discovery.h"
 #include "serial/published_ports.h"
 
-namespace serial {
+namespace relay::serial {
 
 namespace fs = std::filesystem;
 
@@ -101,4 +101,4 @@ std::vector<std::string> CandidatePorts(const DiscoveryPlaces& places) {
   return names;
 }
 
-}  // namespace serial
+}  // namespace relay::serial

@@ -14,9 +14,9 @@
 #include "serial/port_description.h"
 #include "serial/published_ports.h"
 
-namespace serial {
-using os::RetryOnInterrupt;
-using os::UniqueFd;
+namespace relay::serial {
+using relay::os::RetryOnInterrupt;
+using relay::os::UniqueFd;
 
 namespace fs = std::filesystem;
 
@@ -159,4 +159,4 @@ std::string DescribePort(const std::string& path, const DiscoveryPlaces& places)
   return {};
 }
 
-}  // namespace serial
+}  // namespace relay::serial

@@ -19,7 +19,7 @@
 #include "os/error.h"
 #include "serial/port_diagnosis.h"
 
-namespace serial {
+namespace relay::serial {
 namespace {
 
 namespace fs = std::filesystem;
@@ -187,7 +187,7 @@ std::string GrabberAdvice(const std::string& device, const DiagnosisPlaces& plac
 
 std::string DiagnoseOpenFailure(const std::string& device, std::error_code why,
                                 const DiagnosisPlaces& places) {
-  std::string line = device + ": " + os::Describe(why);
+  std::string line = device + ": " + relay::os::Describe(why);
   if (why == std::errc::permission_denied) line += PermissionAdvice(device);
   if (why == std::errc::device_or_resource_busy) line += HolderAdvice(device, places);
   if (why == std::errc::permission_denied || why == std::errc::device_or_resource_busy)
@@ -195,4 +195,4 @@ std::string DiagnoseOpenFailure(const std::string& device, std::error_code why,
   return line;
 }
 
-}  // namespace serial
+}  // namespace relay::serial

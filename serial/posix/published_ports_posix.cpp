@@ -18,9 +18,9 @@
 #include "serial/published_ports.h"
 #include "serial/stale_link.h"
 
-namespace serial {
-using os::RetryOnInterrupt;
-using os::UniqueFd;
+namespace relay::serial {
+using relay::os::RetryOnInterrupt;
+using relay::os::UniqueFd;
 
 namespace fs = std::filesystem;
 
@@ -228,4 +228,4 @@ bool IsStalePublishedLink(const std::string& device) {
          !LivePublisher(device);
 }
 
-}  // namespace serial
+}  // namespace relay::serial

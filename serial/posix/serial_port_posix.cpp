@@ -27,8 +27,8 @@
 #include "serial/posix/unique_port_fd.h"
 #include "serial/serial_port.h"
 
-namespace serial {
-using os::RetryOnInterrupt;
+namespace relay::serial {
+using relay::os::RetryOnInterrupt;
 namespace {
 
 using posix::Sys;
@@ -345,4 +345,4 @@ void SleepFor(std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(duration);
 }
 
-}  // namespace serial
+}  // namespace relay::serial

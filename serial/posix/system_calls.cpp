@@ -7,7 +7,7 @@
 
 #include "serial/posix/device_control.h"
 
-namespace serial::posix {
+namespace relay::serial::posix {
 namespace {
 
 // Adapters for the calls whose C declarations are variadic.
@@ -29,4 +29,4 @@ int DeviceControl(int fd, unsigned long request, void* argument) {
   return Sys().ioctl(fd, request, argument);
 }
 
-}  // namespace serial::posix
+}  // namespace relay::serial::posix

@@ -14,7 +14,7 @@
 
 #include "os/call_table.h"
 
-namespace serial::posix {
+namespace relay::serial::posix {
 
 struct SystemCalls {
   int (*open)(const char* path, int flags);
@@ -33,7 +33,7 @@ struct SystemCalls {
 // The operating system's own calls (system_calls.cpp).
 extern const SystemCalls kRealSystemCalls;
 
-using SystemCallTable = os::CallTable<SystemCalls, kRealSystemCalls>;
+using SystemCallTable = relay::os::CallTable<SystemCalls, kRealSystemCalls>;
 
 inline const SystemCalls& RealSystemCalls() { return SystemCallTable::Real(); }
 
@@ -43,4 +43,4 @@ inline const SystemCalls& Sys() { return SystemCallTable::InForce(); }
 // Puts its calls in force for its lifetime, then the previous ones back.
 using ScopedSystemCalls = SystemCallTable::Scoped;
 
-}  // namespace serial::posix
+}  // namespace relay::serial::posix

@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-namespace serial::posix {
+namespace relay::serial::posix {
 namespace {
 
 constexpr unsigned kVirtualConsoleMajor = 4;  // shared with ttyS*, from minor 64 on
@@ -40,4 +40,4 @@ bool IsSerialTerminal(dev_t device, const std::filesystem::path& sysfs) {
   return IsPtySlave(major_number) || TtyLayerOwns(major_number, minor_number, sysfs);
 }
 
-}  // namespace serial::posix
+}  // namespace relay::serial::posix

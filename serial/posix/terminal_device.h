@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-namespace serial::posix {
+namespace relay::serial::posix {
 
 // True for a device that the kernel's tty layer owns (its sysfs entry
 // /sys/dev/char/MAJOR:MINOR names the tty subsystem) or a pseudo-terminal
@@ -18,4 +18,4 @@ namespace serial::posix {
 // console and the virtual consoles, which are ttys but no serial ports.
 bool IsSerialTerminal(dev_t device, const std::filesystem::path& sysfs = "/sys");
 
-}  // namespace serial::posix
+}  // namespace relay::serial::posix

@@ -3,7 +3,7 @@
 #include "os/posix/unique_fd.h"
 #include "serial/posix/system_calls.h"
 
-namespace serial::posix {
+namespace relay::serial::posix {
 
 // Closes through the calls in force, so that tests see every port let go and
 // can make the close fail.
@@ -11,6 +11,6 @@ struct ClosePortFd {
   void operator()(int fd) const noexcept { Sys().close(fd); }
 };
 
-using UniquePortFd = os::BasicUniqueFd<ClosePortFd>;
+using UniquePortFd = relay::os::BasicUniqueFd<ClosePortFd>;
 
-}  // namespace serial::posix
+}  // namespace relay::serial::posix

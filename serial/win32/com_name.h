@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace serial::win32 {
+namespace relay::serial::win32 {
 
 // "COM" and a number, in any case: the DOS name of a COM port, which
 // CreateFileA opens as it is up to COM9, and higher ports only in the form
@@ -16,4 +16,4 @@ inline bool IsDosComName(std::string_view name) {
   return std::all_of(name.begin() + 3, name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-}  // namespace serial::win32
+}  // namespace relay::serial::win32

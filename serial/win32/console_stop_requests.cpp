@@ -8,7 +8,7 @@
 
 #include "serial/last_resort_release.h"
 
-namespace serial::win32 {
+namespace relay::serial::win32 {
 
 namespace {
 
@@ -47,4 +47,4 @@ void RemoveConsoleStopHandler() noexcept {
   noted.store(nullptr);
 }
 
-}  // namespace serial::win32
+}  // namespace relay::serial::win32

@@ -7,11 +7,11 @@
 // end the process as soon as the handler returns: those are handed on as
 // SIGTERM, and the remembered port is put back from the handler itself.
 
-namespace serial::win32 {
+namespace relay::serial::win32 {
 
 // `note` runs on a thread the system starts for each request. One handler
 // at a time. Throws std::system_error when it cannot be installed.
 void InstallConsoleStopHandler(void (*note)(int signal_number));
 void RemoveConsoleStopHandler() noexcept;
 
-}  // namespace serial::win32
+}  // namespace relay::serial::win32

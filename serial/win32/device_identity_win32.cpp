@@ -2,7 +2,7 @@
 // plugged back in the same COM number, so the name finds it again.
 #include "serial/device_identity.h"
 
-namespace serial {
+namespace relay::serial {
 
 DeviceIdentity IdentifyDevice(const std::string& path, const std::filesystem::path&) {
   return {path, {}};
@@ -13,4 +13,4 @@ std::string WhereIsDevice(const DeviceIdentity& identity) { return identity.path
 // No folder tells of a port's return; the wait looks on its time-out.
 std::vector<std::filesystem::path> FoldersToWatch(const DeviceIdentity&) { return {}; }
 
-}  // namespace serial
+}  // namespace relay::serial

@@ -2,7 +2,7 @@
 
 #include "os/win32/error_code_win32.h"
 
-namespace serial::win32 {
+namespace relay::serial::win32 {
 namespace {
 
 // What an unplugged USB adapter's driver answers to a read or a status query,
@@ -14,7 +14,7 @@ constexpr DWORD kGoneErrors[] = {
 
 }  // namespace
 
-std::error_code LastError() { return os::ErrorCodeOf(Sys().get_last_error()); }
+std::error_code LastError() { return relay::os::ErrorCodeOf(Sys().get_last_error()); }
 
 bool MeansDeviceGone(DWORD error) {
   for (const DWORD gone : kGoneErrors)
@@ -22,4 +22,4 @@ bool MeansDeviceGone(DWORD error) {
   return false;
 }
 
-}  // namespace serial::win32
+}  // namespace relay::serial::win32

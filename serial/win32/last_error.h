@@ -7,7 +7,7 @@
 
 #include "serial/win32/system_calls.h"
 
-namespace serial::win32 {
+namespace relay::serial::win32 {
 
 // The last error of the calls in force (see system_calls.h).
 std::error_code LastError();
@@ -16,4 +16,4 @@ std::error_code LastError();
 // is gone: the handle no longer valid, or its device unplugged or removed.
 bool MeansDeviceGone(DWORD error);
 
-}  // namespace serial::win32
+}  // namespace relay::serial::win32

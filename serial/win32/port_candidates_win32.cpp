@@ -3,7 +3,7 @@
 // opens every one of them.
 #include "serial/port_discovery.h"
 
-namespace serial {
+namespace relay::serial {
 
 namespace {
 
@@ -23,4 +23,4 @@ std::vector<std::string> CandidatePorts(const DiscoveryPlaces&) {
   return names;
 }
 
-}  // namespace serial
+}  // namespace relay::serial

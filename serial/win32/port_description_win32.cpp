@@ -3,8 +3,8 @@
 // Windows port list shows the names alone, as the search did from the start.
 #include "serial/port_description.h"
 
-namespace serial {
+namespace relay::serial {
 
 std::string DescribePort(const std::string&, const DiscoveryPlaces&) { return {}; }
 
-}  // namespace serial
+}  // namespace relay::serial

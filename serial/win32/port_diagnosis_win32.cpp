@@ -4,13 +4,13 @@
 #include "os/error.h"
 #include "serial/port_diagnosis.h"
 
-namespace serial {
+namespace relay::serial {
 
 std::string DiagnoseOpenFailure(const std::string& device, std::error_code why,
                                 const DiagnosisPlaces&) {
-  std::string line = device + ": " + os::Describe(why);
+  std::string line = device + ": " + relay::os::Describe(why);
   if (why == std::errc::device_or_resource_busy) line += " (close the program that has it open)";
   return line;
 }
 
-}  // namespace serial
+}  // namespace relay::serial

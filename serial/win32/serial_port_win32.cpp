@@ -26,7 +26,7 @@
 #include "serial/win32/system_calls.h"
 #include "serial/win32/unique_port_handle.h"
 
-namespace serial {
+namespace relay::serial {
 namespace {
 
 using win32::Sys;
@@ -263,4 +263,4 @@ void SleepFor(std::chrono::milliseconds duration) {
   ::Sleep(static_cast<DWORD>(std::max<std::chrono::milliseconds::rep>(duration.count(), 0)));
 }
 
-}  // namespace serial
+}  // namespace relay::serial

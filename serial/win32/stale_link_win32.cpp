@@ -1,8 +1,8 @@
 #include "serial/stale_link.h"
 
-namespace serial {
+namespace relay::serial {
 
 // Simulated boards run on POSIX pseudo-terminals: nothing is published here.
 bool IsStalePublishedLink(const std::string&) { return false; }
 
-}  // namespace serial
+}  // namespace relay::serial

@@ -1,6 +1,6 @@
 #include "serial/win32/system_calls.h"
 
-namespace serial::win32 {
+namespace relay::serial::win32 {
 
 const SystemCalls kRealSystemCalls{
     ::CreateFileA,    ::CloseHandle,  ::GetFileType,   ::GetCommTimeouts, ::SetCommTimeouts,
@@ -8,4 +8,4 @@ const SystemCalls kRealSystemCalls{
     ::ClearCommError, ::ReadFile,     ::WriteFile,     ::GetLastError,
 };
 
-}  // namespace serial::win32
+}  // namespace relay::serial::win32

@@ -17,7 +17,7 @@
 
 #include "os/call_table.h"
 
-namespace serial::win32 {
+namespace relay::serial::win32 {
 
 struct SystemCalls {
   HANDLE(WINAPI* create_file)
@@ -41,7 +41,7 @@ struct SystemCalls {
 // The system's own calls (system_calls.cpp).
 extern const SystemCalls kRealSystemCalls;
 
-using SystemCallTable = os::CallTable<SystemCalls, kRealSystemCalls>;
+using SystemCallTable = relay::os::CallTable<SystemCalls, kRealSystemCalls>;
 
 inline const SystemCalls& RealSystemCalls() { return SystemCallTable::Real(); }
 
@@ -51,4 +51,4 @@ inline const SystemCalls& Sys() { return SystemCallTable::InForce(); }
 // Puts its calls in force for its lifetime, then the previous ones back.
 using ScopedSystemCalls = SystemCallTable::Scoped;
 
-}  // namespace serial::win32
+}  // namespace relay::serial::win32

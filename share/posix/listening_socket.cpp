@@ -34,7 +34,7 @@ ListeningSocket::ListeningSocket(const std::filesystem::path& dir, dev_t device,
     : socket_path_(SocketPath(dir, device)),
       lock_path_(LockPath(dir, device)),
       record_path_(DeviceRecordPath(dir, device)) {
-  serial::EnsurePrivatePublishedDir(dir);
+  relay::serial::EnsurePrivatePublishedDir(dir);
   TakeLock();
   try {
     RecordDevice(path);
@@ -63,10 +63,10 @@ void ListeningSocket::RecordDevice(const std::string& path) {
 }
 
 void ListeningSocket::TakeLock() {
-  lock_.Reset(os::RetryOnInterrupt(
+  lock_.Reset(relay::os::RetryOnInterrupt(
       [&] { return open(lock_path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600); }));
   if (!lock_.Valid()) ThrowErrno("cannot create " + lock_path_.string());
-  if (os::RetryOnInterrupt([&] { return flock(lock_.Get(), LOCK_EX | LOCK_NB); }) != 0)
+  if (relay::os::RetryOnInterrupt([&] { return flock(lock_.Get(), LOCK_EX | LOCK_NB); }) != 0)
     ThrowErrno("another panel serves this board (" + lock_path_.string() + ")");
 }
 

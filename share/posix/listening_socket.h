@@ -35,8 +35,8 @@ class ListeningSocket {
   const std::filesystem::path socket_path_;
   const std::filesystem::path lock_path_;
   const std::filesystem::path record_path_;
-  os::UniqueFd lock_;
-  os::UniqueFd socket_;
+  relay::os::UniqueFd lock_;
+  relay::os::UniqueFd socket_;
 };
 
 }  // namespace relay::share

@@ -17,8 +17,8 @@ namespace relay::share {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using os::RetryOnInterrupt;
-using os::UniqueFd;
+using relay::os::RetryOnInterrupt;
+using relay::os::UniqueFd;
 
 // A panel that does not take a caller within this is as good as gone.
 constexpr timeval kConnectLimit{2, 0};
@@ -65,7 +65,7 @@ class PosixPanelClient : public PanelClient {
 
 // Only a socket of this user's, in a folder nobody else can write to.
 bool TrustedSocketFile(const std::filesystem::path& dir, const std::filesystem::path& path) {
-  if (!serial::IsPrivatePublishedDir(dir)) return false;
+  if (!relay::serial::IsPrivatePublishedDir(dir)) return false;
   struct stat st {};
   return lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == getuid();
 }

@@ -18,7 +18,7 @@ std::string NameOf(dev_t device) {
 }  // namespace
 
 std::filesystem::path SharedBoardsDir() {
-  return serial::PublishedPortsDir().parent_path() / "shared";
+  return relay::serial::PublishedPortsDir().parent_path() / "shared";
 }
 
 std::optional<dev_t> CharDeviceOf(const std::string& device) {

@@ -31,7 +31,7 @@ namespace relay::share {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using os::UniqueFd;
+using relay::os::UniqueFd;
 
 // Callers connected at once, waiting or served; one more is told "busy".
 constexpr std::size_t kMostCallers = 16;
@@ -109,7 +109,8 @@ PosixShareServer::PosixShareServer(dev_t device, const std::string& path,
   window_->SetWake([fd = ends[1]] {
     const char byte = 1;
     // A full pipe is a wake-up already pending.
-    [[maybe_unused]] const ssize_t put = os::RetryOnInterrupt([&] { return write(fd, &byte, 1); });
+    [[maybe_unused]] const ssize_t put =
+        relay::os::RetryOnInterrupt([&] { return write(fd, &byte, 1); });
   });
   thread_ = std::thread([this] {
     pthread_setname_np(pthread_self(), kThreadName);  // for top and the benchmark
@@ -121,7 +122,7 @@ PosixShareServer::~PosixShareServer() {
   stop_.store(true);
   const char byte = 1;
   [[maybe_unused]] const ssize_t put =
-      os::RetryOnInterrupt([&] { return write(wake_write_.Get(), &byte, 1); });
+      relay::os::RetryOnInterrupt([&] { return write(wake_write_.Get(), &byte, 1); });
   thread_.join();
 }
 
@@ -189,7 +190,8 @@ void PosixShareServer::Readable(Caller& caller) {
 void PosixShareServer::ReadRequest(Caller& caller) {
   char buffer[kLongestRequest + 1];
   const std::size_t room = kLongestRequest + 1 - caller.line.size();
-  const ssize_t got = os::RetryOnInterrupt([&] { return recv(caller.fd.Get(), buffer, room, 0); });
+  const ssize_t got =
+      relay::os::RetryOnInterrupt([&] { return recv(caller.fd.Get(), buffer, room, 0); });
   if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
   if (got <= 0) return Drop(caller);
   caller.line.append(buffer, static_cast<std::size_t>(got));
@@ -245,7 +247,7 @@ void PosixShareServer::ExpireDeadlines() {
 // has gone, and must not hold up those after it.
 bool PosixShareServer::Answer(Caller& caller, const PanelMessage& message) {
   const std::string line = MessageLine(message);
-  const ssize_t put = os::RetryOnInterrupt(
+  const ssize_t put = relay::os::RetryOnInterrupt(
       [&] { return send(caller.fd.Get(), line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT); });
   return put == static_cast<ssize_t>(line.size());
 }

@@ -25,8 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using test_support::LineSnapshot;
-using test_support::ReadLine;
+using relay::testing::LineSnapshot;
+using relay::testing::ReadLine;
 
 // The panel program, its standard output on a pipe; killed if still running.
 class PanelProcess {
@@ -78,7 +78,7 @@ class PanelProcess {
 
  private:
   pid_t pid_ = -1;
-  os::UniqueFd out_;
+  relay::os::UniqueFd out_;
   std::optional<int> status_;
 };
 
@@ -112,7 +112,7 @@ class PanelEnding : public ::testing::Test {
     EXPECT_FALSE(Exclusive()) << "the exclusive hold outlived the panel";
   }
 
-  sim::PseudoTerminal pty_;
+  relay::sim::PseudoTerminal pty_;
   const fs::path device_dir_ =
       fs::temp_directory_path() / ("relay-panel-endings-" + std::to_string(::getpid()));
   const LineSnapshot before_ = ReadLine(pty_.MasterFd());

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   const bool exit_inside = argc > 2 && std::strcmp(argv[2], "exit") == 0;
-  const serial::DiscoveryPlaces places{argv[1], std::filesystem::path(argv[1]) / "no-such-folder"};
+  const relay::serial::DiscoveryPlaces places{argv[1],
+                                              std::filesystem::path(argv[1]) / "no-such-folder"};
   int qt_argc = 1;
   QApplication app(qt_argc, argv);
   return RunPanel(app, places, [exit_inside](TForm1& form) {

@@ -26,7 +26,8 @@ void Say(const QString& line) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  const serial::DiscoveryPlaces places{argv[1], std::filesystem::path(argv[1]) / "no-such-folder"};
+  const relay::serial::DiscoveryPlaces places{argv[1],
+                                              std::filesystem::path(argv[1]) / "no-such-folder"};
   int qt_argc = 1;
   QApplication app(qt_argc, argv);
   return RunPanel(app, places, [](TForm1& form) {

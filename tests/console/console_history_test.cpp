@@ -11,8 +11,8 @@
 
 namespace {
 
-using console_test::ConsoleView;
-using console_test::Receive;
+using relay::testing::ConsoleView;
+using relay::testing::Receive;
 
 constexpr std::int64_t kLimit = 2000;
 
@@ -55,7 +55,7 @@ TEST_F(ConsoleHistoryTest, KeepsTheNewestTextWholeAndCutsAtALineStart) {
   ConsoleView fresh;
   fresh.resize(view_.size());
   fresh.show();
-  console_test::Echo(fresh, relay::ConsoleReceived, kept.toStdString());
+  relay::testing::Echo(fresh, relay::ConsoleReceived, kept.toStdString());
   ASSERT_EQ(fresh.VisualLineCount(), view_.VisualLineCount());
   for (int line = 0; line < fresh.VisualLineCount(); ++line)
     ASSERT_EQ(fresh.VisualLineText(line), view_.VisualLineText(line)) << "line " << line;
@@ -80,12 +80,12 @@ TEST_F(ConsoleHistoryTest, SelectionOnKeptTextStaysOnItAndOnCutTextShrinks) {
 
 TEST_F(ConsoleHistoryTest, AnOperatorReadingFurtherUpKeepsTheSameTextInSight) {
   Receive(view_, NumberedLog(500));
-  test_support::PumpEventsFor(std::chrono::milliseconds(50));
+  relay::testing::PumpEventsFor(std::chrono::milliseconds(50));
   QScrollBar* bar = view_.verticalScrollBar();
   bar->setValue(bar->maximum() / 2 + 5);
   const QString top = view_.VisualLineText(view_.FirstVisibleLine());
   Receive(view_, NumberedLog(80));  // enough to make the oldest text go
-  test_support::PumpEventsFor(std::chrono::milliseconds(50));
+  relay::testing::PumpEventsFor(std::chrono::milliseconds(50));
   EXPECT_EQ(view_.VisualLineText(view_.FirstVisibleLine()), top);
 }
 

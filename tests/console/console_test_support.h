@@ -8,7 +8,7 @@
 #include "protocol/received_text.h"
 #include "window/console/console_view.h"
 
-namespace console_test {
+namespace relay::testing {
 
 using relay::console::ConsoleView;
 
@@ -36,4 +36,4 @@ inline void Receive(ConsoleView& view, std::string_view bytes) {
 inline constexpr QRgb kPurple = relay::ConsoleSent.rgb;
 inline constexpr QRgb kGreen = relay::ConsoleReceived.rgb;
 
-}  // namespace console_test
+}  // namespace relay::testing

@@ -15,9 +15,9 @@
 
 namespace {
 
-using console_test::ConsoleView;
-using console_test::Echo;
-using console_test::kGreen;
+using relay::testing::ConsoleView;
+using relay::testing::Echo;
+using relay::testing::kGreen;
 using Runs = std::vector<std::pair<QString, QRgb>>;
 
 class ConsoleEditingTest : public ::testing::Test {
@@ -114,15 +114,16 @@ TEST_F(ConsoleEditingTest, ByteLandsWhereTheKeysLeftTheCaret) {
   Press(view_, Qt::Key_Right);
   Echo(view_, relay::ConsoleReceived, "@");
   EXPECT_EQ(view_.PlainText(), "#@R01");
-  EXPECT_EQ(view_.Runs(),
-            (Runs{{"#", console_test::kPurple}, {"@", kGreen}, {"R01", console_test::kPurple}}));
+  EXPECT_EQ(
+      view_.Runs(),
+      (Runs{{"#", relay::testing::kPurple}, {"@", kGreen}, {"R01", relay::testing::kPurple}}));
 }
 
 TEST_F(ConsoleEditingTest, TypedTextTakesTheInsertionColour) {
   Echo(view_, relay::ConsoleSent, "#TST");
   view_.SetInsertColour(relay::ConsoleReceived);
   QTest::keyClicks(&view_, "ok");
-  EXPECT_EQ(view_.Runs(), (Runs{{"#TST", console_test::kPurple}, {"ok", kGreen}}));
+  EXPECT_EQ(view_.Runs(), (Runs{{"#TST", relay::testing::kPurple}, {"ok", kGreen}}));
 }
 
 // On a wrapped line End stays on that line: typing then lands before the wrap.

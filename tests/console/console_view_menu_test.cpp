@@ -14,8 +14,8 @@
 
 namespace {
 
-using console_test::ConsoleView;
-using console_test::Echo;
+using relay::testing::ConsoleView;
+using relay::testing::Echo;
 
 class ConsoleMenuTest : public ::testing::Test {
  protected:

@@ -16,8 +16,8 @@
 
 namespace {
 
-using console_test::ConsoleView;
-using console_test::Receive;
+using relay::testing::ConsoleView;
+using relay::testing::Receive;
 
 // Every byte that shows as a placeholder: the control bytes but for tab, CR
 // and LF (NUL shows nothing), DEL, and the code page's five holes, which all
@@ -95,7 +95,8 @@ TEST_F(ConsolePaintTest, ReadableBytesDrawAsTheirCharacters) {
     view_.Clear();
     relay::ReceivedTextStream stream;
     for (const char* b = bytes; *b != 0; ++b)
-      console_test::Echo(view_, relay::ConsoleReceived, stream.Next(static_cast<std::uint8_t>(*b)));
+      relay::testing::Echo(view_, relay::ConsoleReceived,
+                           stream.Next(static_cast<std::uint8_t>(*b)));
     EXPECT_EQ(received, view_.viewport()->grab().toImage()) << bytes;
   }
 }

@@ -15,11 +15,11 @@
 
 namespace {
 
-using console_test::ConsoleView;
-using console_test::Echo;
-using console_test::EchoEach;
-using console_test::kGreen;
-using console_test::kPurple;
+using relay::testing::ConsoleView;
+using relay::testing::Echo;
+using relay::testing::EchoEach;
+using relay::testing::kGreen;
+using relay::testing::kPurple;
 using Runs = std::vector<std::pair<QString, QRgb>>;
 
 class ConsoleViewTest : public ::testing::Test {
@@ -155,7 +155,7 @@ TEST_F(ConsoleViewTest, WordThatDoesNotFitMovesToTheNextLine) {
 TEST_F(ConsoleViewTest, ViewFollowsTheCaretAtTheEnd) {
   EchoEach(view_, relay::ConsoleReceived, std::string(5000, 'x'));
   QScrollBar* bar = view_.verticalScrollBar();
-  ASSERT_TRUE(test_support::PumpEventsUntil(
+  ASSERT_TRUE(relay::testing::PumpEventsUntil(
       [&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
   EXPECT_EQ(bar->maximum(), view_.VisualLineCount() - bar->pageStep());
 }
@@ -168,10 +168,10 @@ TEST_F(ConsoleViewTest, ViewStaysWhereTheOperatorScrolledUntilTheCaretIsInSightA
     const int before = bar->maximum();
     EchoEach(view_, relay::ConsoleReceived, std::string(lines * view_.Columns(), 'y'));
     // The refresh that would move the view has run once the range has grown.
-    ASSERT_TRUE(test_support::PumpEventsUntil([&] { return bar->maximum() > before; }));
+    ASSERT_TRUE(relay::testing::PumpEventsUntil([&] { return bar->maximum() > before; }));
   };
   EchoEach(view_, relay::ConsoleReceived, std::string(3000, 'x'));
-  ASSERT_TRUE(test_support::PumpEventsUntil(
+  ASSERT_TRUE(relay::testing::PumpEventsUntil(
       [&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
 
   bar->triggerAction(QAbstractSlider::SliderPageStepSub);
@@ -191,7 +191,7 @@ TEST_F(ConsoleViewTest, ViewStaysWhereTheOperatorScrolledUntilTheCaretIsInSightA
 TEST_F(ConsoleViewTest, MovingTheCaretBringsItBackIntoView) {
   QScrollBar* bar = view_.verticalScrollBar();
   EchoEach(view_, relay::ConsoleReceived, std::string(3000, 'x'));
-  ASSERT_TRUE(test_support::PumpEventsUntil(
+  ASSERT_TRUE(relay::testing::PumpEventsUntil(
       [&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
   bar->triggerAction(QAbstractSlider::SliderToMinimum);
   view_.SetCaretPosition(2999);

@@ -12,14 +12,14 @@
 #include "sim/pseudo_terminal.h"
 #include "tests/support/fake_device_tree.h"
 
-namespace serial {
+namespace relay::serial {
 namespace {
 
 namespace fs = std::filesystem;
-using sim::PseudoTerminal;
-using test_support::AddTty;
-using test_support::TtyLayout;
-using test_support::UsbIdentity;
+using relay::sim::PseudoTerminal;
+using relay::testing::AddTty;
+using relay::testing::TtyLayout;
+using relay::testing::UsbIdentity;
 
 // Ports that are the test's pseudo-terminals, linked into a device folder,
 // with a device tree and a by-id folder that say what they are.
@@ -201,4 +201,4 @@ TEST_F(DescriptionFixture, ABoardARunningSimulatorPublishesIsASimulatedBoard) {
 }
 
 }  // namespace
-}  // namespace serial
+}  // namespace relay::serial

@@ -18,11 +18,11 @@
 #include "serial/serial_port.h"
 #include "sim/pseudo_terminal.h"
 
-namespace serial {
+namespace relay::serial {
 namespace {
 
 namespace fs = std::filesystem;
-using sim::PseudoTerminal;
+using relay::sim::PseudoTerminal;
 
 // A device folder and a published-ports folder made of links, never real
 // devices; published boards are pseudo-terminals of the test's own.
@@ -289,4 +289,4 @@ TEST_F(PlacesFixture, ASecondSearchForgetsTheFirst) {
 }
 
 }  // namespace
-}  // namespace serial
+}  // namespace relay::serial

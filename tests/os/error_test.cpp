@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace os {
+namespace relay::os {
 namespace {
 
 TEST(ErrorWords, SayTheCauseWhateverCategoryCarriesIt) {
@@ -37,4 +37,4 @@ TEST(ProjectErrors, AreTheirOwnCategoryAndSayTheirWords) {
 }
 
 }  // namespace
-}  // namespace os
+}  // namespace relay::os

@@ -18,7 +18,7 @@
 
 #include "os/posix/file_calls.h"
 
-namespace os {
+namespace relay::os {
 namespace {
 
 namespace fs = std::filesystem;
@@ -221,4 +221,4 @@ TEST_F(FilesTest, AFolderWithoutWritePermissionKeepsTheOldFile) {
 }
 
 }  // namespace
-}  // namespace os
+}  // namespace relay::os

@@ -10,7 +10,7 @@
 #include "panel/form_view.h"
 #include "tests/support/queued_hand_off.h"
 
-namespace test_support {
+namespace relay::testing {
 
 // A relay as a fake window shows it: its caption and lamps.
 struct FakeRelaySlot : relay::RelaySlot {
@@ -111,7 +111,7 @@ class FakeView : public relay::panel::FormView {
     return {&relays[0], &relays[1], &relays[2], &relays[3]};
   }
 
-  serial::HandOff& HandOff() override { return hand_off; }
+  relay::serial::HandOff& HandOff() override { return hand_off; }
   void ShowError(const std::string& text) override { errors.push_back(text); }
   std::string HomeFolder() const override { return home; }
   std::optional<relay::panel::FileAnswer> AskForFile(
@@ -139,4 +139,4 @@ class FakeView : public relay::panel::FormView {
   std::set<relay::panel::Control> disabled_;
 };
 
-}  // namespace test_support
+}  // namespace relay::testing

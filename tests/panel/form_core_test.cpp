@@ -44,11 +44,11 @@ class FormCoreTest : public ::testing::Test {
     fs::remove_all(root_);
   }
 
-  void MakeCore(serial::PortDiscovery::Prober prober = serial::CanOpenExclusive) {
+  void MakeCore(relay::serial::PortDiscovery::Prober prober = relay::serial::CanOpenExclusive) {
     core_ = std::make_unique<FormCore>(view_, places_, std::move(prober));
   }
-  std::string AddBoard(const std::string& name, sim::BoardOptions options = {}) {
-    board_ = std::make_unique<sim::SimulatedBoard>(options);
+  std::string AddBoard(const std::string& name, relay::sim::BoardOptions options = {}) {
+    board_ = std::make_unique<relay::sim::SimulatedBoard>(options);
     fs::create_symlink(board_->SlavePath(), places_.device_dir / name);
     return (places_.device_dir / name).string();
   }
@@ -63,9 +63,9 @@ class FormCoreTest : public ::testing::Test {
   }
 
   fs::path root_;
-  serial::DiscoveryPlaces places_;
-  test_support::FakeView view_;
-  std::unique_ptr<sim::SimulatedBoard> board_;
+  relay::serial::DiscoveryPlaces places_;
+  relay::testing::FakeView view_;
+  std::unique_ptr<relay::sim::SimulatedBoard> board_;
   std::unique_ptr<FormCore> core_;
 };
 

@@ -42,7 +42,7 @@ struct PlainPanel {
   std::string Shown() const {
     std::string s;
     for (const PlainSlot& slot : slots)
-      s += test_support::ShownRelay(slot.caption, slot.on_lamp, slot.off_lamp);
+      s += relay::testing::ShownRelay(slot.caption, slot.on_lamp, slot.off_lamp);
     return s;
   }
 };

@@ -16,20 +16,20 @@
 #include "tests/support/pseudo_terminal_io.h"
 #include "tests/support/queued_hand_off.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using test_support::LineSnapshot;
-using test_support::ReadLine;
+using relay::testing::LineSnapshot;
+using relay::testing::ReadLine;
 
 constexpr auto kPatience = 5s;  // bounds every wait; never reached when all is well
 
 // The line starts as a new terminal's, so that every setting the open makes shows.
 class LineOnPty : public ::testing::Test {
  protected:
-  void SetUp() override { test_support::StartLikeANewTerminal(pty_); }
+  void SetUp() override { relay::testing::StartLikeANewTerminal(pty_); }
 
   std::unique_ptr<BoardLine> Open(const std::string& baud = "115200") {
     auto opened = BoardLine::Open(pty_.SlavePath(), baud);
@@ -48,16 +48,16 @@ class LineOnPty : public ::testing::Test {
     return std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
   }
 
-  sim::PseudoTerminal pty_;
+  relay::sim::PseudoTerminal pty_;
 };
 
 // The window's own open, on a line of its own, for comparison.
 LineSnapshot LineAsTheWindowSetsIt(const std::string& baud) {
-  sim::PseudoTerminal pty;
-  test_support::StartLikeANewTerminal(pty);
-  serial::PortSelection selection{pty.SlavePath(), baud};
-  test_support::QueuedHandOff hand_off;
-  serial::PortConnection connection(selection, hand_off, [](std::uint8_t) {});
+  relay::sim::PseudoTerminal pty;
+  relay::testing::StartLikeANewTerminal(pty);
+  relay::serial::PortSelection selection{pty.SlavePath(), baud};
+  relay::testing::QueuedHandOff hand_off;
+  relay::serial::PortConnection connection(selection, hand_off, [](std::uint8_t) {});
   EXPECT_TRUE(connection.Connect());
   const LineSnapshot line = ReadLine(pty.MasterFd());
   connection.ReleaseOnExit();
@@ -78,10 +78,10 @@ TEST_F(LineOnPty, PutsTheRecordBackAndLetsOthersInWhenLetGo) {
   auto line = Open();
   ASSERT_NE(line, nullptr);
   ASSERT_FALSE(Line() == before);
-  EXPECT_TRUE(serial::ProbeExclusive(pty_.SlavePath())) << "held while open";
+  EXPECT_TRUE(relay::serial::ProbeExclusive(pty_.SlavePath())) << "held while open";
   line.reset();
   EXPECT_TRUE(Line() == before);
-  EXPECT_FALSE(serial::ProbeExclusive(pty_.SlavePath()));
+  EXPECT_FALSE(relay::serial::ProbeExclusive(pty_.SlavePath()));
 }
 
 // What a crash signal's handler runs must find this line and its record.
@@ -89,7 +89,7 @@ TEST_F(LineOnPty, IsRememberedForTheLastResortRelease) {
   const LineSnapshot before = Line();
   auto line = Open();
   ASSERT_NE(line, nullptr);
-  serial::ReleaseRememberedPort();
+  relay::serial::ReleaseRememberedPort();
   EXPECT_TRUE(Line() == before);
 }
 
@@ -97,15 +97,15 @@ TEST_F(LineOnPty, SendsCommandsWhole) {
   auto line = Open();
   ASSERT_NE(line, nullptr);
   EXPECT_TRUE(line->Send("#TST"));
-  EXPECT_EQ(test_support::ReadFromPort(pty_, 4, kPatience), "#TST");
+  EXPECT_EQ(relay::testing::ReadFromPort(pty_, 4, kPatience), "#TST");
 }
 
 TEST_F(LineOnPty, DropsWhatCameBeforeItOpenedAndReceivesWhatComesAfter) {
-  test_support::WriteToPort(pty_, "@R21@TSO\n");
+  relay::testing::WriteToPort(pty_, "@R21@TSO\n");
   auto line = Open();
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(ReceiveOnce(*line), "");
-  test_support::WriteToPort(pty_, "@R11");
+  relay::testing::WriteToPort(pty_, "@R11");
   std::string received;
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (received.size() < 4 && std::chrono::steady_clock::now() < deadline)
@@ -114,8 +114,8 @@ TEST_F(LineOnPty, DropsWhatCameBeforeItOpenedAndReceivesWhatComesAfter) {
 }
 
 TEST(BoardLineOpen, SaysWhyAPortDoesNotOpen) {
-  sim::PseudoTerminal held;
-  os::UniqueFd other(::open(held.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  relay::sim::PseudoTerminal held;
+  relay::os::UniqueFd other(::open(held.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   ASSERT_TRUE(other.Valid());
   ASSERT_EQ(::flock(other.Get(), LOCK_EX | LOCK_NB), 0);
   const fs::path file = fs::temp_directory_path() / ("relayctl-plain-" + std::to_string(getpid()));
@@ -139,4 +139,4 @@ TEST(BoardLineOpen, SaysWhyAPortDoesNotOpen) {
 }
 
 }  // namespace
-}  // namespace relayctl
+}  // namespace relay::relayctl

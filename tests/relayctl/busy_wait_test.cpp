@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace relayctl {
+namespace relay::relayctl {
 namespace {
 
 using namespace std::chrono_literals;
@@ -60,4 +60,4 @@ TEST(RetryWhileBusy, AStopEndsTheWait) {
 }
 
 }  // namespace
-}  // namespace relayctl
+}  // namespace relay::relayctl

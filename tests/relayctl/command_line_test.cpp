@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace relayctl {
+namespace relay::relayctl {
 namespace {
 
 using namespace std::chrono_literals;
@@ -199,4 +199,4 @@ TEST(CommandLine, HelpNamesEveryCommandAndExitStatus) {
 }
 
 }  // namespace
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace relayctl {
+namespace relay::relayctl {
 namespace {
 
 using namespace std::chrono_literals;
@@ -325,4 +325,4 @@ TEST(Watch, EachFrameCarriesTheTimeItsReadEnded) {
 }
 
 }  // namespace
-}  // namespace relayctl
+}  // namespace relay::relayctl

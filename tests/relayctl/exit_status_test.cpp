@@ -5,7 +5,7 @@
 
 #include <csignal>
 
-namespace relayctl {
+namespace relay::relayctl {
 namespace {
 
 TEST(ExitStatus, FollowsTheOutcome) {
@@ -14,25 +14,25 @@ TEST(ExitStatus, FollowsTheOutcome) {
     int status;
   } kCases[] = {
       {{}, kExitDone},
-      {os::Error::kBadArguments, kExitUsage},
-      {os::Error::kNoPortFound, kExitCannotOpen},
+      {relay::os::Error::kBadArguments, kExitUsage},
+      {relay::os::Error::kNoPortFound, kExitCannotOpen},
       {std::make_error_code(std::errc::device_or_resource_busy), kExitBusy},
       {std::make_error_code(std::errc::permission_denied), kExitCannotOpen},
-      {os::Error::kNoReply, kExitFailed},
-      {os::Error::kContradicted, kExitFailed},
-      {os::Error::kNotSent, kExitFailed},
-      {os::Error::kTooFewFrames, kExitFailed},
-      {os::Error::kOutputFailed, kExitFailed},
-      {os::Error::kUnexpected, kExitFailed},
+      {relay::os::Error::kNoReply, kExitFailed},
+      {relay::os::Error::kContradicted, kExitFailed},
+      {relay::os::Error::kNotSent, kExitFailed},
+      {relay::os::Error::kTooFewFrames, kExitFailed},
+      {relay::os::Error::kOutputFailed, kExitFailed},
+      {relay::os::Error::kUnexpected, kExitFailed},
   };
   for (const auto& c : kCases) EXPECT_EQ(ExitStatusOf(c.outcome, 0), c.status) << c.outcome;
 }
 
 TEST(ExitStatus, StopSignalOutranksEveryOutcome) {
   EXPECT_EQ(ExitStatusOf({}, SIGTERM), kExitSignalBase + SIGTERM);
-  EXPECT_EQ(ExitStatusOf(os::Error::kStopped, SIGINT), kExitSignalBase + SIGINT);
-  EXPECT_EQ(ExitStatusOf(os::Error::kNoReply, SIGABRT), kExitSignalBase + SIGABRT);
+  EXPECT_EQ(ExitStatusOf(relay::os::Error::kStopped, SIGINT), kExitSignalBase + SIGINT);
+  EXPECT_EQ(ExitStatusOf(relay::os::Error::kNoReply, SIGABRT), kExitSignalBase + SIGABRT);
 }
 
 }  // namespace
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace relayctl {
+namespace relay::relayctl {
 namespace {
 
 struct Case {
@@ -37,4 +37,4 @@ TEST(JsonString, EscapesWhatJsonNeedsAndReplacesWhatIsNotUtf8) {
 }
 
 }  // namespace
-}  // namespace relayctl
+}  // namespace relay::relayctl

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace relayctl {
+namespace relay::relayctl {
 namespace {
 
 using namespace std::chrono;
@@ -84,4 +84,4 @@ TEST(Timestamps, Iso8601InUtcWithMilliseconds) {
 }
 
 }  // namespace
-}  // namespace relayctl
+}  // namespace relay::relayctl

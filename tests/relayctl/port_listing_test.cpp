@@ -13,7 +13,7 @@
 #include "sim/pseudo_terminal.h"
 #include "sim/published_port.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,13 +42,14 @@ class PortsFixture : public ::testing::Test {
   }
   // Published as a simulator publishes its board, which this process then plays.
   std::string Published(const std::string& name, const fs::path& target) {
-    published_.push_back(std::make_unique<sim::PublishedPort>(places_.published_dir, name, target));
+    published_.push_back(
+        std::make_unique<relay::sim::PublishedPort>(places_.published_dir, name, target));
     return (places_.published_dir / name).string();
   }
 
   fs::path root_;
-  serial::DiscoveryPlaces places_;
-  std::vector<std::unique_ptr<sim::PublishedPort>> published_;
+  relay::serial::DiscoveryPlaces places_;
+  std::vector<std::unique_ptr<relay::sim::PublishedPort>> published_;
 };
 
 std::vector<std::string> Paths(const std::vector<PortEntry>& entries) {
@@ -58,8 +59,8 @@ std::vector<std::string> Paths(const std::vector<PortEntry>& entries) {
 }
 
 TEST_F(PortsFixture, ListsWhatTheSearchListsAndWithAllWhyTheRestIsLeftOut) {
-  sim::PseudoTerminal adapter, simulated, held;
-  os::UniqueFd holder(::open(held.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  relay::sim::PseudoTerminal adapter, simulated, held;
+  relay::os::UniqueFd holder(::open(held.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   ASSERT_EQ(::flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
   std::ofstream(root_ / "plain") << "not a port";
 
@@ -97,7 +98,7 @@ TEST(SearchPlaces, ComeFromTheEnvironmentAsForTheWindow) {
 
   ::setenv("RELAY_PANEL_DEVICE_DIR", "/tmp/some-devices", 1);
   ::setenv("XDG_RUNTIME_DIR", "/tmp/some-runtime", 1);
-  const serial::DiscoveryPlaces places = PlacesFromEnvironment();
+  const relay::serial::DiscoveryPlaces places = PlacesFromEnvironment();
   EXPECT_EQ(places.device_dir, fs::path("/tmp/some-devices"));
   EXPECT_EQ(places.published_dir, fs::path("/tmp/some-runtime/relay-panel/ports"));
   ::setenv("RELAY_PANEL_DEVICE_DIR", "", 1);
@@ -113,4 +114,4 @@ TEST(SearchPlaces, ComeFromTheEnvironmentAsForTheWindow) {
 }
 
 }  // namespace
-}  // namespace relayctl
+}  // namespace relay::relayctl

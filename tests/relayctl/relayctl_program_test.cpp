@@ -28,10 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using test_support::ChildProcess;
-using test_support::LineSnapshot;
-using test_support::ReadLine;
-using test_support::WriteToPort;
+using relay::testing::ChildProcess;
+using relay::testing::LineSnapshot;
+using relay::testing::ReadLine;
+using relay::testing::WriteToPort;
 
 constexpr auto kWait = 10s;  // bounds every wait; never reached when all is well
 
@@ -212,9 +212,9 @@ TEST_F(RelayctlProgram, NoReplyWithinTheTimeOutIsStatus1) {
 }
 
 TEST_F(RelayctlProgram, AReplySayingOtherwiseIsStatus1) {
-  sim::PseudoTerminal pty;
+  relay::sim::PseudoTerminal pty;
   std::thread stubborn_board([&] {
-    if (test_support::ReadFromPort(pty, 4, kWait) == "#R21") WriteToPort(pty, "@R20");
+    if (relay::testing::ReadFromPort(pty, 4, kWait) == "#R21") WriteToPort(pty, "@R20");
   });
   const Finished run = Run({"--port", pty.SlavePath(), "--timeout", "500", "on", "2"});
   stubborn_board.join();
@@ -225,7 +225,7 @@ TEST_F(RelayctlProgram, AReplySayingOtherwiseIsStatus1) {
 
 // Exit status 2: refused before anything is opened or sent.
 TEST_F(RelayctlProgram, BadUsageIsStatus2AndNeverReachesThePort) {
-  sim::SimulatedBoard board;
+  relay::sim::SimulatedBoard board;
   fs::create_symlink(board.SlavePath(), DeviceDir() / "ttyUSB0");
   const std::vector<std::string> bad_usages[] = {
       {},
@@ -251,8 +251,8 @@ TEST_F(RelayctlProgram, BadUsageIsStatus2AndNeverReachesThePort) {
 
 // Exit status 3: the port does not open; standard error says why.
 TEST_F(RelayctlProgram, APortThatDoesNotOpenIsStatus3WithTheReason) {
-  sim::PseudoTerminal held;
-  os::UniqueFd holder(::open(held.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  relay::sim::PseudoTerminal held;
+  relay::os::UniqueFd holder(::open(held.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   ASSERT_EQ(::flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
   const std::string plain = (root_ / "plain").string();
   std::ofstream(plain) << "not a port";
@@ -274,15 +274,15 @@ TEST_F(RelayctlProgram, APortThatDoesNotOpenIsStatus3WithTheReason) {
     EXPECT_TRUE(run.err.starts_with("relayctl: ")) << run.err;
     EXPECT_NE(run.err.find(row.says), std::string::npos) << Shown(row.args) << ": " << run.err;
   }
-  EXPECT_EQ(test_support::ReadFromPort(held, 1, 10ms), "") << "nothing was sent to the held port";
+  EXPECT_EQ(relay::testing::ReadFromPort(held, 1, 10ms), "") << "nothing was sent to the held port";
 }
 
 // Exit status 4: the port is there and another program holds it (as the panel
 // and relayctl do, by an advisory lock beside the exclusive open), for longer
 // than --wait or RELAYCTL_WAIT allow.
 TEST_F(RelayctlProgram, APortHeldElsewhereIsStatus4AfterTheWait) {
-  sim::SimulatedBoard board;
-  os::UniqueFd holder(::open(board.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  relay::sim::SimulatedBoard board;
+  relay::os::UniqueFd holder(::open(board.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   ASSERT_EQ(::flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
   const std::string me = std::to_string(::getpid());
   const struct {
@@ -350,8 +350,8 @@ std::chrono::milliseconds CpuTimeOf(pid_t pid) {
 // A waiting relayctl gets the port once its holder lets go, costs next to no
 // processor time meanwhile, and is stopped by a signal while it waits.
 TEST_F(RelayctlProgram, AWaitEndsWhenThePortIsFreeOrOnASignal) {
-  sim::SimulatedBoard board;
-  auto holder = std::make_unique<os::UniqueFd>(
+  relay::sim::SimulatedBoard board;
+  auto holder = std::make_unique<relay::os::UniqueFd>(
       ::open(board.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   ASSERT_EQ(::flock(holder->Get(), LOCK_EX | LOCK_NB), 0);
   ChildProcess waiter(RELAYCTL_PROGRAM, {"--port", board.SlavePath(), "--wait", "30", "on", "2"});
@@ -377,8 +377,8 @@ TEST_F(RelayctlProgram, ConcurrentCallersWithAWaitAllSucceed) {
   constexpr int kCallers = 4;
   // A sanitized relayctl takes ten times as long to start; fewer rounds
   // still cross every caller's waits.
-  constexpr int kRounds = test_support::kSanitizedBuild ? 5 : 25;
-  sim::SimulatedBoard board;
+  constexpr int kRounds = relay::testing::kSanitizedBuild ? 5 : 25;
+  relay::sim::SimulatedBoard board;
   std::vector<std::thread> callers;
   std::atomic<int> confirmed{0};
   for (int caller = 0; caller < kCallers; ++caller) {
@@ -412,7 +412,7 @@ TEST_F(RelayctlProgram, ConcurrentCallersWithAWaitAllSucceed) {
 // A USB adapter's /dev/serial/by-id/ link: listed beside the device, and
 // taken by --port, so that rigs can name the board rather than its number.
 TEST_F(RelayctlProgram, PortsShowsAnAdaptersByIdLinkAndPortTakesIt) {
-  sim::SimulatedBoard board;
+  relay::sim::SimulatedBoard board;
   fs::create_symlink(board.SlavePath(), DeviceDir() / "ttyUSB0");
   fs::create_directories(DeviceDir() / "serial" / "by-id");
   const fs::path by_id =
@@ -430,7 +430,7 @@ TEST_F(RelayctlProgram, PortsShowsAnAdaptersByIdLinkAndPortTakesIt) {
 }
 
 // Sends a frame until the watching program prints one: then it is listening.
-bool WaitUntilWatching(ChildProcess& child, const sim::PseudoTerminal& pty) {
+bool WaitUntilWatching(ChildProcess& child, const relay::sim::PseudoTerminal& pty) {
   const auto deadline = std::chrono::steady_clock::now() + kWait;
   while (std::chrono::steady_clock::now() < deadline) {
     WriteToPort(pty, "@TX0");
@@ -464,8 +464,8 @@ const EndingCase kEndings[] = {
 
 TEST(RelayctlEndings, EveryEndingPutsTheLineBackAsItWas) {
   for (const EndingCase& row : kEndings) {
-    sim::PseudoTerminal pty;
-    test_support::StartLikeANewTerminal(pty);
+    relay::sim::PseudoTerminal pty;
+    relay::testing::StartLikeANewTerminal(pty);
     const LineSnapshot before = ReadLine(pty.MasterFd());
     std::vector<std::string> args = {"--port", pty.SlavePath()};
     args.insert(args.end(), row.args.begin(), row.args.end());
@@ -473,7 +473,7 @@ TEST(RelayctlEndings, EveryEndingPutsTheLineBackAsItWas) {
     if (row.args.back() == "watch")
       ASSERT_TRUE(WaitUntilWatching(child, pty)) << child.ReadAllErrors(1s);
     else
-      ASSERT_EQ(test_support::ReadFromPort(pty, 4, kWait), "#TST") << child.ReadAllErrors(1s);
+      ASSERT_EQ(relay::testing::ReadFromPort(pty, 4, kWait), "#TST") << child.ReadAllErrors(1s);
     if (row.signal_number != 0) child.Signal(row.signal_number);
     EXPECT_EQ(child.WaitForExit(kWait), row.status) << Shown(row.args) << " " << row.signal_number;
     EXPECT_TRUE(ReadLine(pty.MasterFd()) == before) << Shown(row.args) << " " << row.signal_number;
@@ -485,15 +485,17 @@ TEST(RelayctlEndings, EveryEndingPutsTheLineBackAsItWas) {
 TEST(RelayctlEndings, AnInterruptedPulseOrCyclePutsTheRelayBackFirst) {
   const struct {
     std::vector<std::string> args;
-    sim::RelayMask before;
-    sim::RelayMask held;  // the board while the relay is held
+    relay::sim::RelayMask before;
+    relay::sim::RelayMask held;  // the board while the relay is held
   } runs[] = {
-      {{"cycle", "2", "--off-ms", "60000"}, sim::RelayBit(2) | sim::RelayBit(0), sim::RelayBit(0)},
-      {{"pulse", "2", "--ms", "60000"}, 0, sim::RelayBit(2)},
+      {{"cycle", "2", "--off-ms", "60000"},
+       relay::sim::RelayBit(2) | relay::sim::RelayBit(0),
+       relay::sim::RelayBit(0)},
+      {{"pulse", "2", "--ms", "60000"}, 0, relay::sim::RelayBit(2)},
   };
   for (const auto& run : runs) {
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-      sim::SimulatedBoard board({.initial_mask = run.before});
+      relay::sim::SimulatedBoard board({.initial_mask = run.before});
       std::vector<std::string> args = {"--port", board.SlavePath()};
       args.insert(args.end(), run.args.begin(), run.args.end());
       ChildProcess child(RELAYCTL_PROGRAM, args);
@@ -528,7 +530,7 @@ const SplitCase kSplits[] = {
 
 TEST(RelayctlWatch, PrintsEachFrameOnceItIsWholeHoweverItArrives) {
   for (const SplitCase& row : kSplits) {
-    sim::PseudoTerminal pty;
+    relay::sim::PseudoTerminal pty;
     std::vector<std::string> args = {"--port", pty.SlavePath()};
     args.insert(args.end(), row.args.begin(), row.args.end());
     ChildProcess child(RELAYCTL_PROGRAM, args);
@@ -555,7 +557,7 @@ TEST(RelayctlWatch, PrintsEachFrameOnceItIsWholeHoweverItArrives) {
 }
 
 TEST(RelayctlWatch, EndsAfterTheFramesAskedFor) {
-  sim::PseudoTerminal pty;
+  relay::sim::PseudoTerminal pty;
   ChildProcess child(RELAYCTL_PROGRAM, {"--port", pty.SlavePath(), "watch", "--count", "1"});
   ASSERT_TRUE(WaitUntilWatching(child, pty)) << child.ReadAllErrors(1s);
   EXPECT_EQ(child.WaitForExit(kWait), 0);

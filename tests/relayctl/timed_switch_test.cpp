@@ -7,7 +7,7 @@
 
 #include "sim/board_logic.h"
 
-namespace relayctl {
+namespace relay::relayctl {
 namespace {
 
 using namespace std::chrono_literals;
@@ -19,7 +19,7 @@ using Result = TimedOutcome::Result;
 // go out.
 class LogicLink : public BoardLink {
  public:
-  explicit LogicLink(sim::RelayMask initial, sim::AllOffStatus all_off)
+  explicit LogicLink(relay::sim::RelayMask initial, relay::sim::AllOffStatus all_off)
       : logic_(initial, all_off) {}
 
   bool Send(std::string_view bytes) override {
@@ -43,7 +43,7 @@ class LogicLink : public BoardLink {
     return count;
   }
 
-  sim::BoardLogic logic_;
+  relay::sim::BoardLogic logic_;
   std::vector<std::string> sent_;
   int answers_left_ = 1000;
   std::size_t unanswered_ = 0;  // the one command (counted from 1) the board ignores
@@ -53,8 +53,8 @@ class LogicLink : public BoardLink {
   std::string pending_;
 };
 
-constexpr sim::AllOffStatus kFirmwares[] = {sim::AllOffStatus::kAllOffFrame,
-                                            sim::AllOffStatus::kStatusFrame};
+constexpr relay::sim::AllOffStatus kFirmwares[] = {relay::sim::AllOffStatus::kAllOffFrame,
+                                                   relay::sim::AllOffStatus::kStatusFrame};
 
 TimedSwitch Pulse(int relay, std::chrono::milliseconds hold) {
   return {relay, RelayState::kOn, hold};
@@ -68,16 +68,16 @@ bool NeverStop() { return false; }
 TEST(TimedSwitch, PulseAndCycleReadThenSwitchAroundTheHold) {
   const struct {
     TimedSwitch run;
-    sim::RelayMask before;
+    relay::sim::RelayMask before;
     std::vector<std::string> sent;
-    sim::RelayMask after;
+    relay::sim::RelayMask after;
   } cases[] = {
       {Pulse(2, 30ms), 0, {"#TST", "#R21", "#R20"}, 0},
-      {Pulse(0, 1ms), sim::RelayBit(0), {"#TST", "#R01", "#R00"}, 0},
-      {Cycle(2, 30ms), sim::RelayBit(2), {"#TST", "#R20", "#R21"}, sim::RelayBit(2)},
-      {Cycle(3, 1ms), 0, {"#TST", "#R30", "#R31"}, sim::RelayBit(3)},
+      {Pulse(0, 1ms), relay::sim::RelayBit(0), {"#TST", "#R01", "#R00"}, 0},
+      {Cycle(2, 30ms), relay::sim::RelayBit(2), {"#TST", "#R20", "#R21"}, relay::sim::RelayBit(2)},
+      {Cycle(3, 1ms), 0, {"#TST", "#R30", "#R31"}, relay::sim::RelayBit(3)},
   };
-  for (const sim::AllOffStatus firmware : kFirmwares) {
+  for (const relay::sim::AllOffStatus firmware : kFirmwares) {
     for (const auto& row : cases) {
       LogicLink link(row.before, firmware);
       const auto started = std::chrono::steady_clock::now();
@@ -98,7 +98,7 @@ TEST(TimedSwitch, AStepTheBoardDoesNotConfirmEndsTheRunAndIsNamed) {
     std::size_t sent;
   } cases[] = {{0, "reading relay 1", 1}, {1, "relay 1 on", 2}, {2, "relay 1 off", 3}};
   for (const auto& row : cases) {
-    LogicLink link(0, sim::AllOffStatus::kStatusFrame);
+    LogicLink link(0, relay::sim::AllOffStatus::kStatusFrame);
     link.answers_left_ = row.answers;
     const TimedOutcome outcome = RunTimedSwitch(link, Pulse(1, 1ms), 50ms, NeverStop);
     EXPECT_EQ(outcome.result, Result::kStepFailed);
@@ -112,21 +112,21 @@ TEST(TimedSwitch, AStepTheBoardDoesNotConfirmEndsTheRunAndIsNamed) {
 TEST(TimedSwitch, AStopPutsTheRelayBackAsItWasBeforeTheRun) {
   const struct {
     TimedSwitch run;
-    sim::RelayMask before;
+    relay::sim::RelayMask before;
     std::size_t stop_after_sends;  // the stop comes once this many commands went out
     std::size_t unanswered;        // that command, when the board ignores it
     std::string step;
     std::vector<std::string> sent;
   } cases[] = {
-      {Cycle(2, 1h), sim::RelayBit(2), 2, 0, "relay 2 off held", {"#TST", "#R20", "#R21"}},
+      {Cycle(2, 1h), relay::sim::RelayBit(2), 2, 0, "relay 2 off held", {"#TST", "#R20", "#R21"}},
       {Pulse(2, 1h), 0, 2, 0, "relay 2 on held", {"#TST", "#R21", "#R20"}},
-      {Pulse(2, 1h), sim::RelayBit(2), 2, 0, "relay 2 on held", {"#TST", "#R21", "#R21"}},
+      {Pulse(2, 1h), relay::sim::RelayBit(2), 2, 0, "relay 2 on held", {"#TST", "#R21", "#R21"}},
       // Interrupted while the board had not yet confirmed the switch.
-      {Cycle(1, 1ms), sim::RelayBit(1), 2, 2, "relay 1 off", {"#TST", "#R10", "#R11"}},
+      {Cycle(1, 1ms), relay::sim::RelayBit(1), 2, 2, "relay 1 off", {"#TST", "#R10", "#R11"}},
       {Pulse(3, 1ms), 0, 3, 3, "relay 3 off", {"#TST", "#R31", "#R30", "#R30"}},
   };
   for (const auto& row : cases) {
-    LogicLink link(row.before, sim::AllOffStatus::kStatusFrame);
+    LogicLink link(row.before, relay::sim::AllOffStatus::kStatusFrame);
     link.unanswered_ = row.unanswered;
     bool stop = false;
     link.on_send_ = [&](std::size_t sends) { stop = stop || sends == row.stop_after_sends; };
@@ -140,7 +140,7 @@ TEST(TimedSwitch, AStopPutsTheRelayBackAsItWasBeforeTheRun) {
 }
 
 TEST(TimedSwitch, AStopBeforeAnythingWasSwitchedPutsNothingBack) {
-  LogicLink link(0, sim::AllOffStatus::kAllOffFrame);
+  LogicLink link(0, relay::sim::AllOffStatus::kAllOffFrame);
   const TimedOutcome outcome = RunTimedSwitch(link, Pulse(0, 1h), 1s, [] { return true; });
   EXPECT_EQ(outcome.result, Result::kStopped);
   EXPECT_FALSE(outcome.restored);
@@ -148,4 +148,4 @@ TEST(TimedSwitch, AStopBeforeAnythingWasSwitchedPutsNothingBack) {
 }
 
 }  // namespace
-}  // namespace relayctl
+}  // namespace relay::relayctl

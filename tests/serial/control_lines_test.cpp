@@ -16,7 +16,7 @@
 #include "sim/pseudo_terminal.h"
 #include "tests/support/queued_hand_off.h"
 
-namespace serial {
+namespace relay::serial {
 namespace {
 
 using posix::RealSystemCalls;
@@ -113,10 +113,10 @@ class ControlLines : public ::testing::Test {
   }
 
   ModemPort port_;
-  sim::PseudoTerminal pty_;
+  relay::sim::PseudoTerminal pty_;
   posix::ScopedSystemCalls fakes_{Fakes()};
   PortSelection selection_{pty_.SlavePath(), "115200"};
-  test_support::QueuedHandOff hand_off_;
+  relay::testing::QueuedHandOff hand_off_;
   PortConnection connection_{selection_, hand_off_, [](std::uint8_t) {}};
 };
 
@@ -133,4 +133,4 @@ TEST_F(ControlLines, TheOpenLowersDtrAndRtsFirst) {
 }
 
 }  // namespace
-}  // namespace serial
+}  // namespace relay::serial

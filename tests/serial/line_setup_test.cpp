@@ -11,7 +11,7 @@
 #include "serial/posix/system_calls.h"
 #include "sim/pseudo_terminal.h"
 
-namespace serial {
+namespace relay::serial {
 namespace {
 
 // The calls that reach the device, in order, as "ioctl N" or "tcsetattr".
@@ -41,7 +41,7 @@ posix::SystemCalls Recording() {
 // pulse until they are lowered, so nothing may come before that, whichever
 // program (the window or relayctl) sets the line up.
 TEST(LineSetUp, LowersDtrAndRtsBeforeAnyOtherSetting) {
-  sim::PseudoTerminal pty;
+  relay::sim::PseudoTerminal pty;
   const PortHandle port = OpenExclusive(pty.SlavePath());
   ASSERT_NE(port, kNoPort);
   SavedPortSettings saved;
@@ -61,4 +61,4 @@ TEST(LineSetUp, LowersDtrAndRtsBeforeAnyOtherSetting) {
 }
 
 }  // namespace
-}  // namespace serial
+}  // namespace relay::serial

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace serial {
+namespace relay::serial {
 namespace {
 
 TEST(ModeText, ReadsBaudParityDataAndStopBits) {
@@ -60,4 +60,4 @@ TEST(ModeText, RefusesWhatIsNotAModeText) {
 }
 
 }  // namespace
-}  // namespace serial
+}  // namespace relay::serial

@@ -13,15 +13,15 @@
 #include "tests/support/pseudo_terminal_io.h"
 #include "tests/support/queued_hand_off.h"
 
-namespace serial {
+namespace relay::serial {
 namespace {
 
 using namespace std::chrono_literals;
-using test_support::LineSnapshot;
-using test_support::QueuedHandOff;
-using test_support::ReadFromPort;
-using test_support::ReadLine;
-using test_support::WriteToPort;
+using relay::testing::LineSnapshot;
+using relay::testing::QueuedHandOff;
+using relay::testing::ReadFromPort;
+using relay::testing::ReadLine;
+using relay::testing::WriteToPort;
 
 constexpr auto kPatience = 5s;  // bounds every wait; never reached when all is well
 
@@ -29,19 +29,19 @@ constexpr auto kPatience = 5s;  // bounds every wait; never reached when all is 
 // The line starts as a new terminal's, not raw.
 class ConnectionOnPty : public ::testing::Test {
  protected:
-  void SetUp() override { test_support::StartLikeANewTerminal(pty_); }
+  void SetUp() override { relay::testing::StartLikeANewTerminal(pty_); }
   bool ShowUntil(std::size_t count) {
     return hand_off_.RunStepsUntil([&] { return shown_.size() >= count; }, kPatience);
   }
   LineSnapshot Line() const { return ReadLine(pty_.MasterFd()); }
 
-  sim::PseudoTerminal pty_;
+  relay::sim::PseudoTerminal pty_;
   PortSelection selection_{pty_.SlavePath(), "115200"};
   QueuedHandOff hand_off_;
   std::string shown_;
   PortConnection connection_{selection_, hand_off_,
                              [this](std::uint8_t byte) { shown_ += static_cast<char>(byte); }};
-  const std::size_t threads_before_ = test_support::RunningThreads();
+  const std::size_t threads_before_ = relay::testing::RunningThreads();
 };
 
 TEST_F(ConnectionOnPty, ConnectSetsLineAndTimeoutsAndStartsTheReader) {
@@ -49,7 +49,7 @@ TEST_F(ConnectionOnPty, ConnectSetsLineAndTimeoutsAndStartsTheReader) {
   EXPECT_TRUE(connection_.PortOpen());
   EXPECT_TRUE(connection_.ReaderRunning());
   EXPECT_EQ(connection_.ModeString(), "115200,N,8,1");
-  EXPECT_EQ(test_support::RunningThreads(), threads_before_ + 1);
+  EXPECT_EQ(relay::testing::RunningThreads(), threads_before_ + 1);
 
   const LineSnapshot line = Line();
   EXPECT_EQ(line.speeds.output, 115200u);
@@ -73,7 +73,7 @@ TEST_F(ConnectionOnPty, DisconnectPutsThePortBackAsItWas) {
     EXPECT_FALSE(connection_.ReaderRunning());
     EXPECT_TRUE(Line() == before);
     EXPECT_TRUE(CanOpenExclusive(pty_.SlavePath()));
-    EXPECT_EQ(test_support::RunningThreads(), threads_before_);
+    EXPECT_EQ(relay::testing::RunningThreads(), threads_before_);
   }
 }
 
@@ -99,7 +99,7 @@ TEST_F(ConnectionOnPty, MissingDeviceFailsWithoutAReader) {
   EXPECT_FALSE(connection_.Connect());
   EXPECT_FALSE(connection_.PortOpen());
   EXPECT_FALSE(connection_.ReaderRunning());
-  EXPECT_EQ(test_support::RunningThreads(), threads_before_);
+  EXPECT_EQ(relay::testing::RunningThreads(), threads_before_);
 }
 
 TEST_F(ConnectionOnPty, DisconnectWhenClosedDoesNothing) {
@@ -115,21 +115,21 @@ TEST_F(ConnectionOnPty, DisconnectWhenClosedDoesNothing) {
 TEST_F(ConnectionOnPty, ConnectWhileOpenKeepsThePortItHas) {
   ASSERT_TRUE(connection_.Connect());
   EXPECT_FALSE(connection_.Connect());
-  EXPECT_EQ(test_support::RunningThreads(), threads_before_ + 1);
+  EXPECT_EQ(relay::testing::RunningThreads(), threads_before_ + 1);
   WriteToPort(pty_, "k");
   ASSERT_TRUE(ShowUntil(1));
 }
 
 TEST_F(ConnectionOnPty, ReopeningKeepsTheModeStringAndLeaksNothing) {
-  const std::size_t descriptors_before = test_support::OpenDescriptors();
+  const std::size_t descriptors_before = relay::testing::OpenDescriptors();
   for (int cycle = 0; cycle < 12; ++cycle) {
     SCOPED_TRACE(cycle);
     ASSERT_TRUE(connection_.Connect());
     EXPECT_EQ(connection_.ModeString(), "115200,N,8,1");
     ASSERT_TRUE(connection_.Disconnect());
   }
-  EXPECT_EQ(test_support::OpenDescriptors(), descriptors_before);
-  EXPECT_EQ(test_support::RunningThreads(), threads_before_);
+  EXPECT_EQ(relay::testing::OpenDescriptors(), descriptors_before);
+  EXPECT_EQ(relay::testing::RunningThreads(), threads_before_);
 }
 
 // The window lets its messages run inside Disconnect; a handler run there may
@@ -145,7 +145,7 @@ TEST_F(ConnectionOnPty, HandlersNestedInDisconnectAreRefused) {
   EXPECT_EQ(nested_disconnect, false);
   EXPECT_EQ(nested_connect, false);
   EXPECT_FALSE(connection_.PortOpen());
-  EXPECT_EQ(test_support::RunningThreads(), threads_before_);
+  EXPECT_EQ(relay::testing::RunningThreads(), threads_before_);
   EXPECT_TRUE(connection_.Connect());
 }
 
@@ -154,7 +154,7 @@ TEST_F(ConnectionOnPty, WindowClosingInsideDisconnectClosesOnce) {
   hand_off_.PostEvent([&] { connection_.ReleaseOnExit(); });
   EXPECT_TRUE(connection_.Disconnect());
   EXPECT_FALSE(connection_.PortOpen());
-  EXPECT_EQ(test_support::RunningThreads(), threads_before_);
+  EXPECT_EQ(relay::testing::RunningThreads(), threads_before_);
   EXPECT_TRUE(CanOpenExclusive(pty_.SlavePath()));
 }
 
@@ -163,7 +163,7 @@ TEST_F(ConnectionOnPty, FailingNestedHandlerStillClosesThePort) {
   hand_off_.PostEvent([] { throw std::runtime_error("handler failed"); });
   EXPECT_THROW(connection_.Disconnect(), std::runtime_error);
   EXPECT_FALSE(connection_.PortOpen());
-  EXPECT_EQ(test_support::RunningThreads(), threads_before_);
+  EXPECT_EQ(relay::testing::RunningThreads(), threads_before_);
   EXPECT_TRUE(CanOpenExclusive(pty_.SlavePath()));
 }
 
@@ -175,7 +175,7 @@ TEST_F(ConnectionOnPty, DisconnectReleasesAReaderBlockedInItsHandOff) {
   ASSERT_TRUE(hand_off_.WaitForStep(kPatience));
   EXPECT_TRUE(connection_.Disconnect());
   EXPECT_EQ(shown_, "X");
-  EXPECT_EQ(test_support::RunningThreads(), threads_before_);
+  EXPECT_EQ(relay::testing::RunningThreads(), threads_before_);
   EXPECT_TRUE(CanOpenExclusive(pty_.SlavePath()));
 }
 
@@ -187,7 +187,7 @@ TEST_F(ConnectionOnPty, ReleaseOnExitEndsAReaderBlockedInItsHandOff) {
   const LineSnapshot opened = Line();
   connection_.ReleaseOnExit();
   EXPECT_EQ(hand_off_.ProcessMessagesCalls(), 0);
-  EXPECT_EQ(test_support::RunningThreads(), threads_before_);
+  EXPECT_EQ(relay::testing::RunningThreads(), threads_before_);
   EXPECT_FALSE(Line() == opened);  // settings put back
   EXPECT_TRUE(CanOpenExclusive(pty_.SlavePath()));
   connection_.Send("#TST");  // after the release: no write to a closed descriptor
@@ -201,18 +201,18 @@ TEST_F(ConnectionOnPty, DestroyingAnOpenConnectionReleasesIt) {
     WriteToPort(pty_, "X");
     ASSERT_TRUE(hand_off_.WaitForStep(kPatience));
   }
-  EXPECT_EQ(test_support::RunningThreads(), threads_before_);
+  EXPECT_EQ(relay::testing::RunningThreads(), threads_before_);
   EXPECT_TRUE(CanOpenExclusive(pty_.SlavePath()));
 }
 
 TEST_F(ConnectionOnPty, UnpluggedWhileOpenCostsNoCpuAndStillCloses) {
   ASSERT_TRUE(connection_.Connect());
   pty_.HangUp();
-  EXPECT_LT(test_support::CpuShareWhileSleeping(500ms), 0.10);
+  EXPECT_LT(relay::testing::CpuShareWhileSleeping(500ms), 0.10);
   EXPECT_TRUE(connection_.Disconnect());
   EXPECT_FALSE(connection_.PortOpen());
-  EXPECT_EQ(test_support::RunningThreads(), threads_before_);
+  EXPECT_EQ(relay::testing::RunningThreads(), threads_before_);
 }
 
 }  // namespace
-}  // namespace serial
+}  // namespace relay::serial

@@ -13,7 +13,7 @@
 
 #include "sim/pseudo_terminal.h"
 
-namespace serial {
+namespace relay::serial {
 namespace {
 
 namespace fs = std::filesystem;
@@ -58,7 +58,7 @@ class FakeProc : public ::testing::Test {
                                std::make_error_code(std::errc::device_or_resource_busy), places_);
   }
 
-  sim::PseudoTerminal pty_;
+  relay::sim::PseudoTerminal pty_;
   const fs::path root_ =
       fs::temp_directory_path() / ("relay-panel-diagnosis-" + std::to_string(::getpid()));
   const fs::path dev_ = root_ / "dev";
@@ -103,7 +103,7 @@ TEST_F(FakeProc, ModemManagerIsNamedForUsbAdaptersOnly) {
 // in turn; this process is in none of them but root's.
 TEST(OpenFailureDiagnosis, AdvisesJoiningOnlySerialGroups) {
   if (::geteuid() != 0) GTEST_SKIP() << "giving a device another group needs root";
-  sim::PseudoTerminal pty;
+  relay::sim::PseudoTerminal pty;
   const auto denied = std::make_error_code(std::errc::permission_denied);
   const struct {
     const char* group;
@@ -123,4 +123,4 @@ TEST(OpenFailureDiagnosis, AdvisesJoiningOnlySerialGroups) {
 }
 
 }  // namespace
-}  // namespace serial
+}  // namespace relay::serial

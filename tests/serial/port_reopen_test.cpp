@@ -18,20 +18,20 @@
 #include "tests/support/pseudo_terminal_io.h"
 #include "tests/support/queued_hand_off.h"
 
-namespace serial {
+namespace relay::serial {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using test_support::LineSnapshot;
-using test_support::QueuedHandOff;
-using test_support::ReadFromPort;
-using test_support::ReadLine;
-using test_support::WriteToPort;
+using relay::testing::LineSnapshot;
+using relay::testing::QueuedHandOff;
+using relay::testing::ReadFromPort;
+using relay::testing::ReadLine;
+using relay::testing::WriteToPort;
 
 constexpr auto kPatience = 5s;  // bounds every wait; never reached when all is well
 
-bool HeldExclusively(const sim::PseudoTerminal& pty) {
+bool HeldExclusively(const relay::sim::PseudoTerminal& pty) {
   int exclusive = 0;
   return ::ioctl(pty.SlaveFd(), TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
 }
@@ -55,8 +55,8 @@ class Replug : public ::testing::Test {
   }
 
   // A new board; the device link `name` is made (or moved) to point at it.
-  sim::PseudoTerminal& PlugIn(const std::string& name) {
-    sim::PseudoTerminal& pty = boards_.emplace_back();
+  relay::sim::PseudoTerminal& PlugIn(const std::string& name) {
+    relay::sim::PseudoTerminal& pty = boards_.emplace_back();
     Point(dev_ / name, pty.SlavePath());
     return pty;
   }
@@ -73,7 +73,7 @@ class Replug : public ::testing::Test {
     selection_.PortName = (dev_ / name).string();
     ASSERT_TRUE(connection_.Connect());
   }
-  void Unplug(sim::PseudoTerminal& pty) {
+  void Unplug(relay::sim::PseudoTerminal& pty) {
     pty.HangUp();
     ASSERT_TRUE(RunUntil([&] { return connection_.Lost(); }));
   }
@@ -82,7 +82,7 @@ class Replug : public ::testing::Test {
       fs::temp_directory_path() / ("relay-panel-replug-" + std::to_string(::getpid()));
   const fs::path dev_ = root_ / "dev";
   const fs::path by_id_ = root_ / "serial-by-id";
-  std::list<sim::PseudoTerminal> boards_;
+  std::list<relay::sim::PseudoTerminal> boards_;
   PortSelection selection_{"", "115200"};
   QueuedHandOff hand_off_;
   std::string shown_;
@@ -92,22 +92,22 @@ class Replug : public ::testing::Test {
 };
 
 TEST_F(Replug, ALostPortStaysOpenWritesNothingAndBurnsNoProcessor) {
-  sim::PseudoTerminal& board = PlugIn("ttyS0");
+  relay::sim::PseudoTerminal& board = PlugIn("ttyS0");
   Open("ttyS0");
   Unplug(board);
   EXPECT_TRUE(connection_.PortOpen());
   connection_.Send("#R01");  // must not reach anything, nor fail
-  EXPECT_LT(test_support::CpuShareWhileSleeping(500ms), 0.10);
+  EXPECT_LT(relay::testing::CpuShareWhileSleeping(500ms), 0.10);
   EXPECT_TRUE(connection_.Disconnect());
   EXPECT_FALSE(connection_.PortOpen());
   EXPECT_FALSE(connection_.Lost());
 }
 
 TEST_F(Replug, TheSamePathComingBackIsOpenedAgainAndAskedForItsState) {
-  sim::PseudoTerminal& first = PlugIn("ttyS0");
+  relay::sim::PseudoTerminal& first = PlugIn("ttyS0");
   Open("ttyS0");
   Unplug(first);
-  sim::PseudoTerminal& second = PlugIn("ttyS0");
+  relay::sim::PseudoTerminal& second = PlugIn("ttyS0");
   ASSERT_TRUE(RunUntil([&] { return reopened_ == 1; }));
   EXPECT_FALSE(connection_.Lost());
   EXPECT_TRUE(HeldExclusively(second));
@@ -117,11 +117,11 @@ TEST_F(Replug, TheSamePathComingBackIsOpenedAgainAndAskedForItsState) {
 }
 
 TEST_F(Replug, ClosingWhileLostEndsTheWait) {
-  sim::PseudoTerminal& first = PlugIn("ttyS0");
+  relay::sim::PseudoTerminal& first = PlugIn("ttyS0");
   Open("ttyS0");
   Unplug(first);
   EXPECT_TRUE(connection_.Disconnect());
-  sim::PseudoTerminal& second = PlugIn("ttyS0");
+  relay::sim::PseudoTerminal& second = PlugIn("ttyS0");
   hand_off_.RunStepsUntil([] { return false; }, 300ms);
   EXPECT_EQ(reopened_, 0);
   EXPECT_FALSE(HeldExclusively(second));
@@ -132,15 +132,15 @@ TEST_F(Replug, ClosingWhileLostEndsTheWait) {
 // every new one (line editing, echo, output processing, another speed), not
 // as the port had it: the reopen sets the line up again as the open did.
 TEST_F(Replug, ADeviceBackAsANewTerminalIsSetUpAsAtTheFirstOpen) {
-  sim::PseudoTerminal& first = PlugIn("ttyS0");
-  test_support::StartLikeANewTerminal(first);
+  relay::sim::PseudoTerminal& first = PlugIn("ttyS0");
+  relay::testing::StartLikeANewTerminal(first);
   Open("ttyS0");
   const LineSnapshot opened = ReadLine(first.MasterFd());
   Unplug(first);
 
-  sim::PseudoTerminal& second = PlugIn("ttyS0");
+  relay::sim::PseudoTerminal& second = PlugIn("ttyS0");
   // Before the window's thread looks again, so the reopen finds it so.
-  test_support::StartLikeANewTerminal(second);
+  relay::testing::StartLikeANewTerminal(second);
   ASSERT_FALSE(ReadLine(second.MasterFd()) == opened) << "the open changed nothing";
   ASSERT_TRUE(RunUntil([&] { return reopened_ == 1; }));
   const LineSnapshot reopened = ReadLine(second.MasterFd());
@@ -154,19 +154,19 @@ TEST_F(Replug, ADeviceBackAsANewTerminalIsSetUpAsAtTheFirstOpen) {
 // A USB adapter is known by its by-id link, which follows it to whatever
 // ttyUSB number it gets; another adapter at its old number is not it.
 TEST_F(Replug, AUsbAdapterIsFollowedToItsNewNumberAndNoOtherIsOpened) {
-  sim::PseudoTerminal& adapter = PlugIn("ttyUSB0");
+  relay::sim::PseudoTerminal& adapter = PlugIn("ttyUSB0");
   Point(by_id_ / "usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0", dev_ / "ttyUSB0");
   Open("ttyUSB0");
   Unplug(adapter);
   fs::remove(by_id_ / "usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0");
 
-  sim::PseudoTerminal& other = PlugIn("ttyUSB0");
+  relay::sim::PseudoTerminal& other = PlugIn("ttyUSB0");
   Point(by_id_ / "usb-Prolific_PL2303_B20X9999-if00-port0", dev_ / "ttyUSB0");
   hand_off_.RunStepsUntil([] { return false; }, 300ms);
   EXPECT_EQ(reopened_, 0);
   EXPECT_FALSE(HeldExclusively(other));
 
-  sim::PseudoTerminal& back = PlugIn("ttyUSB1");
+  relay::sim::PseudoTerminal& back = PlugIn("ttyUSB1");
   Point(by_id_ / "usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0", dev_ / "ttyUSB1");
   ASSERT_TRUE(RunUntil([&] { return reopened_ == 1; }));
   EXPECT_TRUE(HeldExclusively(back));
@@ -175,4 +175,4 @@ TEST_F(Replug, AUsbAdapterIsFollowedToItsNewNumberAndNoOtherIsOpened) {
 }
 
 }  // namespace
-}  // namespace serial
+}  // namespace relay::serial

@@ -12,12 +12,12 @@
 #include "tests/support/pseudo_terminal_io.h"
 #include "tests/support/queued_hand_off.h"
 
-namespace serial {
+namespace relay::serial {
 namespace {
 
 using namespace std::chrono_literals;
-using test_support::QueuedHandOff;
-using test_support::WriteToPort;
+using relay::testing::QueuedHandOff;
+using relay::testing::WriteToPort;
 
 constexpr auto kPatience = 5s;  // bounds every wait; never reached when all is well
 
@@ -61,7 +61,7 @@ class ReaderOnPty : public ::testing::Test {
     return hand_off_.RunStepsUntil([&] { return shown_.size() >= count; }, kPatience);
   }
 
-  sim::PseudoTerminal pty_;
+  relay::sim::PseudoTerminal pty_;
   std::atomic<PortHandle> handle_{kNoPort};
   QueuedHandOff hand_off_;
   std::unique_ptr<TRead> reader_;
@@ -130,17 +130,17 @@ TEST_F(ReaderOnPty, ReadsFromTheHandleCurrentAtEachRead) {
 TEST_F(ReaderOnPty, HungUpPortCostsNoCpuAndStillStops) {
   StartRecordingReader();
   pty_.HangUp();
-  EXPECT_LT(test_support::CpuShareWhileSleeping(500ms), 0.10);
+  EXPECT_LT(relay::testing::CpuShareWhileSleeping(500ms), 0.10);
   EXPECT_TRUE(StopReader());
 }
 
 TEST_F(ReaderOnPty, InvalidHandleCostsNoCpu) {
   const PortHandle port = handle_.exchange(999'999);  // a number no descriptor has
   StartRecordingReader();
-  EXPECT_LT(test_support::CpuShareWhileSleeping(500ms), 0.10);
+  EXPECT_LT(relay::testing::CpuShareWhileSleeping(500ms), 0.10);
   EXPECT_TRUE(StopReader());
   handle_.store(port);
 }
 
 }  // namespace
-}  // namespace serial
+}  // namespace relay::serial

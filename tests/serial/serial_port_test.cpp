@@ -18,21 +18,21 @@
 #include "tests/support/process_probe.h"
 #include "tests/support/pseudo_terminal_io.h"
 
-namespace serial {
-using os::UniqueFd;
+namespace relay::serial {
+using relay::os::UniqueFd;
 namespace {
 
 using namespace std::chrono_literals;
-using test_support::LineSnapshot;
-using test_support::ReadFromPort;
-using test_support::ReadLine;
-using test_support::WriteToPort;
+using relay::testing::LineSnapshot;
+using relay::testing::ReadFromPort;
+using relay::testing::ReadLine;
+using relay::testing::WriteToPort;
 
 // The port opened and set up as a connection does, closed as it does, on a
 // line that starts as a new terminal's, not raw.
 class PortOnPty : public ::testing::Test {
  protected:
-  void SetUp() override { test_support::StartLikeANewTerminal(pty_); }
+  void SetUp() override { relay::testing::StartLikeANewTerminal(pty_); }
   void TearDown() override { Close(); }
 
   void OpenAndSetUp(const std::string& mode_text) {
@@ -53,7 +53,7 @@ class PortOnPty : public ::testing::Test {
 
   LineSnapshot Line() const { return ReadLine(pty_.MasterFd()); }
 
-  sim::PseudoTerminal pty_;
+  relay::sim::PseudoTerminal pty_;
   PortHandle port_ = kNoPort;
   SavedPortSettings saved_;
 };
@@ -232,13 +232,13 @@ TEST(PortNames, WhatIsNotATerminalDoesNotOpen) {
   for (const std::string& name : {file.string(), fifo.string(), std::string("/dev/null"),
                                   dir.string(), (dir / "missing").string(), std::string()}) {
     SCOPED_TRACE(name);
-    const std::size_t descriptors = test_support::OpenDescriptors();
+    const std::size_t descriptors = relay::testing::OpenDescriptors();
     EXPECT_EQ(OpenExclusive(name), kNoPort);
     EXPECT_FALSE(CanOpenExclusive(name));
-    EXPECT_EQ(test_support::OpenDescriptors(), descriptors);
+    EXPECT_EQ(relay::testing::OpenDescriptors(), descriptors);
   }
   std::filesystem::remove_all(dir);
 }
 
 }  // namespace
-}  // namespace serial
+}  // namespace relay::serial

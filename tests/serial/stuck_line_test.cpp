@@ -22,7 +22,7 @@
 #include "tests/support/pseudo_terminal_io.h"
 #include "tests/support/queued_hand_off.h"
 
-namespace serial {
+namespace relay::serial {
 namespace {
 
 using namespace std::chrono_literals;
@@ -53,18 +53,18 @@ posix::SystemCalls Counted() {
 // How a board stops reading, and how it reads again.
 struct Stoppage {
   const char* name;
-  std::function<void(const sim::PseudoTerminal&)> stop;
-  std::function<void(const sim::PseudoTerminal&)> resume;
+  std::function<void(const relay::sim::PseudoTerminal&)> stop;
+  std::function<void(const relay::sim::PseudoTerminal&)> resume;
 };
 
 void PrintTo(const Stoppage& stoppage, std::ostream* out) { *out << stoppage.name; }
 
 const Stoppage kStoppages[] = {
     {"output held by flow control",
-     [](const sim::PseudoTerminal& pty) { ASSERT_EQ(::tcflow(pty.SlaveFd(), TCOOFF), 0); },
-     [](const sim::PseudoTerminal& pty) { ASSERT_EQ(::tcflow(pty.SlaveFd(), TCOON), 0); }},
-    {"the line's buffer full, never read", test_support::FillLine,
-     [](const sim::PseudoTerminal& pty) { test_support::DrainLine(pty); }},
+     [](const relay::sim::PseudoTerminal& pty) { ASSERT_EQ(::tcflow(pty.SlaveFd(), TCOOFF), 0); },
+     [](const relay::sim::PseudoTerminal& pty) { ASSERT_EQ(::tcflow(pty.SlaveFd(), TCOON), 0); }},
+    {"the line's buffer full, never read", relay::testing::FillLine,
+     [](const relay::sim::PseudoTerminal& pty) { relay::testing::DrainLine(pty); }},
 };
 
 class StuckLine : public ::testing::TestWithParam<Stoppage> {
@@ -74,10 +74,10 @@ class StuckLine : public ::testing::TestWithParam<Stoppage> {
     waits_for_room = 0;
   }
 
-  sim::PseudoTerminal pty_;
+  relay::sim::PseudoTerminal pty_;
   posix::ScopedSystemCalls counted_{Counted()};  // before any port is open
   PortSelection selection_{pty_.SlavePath(), "115200"};
-  test_support::QueuedHandOff hand_off_;
+  relay::testing::QueuedHandOff hand_off_;
   PortConnection connection_{selection_, hand_off_, [](std::uint8_t) {}};
 };
 
@@ -95,11 +95,11 @@ TEST_P(StuckLine, LaterCommandsAreDroppedAtOnceAndTheNextAfterItGoesOutWhole) {
 
   GetParam().resume(pty_);
   connection_.Send("#R01");
-  EXPECT_EQ(test_support::ReadFromPort(pty_, 4, 2s), "#R01")
+  EXPECT_EQ(relay::testing::ReadFromPort(pty_, 4, 2s), "#R01")
       << "the command after the stoppage must go out whole, and nothing from before it";
-  EXPECT_TRUE(test_support::StaysQuiet(pty_.MasterFd(), 100ms));
+  EXPECT_TRUE(relay::testing::StaysQuiet(pty_.MasterFd(), 100ms));
   connection_.Send("#TX0");  // and the line is back to normal
-  EXPECT_EQ(test_support::ReadFromPort(pty_, 4, 2s), "#TX0");
+  EXPECT_EQ(relay::testing::ReadFromPort(pty_, 4, 2s), "#TX0");
   EXPECT_TRUE(connection_.Disconnect());
 }
 
@@ -109,4 +109,4 @@ INSTANTIATE_TEST_SUITE_P(Stoppages, StuckLine, ::testing::ValuesIn(kStoppages),
                          });
 
 }  // namespace
-}  // namespace serial
+}  // namespace relay::serial

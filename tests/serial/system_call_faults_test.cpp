@@ -24,14 +24,14 @@
 #include "tests/support/pseudo_terminal_io.h"
 #include "tests/support/queued_hand_off.h"
 
-namespace serial {
+namespace relay::serial {
 namespace {
 
 using namespace std::chrono_literals;
 using posix::RealSystemCalls;
-using test_support::QueuedHandOff;
-using test_support::ReadFromPort;
-using test_support::WriteToPort;
+using relay::testing::QueuedHandOff;
+using relay::testing::ReadFromPort;
+using relay::testing::WriteToPort;
 
 constexpr auto kPatience = 5s;  // bounds every wait; never reached when all is well
 
@@ -173,7 +173,7 @@ class FaultyCalls : public ::testing::Test {
   }
 
   FaultPlan plan_;
-  sim::PseudoTerminal pty_;
+  relay::sim::PseudoTerminal pty_;
   posix::ScopedSystemCalls fakes_{Fakes()};
 };
 
@@ -332,4 +332,4 @@ TEST_F(FaultyCalls, StandardSpeedReplacesAnInputSpeedLeftByAnotherProgram) {
 }
 
 }  // namespace
-}  // namespace serial
+}  // namespace relay::serial

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-namespace serial::posix {
+namespace relay::serial::posix {
 namespace {
 
 namespace fs = std::filesystem;
@@ -73,4 +73,4 @@ TEST_F(FakeSysfs, OnlySerialTerminalsAndPtySlavesPass) {
 }
 
 }  // namespace
-}  // namespace serial::posix
+}  // namespace relay::serial::posix

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace serial {
+namespace relay::serial {
 namespace {
 
 using namespace std::chrono;
@@ -51,4 +51,4 @@ TEST(TrafficLine, TimeDirectionHexAndPrintableForm) {
 }
 
 }  // namespace
-}  // namespace serial
+}  // namespace relay::serial

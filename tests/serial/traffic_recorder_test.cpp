@@ -22,9 +22,9 @@
 
 #include "tests/support/traffic_record.h"
 
-namespace serial {
-using os::CreateOutputFile;
-using os::OutputFile;
+namespace relay::serial {
+using relay::os::CreateOutputFile;
+using relay::os::OutputFile;
 namespace {
 
 using namespace std::chrono;
@@ -278,10 +278,10 @@ TEST(TrafficRecorderOnDisk, EveryByteInOrder) {
     EXPECT_FALSE(recorder.Stop());
   }
   std::string error;
-  const auto lines = test_support::ParseTrafficRecord(Contents(folder / "traffic.txt"), error);
+  const auto lines = relay::testing::ParseTrafficRecord(Contents(folder / "traffic.txt"), error);
   EXPECT_EQ(error, "");
-  EXPECT_EQ(test_support::BytesOf(lines, "RX"), received);
-  EXPECT_EQ(test_support::BytesOf(lines, "TX"), "#TST#TST#TST#TST");
+  EXPECT_EQ(relay::testing::BytesOf(lines, "RX"), received);
+  EXPECT_EQ(relay::testing::BytesOf(lines, "TX"), "#TST#TST#TST#TST");
   std::filesystem::remove_all(folder);
 }
 
@@ -307,4 +307,4 @@ TEST(TrafficRecorderOnDisk, AFullDeviceIsToldOnce) {
 }
 
 }  // namespace
-}  // namespace serial
+}  // namespace relay::serial

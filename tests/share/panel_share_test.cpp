@@ -29,8 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using test_support::ChildProcess;
-using test_support::FakePanel;
+using relay::testing::ChildProcess;
+using relay::testing::FakePanel;
 
 constexpr auto kWait = 10s;  // bounds every wait; never reached when all is well
 
@@ -61,8 +61,9 @@ class PanelShare : public ::testing::Test {
   }
 
   // A board, linked into the test's device folder as `name`.
-  std::string StartBoard(sim::BoardOptions options = {}, const std::string& name = "ttyUSB0") {
-    board_ = std::make_unique<sim::SimulatedBoard>(options);
+  std::string StartBoard(relay::sim::BoardOptions options = {},
+                         const std::string& name = "ttyUSB0") {
+    board_ = std::make_unique<relay::sim::SimulatedBoard>(options);
     fs::create_symlink(board_->SlavePath(), root_ / "dev" / name);
     return (root_ / "dev" / name).string();
   }
@@ -91,12 +92,12 @@ class PanelShare : public ::testing::Test {
   }
 
   fs::path root_;
-  std::unique_ptr<sim::SimulatedBoard> board_;
+  std::unique_ptr<relay::sim::SimulatedBoard> board_;
   std::unique_ptr<FakePanel> panel_;
 };
 
 struct CommandCase {
-  sim::RelayMask state;  // 8 is relay 0, 1 is relay 3
+  relay::sim::RelayMask state;  // 8 is relay 0, 1 is relay 3
   std::vector<std::string> args;
   std::string out;  // PORT stands for the path relayctl was given
   std::string sent;

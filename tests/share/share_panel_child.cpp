@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: share_panel_child DEVICE\n";
     return 2;
   }
-  test_support::FakePanel panel(argv[1]);
+  relay::testing::FakePanel panel(argv[1]);
   if (!panel.Serving()) return 1;
   std::cout << "ready" << std::endl;
   char byte = 0;

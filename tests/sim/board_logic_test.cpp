@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace relay::sim {
 namespace {
 
 struct Exchange {
@@ -93,4 +93,4 @@ TEST(BoardLogic, KeepsOnlyFourRelays) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace relay::sim

@@ -9,7 +9,7 @@
 #include "protocol/relay_panel.h"
 #include "protocol/reply_recognizer.h"
 
-namespace sim {
+namespace relay::sim {
 namespace {
 
 class CaptionSlot : public relay::RelaySlot {
@@ -133,4 +133,4 @@ TEST(Flood, NeverEndsInsideAFrame) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace relay::sim

@@ -20,16 +20,16 @@
 #include "tests/support/pty_client.h"
 #include "tests/support/sanitizers.h"
 
-namespace sim {
+namespace relay::sim {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using os::UniqueFd;
-using test_support::ChildProcess;
-using test_support::OpenClient;
-using test_support::ReadUpTo;
-using test_support::WriteAll;
+using relay::os::UniqueFd;
+using relay::testing::ChildProcess;
+using relay::testing::OpenClient;
+using relay::testing::ReadUpTo;
+using relay::testing::WriteAll;
 
 constexpr auto kWait = 10s;
 
@@ -65,7 +65,7 @@ class RelayBoardSimProgram : public ::testing::Test {
 
   // What the panel's search would list among simulated boards.
   std::vector<std::string> Listed() const {
-    return serial::CandidatePorts({runtime_dir_ / "no-devices-here", PublishedPath("")});
+    return relay::serial::CandidatePorts({runtime_dir_ / "no-devices-here", PublishedPath("")});
   }
 
   // The status the board gives through `device`.
@@ -170,7 +170,7 @@ TEST_F(RelayBoardSimProgram, ALinkAKilledSimulatorLeftIsNotListedAndTheNextOneCl
   ASSERT_TRUE(fs::is_symlink(PublishedPath("killed")));
 
   // The terminal goes to somebody else: this test stands in for that program.
-  const sim::PseudoTerminal somebodys_terminal;
+  const relay::sim::PseudoTerminal somebodys_terminal;
   fs::remove(PublishedPath("killed"));
   fs::create_symlink(somebodys_terminal.SlavePath(), PublishedPath("killed"));
   EXPECT_TRUE(Listed().empty());
@@ -263,7 +263,7 @@ TEST_F(RelayBoardSimProgram, FloodsWithTheLibrarysBytes) {
 // The largest flood accepted, 16 GiB, under a limit of 256 MiB: the flood
 // must be made as it is written, never held whole.
 TEST_F(RelayBoardSimProgram, FloodsItsLargestSizeInBoundedMemory) {
-  if (test_support::kSanitizedBuild) GTEST_SKIP() << "a sanitizer needs more address space";
+  if (relay::testing::kSanitizedBuild) GTEST_SKIP() << "a sanitizer needs more address space";
   constexpr std::size_t kLargest = std::size_t{1} << 34;
   constexpr std::size_t kLooked = 1 << 20;
   auto sim = StartWithMemoryLimit(256, {"--flood", std::to_string(kLargest)});
@@ -452,4 +452,4 @@ TEST_F(RelayBoardSimProgram, RefusesBadArgumentsWithStatus2) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace relay::sim

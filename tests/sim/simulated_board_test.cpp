@@ -9,14 +9,14 @@
 #include "tests/support/descriptor_io.h"
 #include "tests/support/pty_client.h"
 
-namespace sim {
+namespace relay::sim {
 namespace {
 
 using namespace std::chrono_literals;
-using test_support::OpenClient;
-using test_support::ReadUpTo;
-using test_support::StaysQuiet;
-using test_support::WriteAll;
+using relay::testing::OpenClient;
+using relay::testing::ReadUpTo;
+using relay::testing::StaysQuiet;
+using relay::testing::WriteAll;
 
 // One board and one client on its device, as the panel would hold it.
 class BoardWithClient : public ::testing::Test {
@@ -167,4 +167,4 @@ TEST(SimulatedBoard, ClosesEveryDescriptorItOpened) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace relay::sim

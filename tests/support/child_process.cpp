@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace test_support {
+namespace relay::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -44,7 +44,8 @@ bool ReadSome(int fd, std::string& into, Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
   if (left.count() <= 0 || !WaitReadable(fd, left)) return false;
   std::array<char, 4096> buffer{};
-  const ssize_t n = os::RetryOnInterrupt([&] { return read(fd, buffer.data(), buffer.size()); });
+  const ssize_t n =
+      relay::os::RetryOnInterrupt([&] { return read(fd, buffer.data(), buffer.size()); });
   if (n <= 0) return false;
   into.append(buffer.data(), static_cast<std::size_t>(n));
   return true;
@@ -65,10 +66,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   std::array<int, 2> err{};
   if (pipe2(out.data(), O_CLOEXEC) != 0) return;
   out_.Reset(out[0]);
-  os::UniqueFd out_write(out[1]);
+  relay::os::UniqueFd out_write(out[1]);
   if (pipe2(err.data(), O_CLOEXEC) != 0) return;
   err_.Reset(err[0]);
-  os::UniqueFd err_write(err[1]);
+  relay::os::UniqueFd err_write(err[1]);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -88,7 +89,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 ChildProcess::~ChildProcess() {
   if (pid_ <= 0 || reaped_) return;
   kill(pid_, SIGKILL);
-  os::RetryOnInterrupt([&] { return waitpid(pid_, nullptr, 0); });
+  relay::os::RetryOnInterrupt([&] { return waitpid(pid_, nullptr, 0); });
 }
 
 std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds timeout) {
@@ -121,7 +122,7 @@ std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) 
   int status = 0;
   // Polling keeps this free of SIGCHLD handling; the period is far below
   // any wait a test makes.
-  while (os::RetryOnInterrupt([&] { return waitpid(pid_, &status, WNOHANG); }) == 0) {
+  while (relay::os::RetryOnInterrupt([&] { return waitpid(pid_, &status, WNOHANG); }) == 0) {
     if (Clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -130,4 +131,4 @@ std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) 
   return WEXITSTATUS(status);
 }
 
-}  // namespace test_support
+}  // namespace relay::testing

@@ -9,7 +9,7 @@
 
 #include "os/posix/unique_fd.h"
 
-namespace test_support {
+namespace relay::testing {
 
 // A program run for a test, its output on pipes. Killed and reaped on
 // destruction if it is still running, so a failing test leaves nothing behind.
@@ -39,9 +39,9 @@ class ChildProcess {
  private:
   pid_t pid_ = -1;
   bool reaped_ = false;
-  os::UniqueFd out_;
-  os::UniqueFd err_;
+  relay::os::UniqueFd out_;
+  relay::os::UniqueFd err_;
   std::string out_buffer_;
 };
 
-}  // namespace test_support
+}  // namespace relay::testing

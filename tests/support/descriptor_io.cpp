@@ -9,7 +9,7 @@
 
 #include "os/posix/retry_on_interrupt.h"
 
-namespace test_support {
+namespace relay::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 int PollOne(int fd, short event, std::chrono::milliseconds limit) {
   pollfd watched{fd, event, 0};
   const int wait_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(limit.count(), 0));
-  return os::RetryOnInterrupt([&] { return ::poll(&watched, 1, wait_ms); });
+  return relay::os::RetryOnInterrupt([&] { return ::poll(&watched, 1, wait_ms); });
 }
 
 bool WaitWritable(int fd, std::chrono::milliseconds limit) {
@@ -37,7 +37,7 @@ bool WaitReadable(int fd, std::chrono::milliseconds limit) {
 bool WriteAll(int fd, std::string_view bytes, std::chrono::milliseconds patience) {
   while (!bytes.empty()) {
     const ssize_t put =
-        os::RetryOnInterrupt([&] { return ::write(fd, bytes.data(), bytes.size()); });
+        relay::os::RetryOnInterrupt([&] { return ::write(fd, bytes.data(), bytes.size()); });
     if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (!WaitWritable(fd, patience)) return false;
       continue;
@@ -56,7 +56,7 @@ std::string ReadUpTo(int fd, std::size_t count, std::chrono::milliseconds timeou
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0 || !WaitReadable(fd, left)) break;
     const std::size_t want = std::min(buffer.size(), count - got.size());
-    const ssize_t n = os::RetryOnInterrupt([&] { return ::read(fd, buffer.data(), want); });
+    const ssize_t n = relay::os::RetryOnInterrupt([&] { return ::read(fd, buffer.data(), want); });
     if (n <= 0) break;
     got.append(buffer.data(), static_cast<std::size_t>(n));
   }
@@ -65,4 +65,4 @@ std::string ReadUpTo(int fd, std::size_t count, std::chrono::milliseconds timeou
 
 bool StaysQuiet(int fd, std::chrono::milliseconds quiet) { return PollOne(fd, POLLIN, quiet) == 0; }
 
-}  // namespace test_support
+}  // namespace relay::testing

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace test_support {
+namespace relay::testing {
 
 // True once `fd` has something to read within `limit`, or its other side
 // has gone: a read then tells which.
@@ -27,4 +27,4 @@ std::string ReadUpTo(int fd, std::size_t count,
 // True when nothing at all arrives within `quiet`.
 bool StaysQuiet(int fd, std::chrono::milliseconds quiet);
 
-}  // namespace test_support
+}  // namespace relay::testing

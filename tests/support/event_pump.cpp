@@ -4,7 +4,7 @@
 #include <QDeadlineTimer>
 #include <QTimer>
 
-namespace test_support {
+namespace relay::testing {
 
 bool PumpEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const QDeadlineTimer deadline(limit, Qt::PreciseTimer);
@@ -24,4 +24,4 @@ void PumpEventsFor(std::chrono::milliseconds span) {
   PumpEventsUntil([] { return false; }, span);
 }
 
-}  // namespace test_support
+}  // namespace relay::testing

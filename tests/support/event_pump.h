@@ -7,7 +7,7 @@
 #include <chrono>
 #include <functional>
 
-namespace test_support {
+namespace relay::testing {
 
 // For a benchmark that waits as long as its work takes.
 inline constexpr auto kNoLimit = std::chrono::milliseconds::max();
@@ -21,4 +21,4 @@ bool PumpEventsUntil(const std::function<bool()>& done,
 // Runs the window's events for `span`, for checks that nothing happens.
 void PumpEventsFor(std::chrono::milliseconds span);
 
-}  // namespace test_support
+}  // namespace relay::testing

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace test_support {
+namespace relay::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -76,4 +76,4 @@ void AddTty(const fs::path& sysfs_dir, const fs::path& device, const std::string
   LinkRelative(sysfs_dir, tty, fs::path("class") / "tty" / tty_name);
 }
 
-}  // namespace test_support
+}  // namespace relay::testing

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-namespace test_support {
+namespace relay::testing {
 
 // What a USB adapter reports of itself; an empty field is an attribute the
 // adapter does not have.
@@ -33,4 +33,4 @@ enum class TtyLayout {
 void AddTty(const std::filesystem::path& sysfs_dir, const std::filesystem::path& device,
             const std::string& tty_name, TtyLayout layout, const UsbIdentity& identity = {});
 
-}  // namespace test_support
+}  // namespace relay::testing

@@ -3,7 +3,7 @@
 #include <exception>
 #include <future>
 
-namespace test_support {
+namespace relay::testing {
 
 using relay::share::IssueResult;
 
@@ -11,8 +11,8 @@ FakePanel::FakePanel(const std::string& device) : thread_([this] { Loop(); }) {
   selection_.PortName = device;
   selection_.BaudText = "115200";
   RunOnWindow([this, device] {
-    connection_ =
-        std::make_unique<serial::PortConnection>(selection_, *this, [this](std::uint8_t byte) {
+    connection_ = std::make_unique<relay::serial::PortConnection>(
+        selection_, *this, [this](std::uint8_t byte) {
           {
             std::lock_guard lock(mutex_);
             received_ += static_cast<char>(byte);
@@ -146,4 +146,4 @@ bool FakePanel::RunOne(std::unique_lock<std::mutex>& lock, bool display_only) {
   return true;
 }
 
-}  // namespace test_support
+}  // namespace relay::testing

@@ -20,9 +20,9 @@
 #include "serial/port_selection.h"
 #include "share/board_share.h"
 
-namespace test_support {
+namespace relay::testing {
 
-class FakePanel : public serial::HandOff {
+class FakePanel : public relay::serial::HandOff {
  public:
   // Opens `device` and shares it; check PortOpen().
   explicit FakePanel(const std::string& device);
@@ -60,7 +60,7 @@ class FakePanel : public serial::HandOff {
   void Loop();
   bool RunOne(std::unique_lock<std::mutex>& lock, bool display_only);
 
-  serial::PortSelection selection_;
+  relay::serial::PortSelection selection_;
   std::atomic<bool> unplugged_{false};
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -69,9 +69,9 @@ class FakePanel : public serial::HandOff {
   std::string echoed_;
   std::string received_;
   // Built and destroyed on the window thread.
-  std::unique_ptr<serial::PortConnection> connection_;
+  std::unique_ptr<relay::serial::PortConnection> connection_;
   std::unique_ptr<relay::share::BoardShare> share_;
   std::thread thread_;
 };
 
-}  // namespace test_support
+}  // namespace relay::testing

@@ -6,7 +6,7 @@
 
 #include "tests/support/throw_errno.h"
 
-namespace test_support {
+namespace relay::testing {
 
 bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -18,10 +18,10 @@ bool SameSettings(const termios& a, const termios& b) {
 LineSnapshot ReadLine(int master_fd) {
   LineSnapshot line;
   if (::tcgetattr(master_fd, &line.settings) != 0) ThrowErrno("tcgetattr");
-  const auto speeds = serial::linux_tty::ReadSpeeds(master_fd);
+  const auto speeds = relay::serial::linux_tty::ReadSpeeds(master_fd);
   if (!speeds) ThrowErrno("TCGETS2");
   line.speeds = *speeds;
   return line;
 }
 
-}  // namespace test_support
+}  // namespace relay::testing

@@ -7,7 +7,7 @@
 
 #include "serial/posix/line_record_linux.h"
 
-namespace test_support {
+namespace relay::testing {
 
 // Two records agree in every flag, control character and speed.
 bool SameSettings(const termios& a, const termios& b);
@@ -16,7 +16,7 @@ bool SameSettings(const termios& a, const termios& b);
 // as the kernel holds them (rates without a B-constant included).
 struct LineSnapshot {
   termios settings{};
-  serial::linux_tty::LineSpeeds speeds;
+  relay::serial::linux_tty::LineSpeeds speeds;
 
   friend bool operator==(const LineSnapshot& a, const LineSnapshot& b) {
     return SameSettings(a.settings, b.settings) && a.speeds.input == b.speeds.input &&
@@ -28,4 +28,4 @@ struct LineSnapshot {
 // Throws std::system_error when they cannot be read.
 LineSnapshot ReadLine(int master_fd);
 
-}  // namespace test_support
+}  // namespace relay::testing

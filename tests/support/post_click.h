@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-namespace test_support {
+namespace relay::testing {
 
 // Posts a click on `button` as the window system would queue one: it runs
 // only when the window's events are next let run.
@@ -17,4 +17,4 @@ inline void PostClick(QWidget* button) {
                                                       Qt::LeftButton, Qt::NoButton, {}));
 }
 
-}  // namespace test_support
+}  // namespace relay::testing

@@ -8,7 +8,7 @@
 
 #include "tests/support/throw_errno.h"
 
-namespace test_support {
+namespace relay::testing {
 namespace {
 
 std::size_t CountEntries(const char* dir) {
@@ -39,4 +39,4 @@ double CpuShareWhileSleeping(std::chrono::milliseconds span) {
   return std::chrono::duration<double>(cpu).count() / std::chrono::duration<double>(wall).count();
 }
 
-}  // namespace test_support
+}  // namespace relay::testing

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstddef>
 
-namespace test_support {
+namespace relay::testing {
 
 std::size_t OpenDescriptors();
 std::size_t RunningThreads();
@@ -18,4 +18,4 @@ std::chrono::microseconds ProcessCpuTime();
 // with the caller asleep, that is the other threads' (the reader's) share.
 double CpuShareWhileSleeping(std::chrono::milliseconds span);
 
-}  // namespace test_support
+}  // namespace relay::testing

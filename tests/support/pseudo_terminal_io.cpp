@@ -8,7 +8,7 @@
 #include "tests/support/descriptor_io.h"
 #include "tests/support/throw_errno.h"
 
-namespace test_support {
+namespace relay::testing {
 namespace {
 
 // Read from a pair of our own, made only to be asked.
@@ -16,8 +16,8 @@ termios NewTerminalSettings() {
   int master = -1;
   int slave = -1;
   if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) ThrowErrno("openpty");
-  const os::UniqueFd master_owner(master);
-  const os::UniqueFd slave_owner(slave);
+  const relay::os::UniqueFd master_owner(master);
+  const relay::os::UniqueFd slave_owner(slave);
   termios settings{};
   if (::tcgetattr(slave, &settings) != 0) ThrowErrno("tcgetattr");
   return settings;
@@ -25,19 +25,20 @@ termios NewTerminalSettings() {
 
 }  // namespace
 
-void WriteToPort(const sim::PseudoTerminal& pty, std::string_view bytes) {
+void WriteToPort(const relay::sim::PseudoTerminal& pty, std::string_view bytes) {
   if (!WriteAll(pty.MasterFd(), bytes)) ThrowErrno("write to the master");
 }
 
-std::string ReadFromPort(const sim::PseudoTerminal& pty, std::size_t max,
+std::string ReadFromPort(const relay::sim::PseudoTerminal& pty, std::size_t max,
                          std::chrono::milliseconds limit) {
   return ReadUpTo(pty.MasterFd(), max, limit);
 }
 
-void StartLikeANewTerminal(const sim::PseudoTerminal& pty) {
+void StartLikeANewTerminal(const relay::sim::PseudoTerminal& pty) {
   const termios settings = NewTerminalSettings();
-  if (os::RetryOnInterrupt([&] { return ::tcsetattr(pty.SlaveFd(), TCSANOW, &settings); }) != 0)
+  if (relay::os::RetryOnInterrupt([&] { return ::tcsetattr(pty.SlaveFd(), TCSANOW, &settings); }) !=
+      0)
     ThrowErrno("tcsetattr");
 }
 
-}  // namespace test_support
+}  // namespace relay::testing

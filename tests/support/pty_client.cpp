@@ -5,17 +5,17 @@
 
 #include "os/posix/retry_on_interrupt.h"
 
-namespace test_support {
+namespace relay::testing {
 
-os::UniqueFd OpenClient(const std::string& path) {
-  os::UniqueFd fd(
-      os::RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); }));
+relay::os::UniqueFd OpenClient(const std::string& path) {
+  relay::os::UniqueFd fd(relay::os::RetryOnInterrupt(
+      [&] { return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); }));
   if (!fd.Valid()) return fd;
   termios settings{};
-  if (::tcgetattr(fd.Get(), &settings) != 0) return os::UniqueFd();
+  if (::tcgetattr(fd.Get(), &settings) != 0) return relay::os::UniqueFd();
   ::cfmakeraw(&settings);
-  if (::tcsetattr(fd.Get(), TCSANOW, &settings) != 0) return os::UniqueFd();
+  if (::tcsetattr(fd.Get(), TCSANOW, &settings) != 0) return relay::os::UniqueFd();
   return fd;
 }
 
-}  // namespace test_support
+}  // namespace relay::testing

@@ -4,10 +4,10 @@
 
 #include "os/posix/unique_fd.h"
 
-namespace test_support {
+namespace relay::testing {
 
 // Opens a device the way a serial client does: read/write, not as the
 // controlling terminal, raw. An empty descriptor when any step fails.
-os::UniqueFd OpenClient(const std::string& path);
+relay::os::UniqueFd OpenClient(const std::string& path);
 
-}  // namespace test_support
+}  // namespace relay::testing

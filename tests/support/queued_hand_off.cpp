@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace test_support {
+namespace relay::testing {
 
 void QueuedHandOff::Synchronize(const std::function<void()>& step) {
   Waiting waiting{&step, nullptr};
@@ -77,4 +77,4 @@ int QueuedHandOff::StepsRun() const {
   return steps_run_;
 }
 
-}  // namespace test_support
+}  // namespace relay::testing

@@ -9,13 +9,13 @@
 
 #include "serial/hand_off.h"
 
-namespace test_support {
+namespace relay::testing {
 
 // A hand-off without a window: display steps wait in a queue until whoever
 // plays the window's thread runs them (the test's own thread through
 // RunPendingSteps, or a WindowThread). Window events posted with PostEvent run
 // in the next ProcessMessages, as handlers queued while an operation runs.
-class QueuedHandOff : public serial::HandOff {
+class QueuedHandOff : public relay::serial::HandOff {
  public:
   void Synchronize(const std::function<void()>& step) override;
   void ProcessMessages() override;
@@ -44,4 +44,4 @@ class QueuedHandOff : public serial::HandOff {
   int steps_run_ = 0;
 };
 
-}  // namespace test_support
+}  // namespace relay::testing

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace test_support {
+namespace relay::testing {
 
 // One relay as the panel shows it: '1' for on (caption "OFF", the on-lamp
 // alone lit), '0' for off (caption "ON", the off-lamp alone lit), '?' where
@@ -14,4 +14,4 @@ inline char ShownRelay(std::string_view caption, bool on_lamp, bool off_lamp) {
   return '?';
 }
 
-}  // namespace test_support
+}  // namespace relay::testing

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace test_support {
+namespace relay::testing {
 
 // True in a build with a sanitizer, whose shadow memory takes terabytes of
 // address space: limits on it (RLIMIT_AS) cannot hold there.
@@ -16,4 +16,4 @@ inline constexpr bool kSanitizedBuild = false;
 inline constexpr bool kSanitizedBuild = false;
 #endif
 
-}  // namespace test_support
+}  // namespace relay::testing

@@ -9,18 +9,18 @@
 
 #include "sim/pseudo_terminal.h"
 
-namespace test_support {
+namespace relay::testing {
 
 // Writes into the line from the port's side (a descriptor of its own) until
 // the kernel takes no more. The kernel moves bytes between its buffers on its
 // own time, so the line counts as full once it has stayed full for a while.
 // Throws std::system_error when the line cannot be opened or never fills.
-void FillLine(const sim::PseudoTerminal& pty);
+void FillLine(const relay::sim::PseudoTerminal& pty);
 
 // Reads and drops everything the line holds, until nothing more comes for
 // `quiet` (bounded by `limit`); returns how many bytes came.
-std::size_t DrainLine(const sim::PseudoTerminal& pty,
+std::size_t DrainLine(const relay::sim::PseudoTerminal& pty,
                       std::chrono::milliseconds quiet = std::chrono::milliseconds(100),
                       std::chrono::milliseconds limit = std::chrono::seconds(10));
 
-}  // namespace test_support
+}  // namespace relay::testing

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace test_support {
+namespace relay::testing {
 
 // For a system call that failed: throws std::system_error with errno and the
 // call's name, so a helper's failure names its cause in the test's output.
@@ -11,4 +11,4 @@ namespace test_support {
   throw std::system_error(errno, std::generic_category(), what);
 }
 
-}  // namespace test_support
+}  // namespace relay::testing

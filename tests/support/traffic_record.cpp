@@ -3,7 +3,7 @@
 #include <regex>
 #include <sstream>
 
-namespace test_support {
+namespace relay::testing {
 namespace {
 
 const std::regex kLine(
@@ -57,4 +57,4 @@ std::string BytesOf(const std::vector<RecordedLine>& lines, const std::string& d
   return bytes;
 }
 
-}  // namespace test_support
+}  // namespace relay::testing

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace test_support {
+namespace relay::testing {
 
 struct RecordedLine {
   std::string time;       // "2026-12-15T10:00:00.123Z"
@@ -22,4 +22,4 @@ std::vector<RecordedLine> ParseTrafficRecord(const std::string& text, std::strin
 // The bytes of every line of one direction, in order.
 std::string BytesOf(const std::vector<RecordedLine>& lines, const std::string& direction);
 
-}  // namespace test_support
+}  // namespace relay::testing

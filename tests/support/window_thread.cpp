@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace test_support {
+namespace relay::testing {
 
 WindowThread::WindowThread(QueuedHandOff& hand_off)
     : hand_off_(hand_off), thread_([this] {
@@ -17,4 +17,4 @@ WindowThread::~WindowThread() {
   thread_.join();
 }
 
-}  // namespace test_support
+}  // namespace relay::testing

@@ -5,7 +5,7 @@
 
 #include "tests/support/queued_hand_off.h"
 
-namespace test_support {
+namespace relay::testing {
 
 // Runs a hand-off's steps on a thread of its own as they arrive, like a
 // window's message loop, until it is destroyed.
@@ -22,4 +22,4 @@ class WindowThread {
   std::thread thread_;
 };
 
-}  // namespace test_support
+}  // namespace relay::testing

@@ -29,8 +29,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using win32_test::RunProgram;
-using win32_test::WinePathOf;
+using relay::testing::RunProgram;
+using relay::testing::WinePathOf;
 
 constexpr auto kReplyLimit = 5s;
 // A Windows program's standard output is a text stream: '\n' goes out as CR LF.
@@ -43,7 +43,7 @@ std::string Environment(const char* name) {
 
 // Display steps run on the reader's thread, one at a time, under the lock
 // that also guards what they collect: these tests have no window thread.
-class CollectingHandOff : public serial::HandOff {
+class CollectingHandOff : public relay::serial::HandOff {
  public:
   void Synchronize(const std::function<void()>& step) override {
     {
@@ -81,13 +81,13 @@ class ComPort : public ::testing::Test {
     stty_ = Environment("RELAY_WINE_STTY");
     if (port_.empty() || pty_.empty() || stty_.empty())
       GTEST_SKIP() << "no COM port mapped to a simulated board; scripts/test-wine.sh maps one";
-    device_ = serial::DeviceNameOf(port_);
+    device_ = relay::serial::DeviceNameOf(port_);
   }
 
   // The connection as the window holds it, at `baud`.
-  std::unique_ptr<serial::PortConnection> Connect(const std::string& baud) {
+  std::unique_ptr<relay::serial::PortConnection> Connect(const std::string& baud) {
     selection_ = {device_, baud};
-    auto connection = std::make_unique<serial::PortConnection>(
+    auto connection = std::make_unique<relay::serial::PortConnection>(
         selection_, hand_off_, [this](std::uint8_t byte) { hand_off_.Keep(byte); });
     EXPECT_TRUE(connection->Connect()) << connection->LastOpenError().message();
     return connection;
@@ -95,7 +95,7 @@ class ComPort : public ::testing::Test {
 
   // The terminal's settings as Linux holds them, one word each.
   std::set<std::string> LinuxSideSettings(std::string& whole) {
-    const auto result = win32_test::RunLinuxCommand(stty_ + " -a -F " + pty_);
+    const auto result = relay::testing::RunLinuxCommand(stty_ + " -a -F " + pty_);
     EXPECT_TRUE(result.started) << "Wine did not start Linux's sh";
     EXPECT_EQ(result.exit_code, 0u);
     whole = result.output;
@@ -112,25 +112,25 @@ class ComPort : public ::testing::Test {
   std::string pty_;
   std::string stty_;
   std::string device_;
-  serial::PortSelection selection_;
+  relay::serial::PortSelection selection_;
   CollectingHandOff hand_off_;
 };
 
 TEST_F(ComPort, OpensForThisProgramAlone) {
-  EXPECT_FALSE(serial::ProbeExclusive(device_));
+  EXPECT_FALSE(relay::serial::ProbeExclusive(device_));
   std::error_code why;
-  const serial::PortHandle first = serial::OpenExclusive(device_, why);
-  ASSERT_NE(first, serial::kNoPort) << why.message();
-  const serial::PortHandle second = serial::OpenExclusive(device_, why);
-  if (second != serial::kNoPort) serial::ClosePort(second);
-  serial::ClosePort(first);
-  if (second != serial::kNoPort && win32_test::RunningUnderWine()) {
+  const relay::serial::PortHandle first = relay::serial::OpenExclusive(device_, why);
+  ASSERT_NE(first, relay::serial::kNoPort) << why.message();
+  const relay::serial::PortHandle second = relay::serial::OpenExclusive(device_, why);
+  if (second != relay::serial::kNoPort) relay::serial::ClosePort(second);
+  relay::serial::ClosePort(first);
+  if (second != relay::serial::kNoPort && relay::testing::RunningUnderWine()) {
     GTEST_SKIP()
         << "Wine lets a second open of a COM port through (it checks sharing for files "
            "only); Windows's serial drivers refuse it with ERROR_ACCESS_DENIED, which "
            "the port layer reports as busy (PortLayer.OpenFailuresSayWhyInThePosixLayersWords)";
   }
-  EXPECT_EQ(second, serial::kNoPort);
+  EXPECT_EQ(second, relay::serial::kNoPort);
   EXPECT_EQ(why, std::errc::device_or_resource_busy);
 }
 
@@ -211,15 +211,15 @@ class TimeoutSpy {
     events().push_back("close");
     return ::CloseHandle(handle);
   }
-  static serial::win32::SystemCalls Calls() {
-    serial::win32::SystemCalls calls = serial::win32::RealSystemCalls();
+  static relay::serial::win32::SystemCalls Calls() {
+    relay::serial::win32::SystemCalls calls = relay::serial::win32::RealSystemCalls();
     calls.get_comm_timeouts = Get;
     calls.set_comm_timeouts = Set;
     calls.close_handle = Close;
     return calls;
   }
 
-  serial::win32::ScopedSystemCalls in_force_;
+  relay::serial::win32::ScopedSystemCalls in_force_;
 };
 
 TEST_F(ComPort, TimeoutsAreGivenBackBeforeTheClose) {
@@ -235,34 +235,34 @@ TEST_F(ComPort, TimeoutsAreGivenBackBeforeTheClose) {
     EXPECT_EQ(events[events.size() - 2], "write " + events[0].substr(5));
   }
   // Time-outs of the port's own, not the zeros Wine starts a port with.
-  const serial::PortHandle port = serial::OpenExclusive(device_);
-  ASSERT_NE(port, serial::kNoPort);
+  const relay::serial::PortHandle port = relay::serial::OpenExclusive(device_);
+  ASSERT_NE(port, relay::serial::kNoPort);
   const HANDLE handle = reinterpret_cast<HANDLE>(port);
   COMMTIMEOUTS found{10, 20, 30, 40, 50};
   ASSERT_TRUE(::SetCommTimeouts(handle, &found));
-  serial::SavedPortSettings saved;
-  ASSERT_TRUE(serial::SaveSettings(port, saved));
-  ASSERT_TRUE(serial::ApplyReadTimeout(port));
+  relay::serial::SavedPortSettings saved;
+  ASSERT_TRUE(relay::serial::SaveSettings(port, saved));
+  ASSERT_TRUE(relay::serial::ApplyReadTimeout(port));
   COMMTIMEOUTS now{};
   ASSERT_TRUE(::GetCommTimeouts(handle, &now));
   EXPECT_EQ(now.ReadTotalTimeoutConstant, 100u);
   EXPECT_EQ(now.ReadIntervalTimeout, 0u);
-  EXPECT_TRUE(serial::RestoreSettings(port, saved));
+  EXPECT_TRUE(relay::serial::RestoreSettings(port, saved));
   ASSERT_TRUE(::GetCommTimeouts(handle, &now));
   EXPECT_EQ(std::vector<DWORD>({now.ReadIntervalTimeout, now.ReadTotalTimeoutMultiplier,
                                 now.ReadTotalTimeoutConstant, now.WriteTotalTimeoutMultiplier,
                                 now.WriteTotalTimeoutConstant}),
             std::vector<DWORD>({10, 20, 30, 40, 50}));
-  serial::ClosePort(port);
+  relay::serial::ClosePort(port);
 }
 
 TEST_F(ComPort, SearchListsExactlyTheMappedPort) {
-  const auto present = relayctl::ListPorts(serial::SystemDiscoveryPlaces(), false);
+  const auto present = relay::relayctl::ListPorts(relay::serial::SystemDiscoveryPlaces(), false);
   ASSERT_EQ(present.size(), 1u);
   EXPECT_EQ(present[0].path, device_);
-  const auto all = relayctl::ListPorts(serial::SystemDiscoveryPlaces(), true);
+  const auto all = relay::relayctl::ListPorts(relay::serial::SystemDiscoveryPlaces(), true);
   EXPECT_EQ(all.size(), 49u);
-  for (const relayctl::PortEntry& entry : all) {
+  for (const relay::relayctl::PortEntry& entry : all) {
     if (entry.path == device_) continue;
     EXPECT_FALSE(entry.usable) << entry.path;
     EXPECT_EQ(entry.reason, "no such device") << entry.path;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace win32_test {
+namespace relay::testing {
 namespace {
 
 FakeComPort* current = nullptr;
@@ -110,7 +110,7 @@ BOOL WINAPI Write(HANDLE, LPCVOID from, DWORD count, LPDWORD put, LPOVERLAPPED) 
 
 DWORD WINAPI LastError() { return last_error; }
 
-const serial::win32::SystemCalls kFakeCalls{
+const relay::serial::win32::SystemCalls kFakeCalls{
     CreateFile, Close, FileType, GetTimeouts, SetTimeouts, GetState, SetState,
     BuildDcb,   Setup, Escape,   ClearError,  Read,        Write,    LastError,
 };
@@ -140,4 +140,4 @@ ScopedFakeComPort::~ScopedFakeComPort() { current = nullptr; }
 
 HANDLE FakePortHandle() { return kHandle; }
 
-}  // namespace win32_test
+}  // namespace relay::testing

@@ -9,7 +9,7 @@
 
 #include "serial/win32/system_calls.h"
 
-namespace win32_test {
+namespace relay::testing {
 
 struct FakeComPort {
   // What the port answers.
@@ -44,10 +44,10 @@ class ScopedFakeComPort {
   ScopedFakeComPort& operator=(const ScopedFakeComPort&) = delete;
 
  private:
-  serial::win32::ScopedSystemCalls calls_;
+  relay::serial::win32::ScopedSystemCalls calls_;
 };
 
 // The port's one handle, as CreateFileA hands it out.
 HANDLE FakePortHandle();
 
-}  // namespace win32_test
+}  // namespace relay::testing

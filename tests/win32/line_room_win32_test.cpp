@@ -7,8 +7,8 @@
 
 namespace {
 
-using win32_test::FakeComPort;
-using win32_test::ScopedFakeComPort;
+using relay::testing::FakeComPort;
+using relay::testing::ScopedFakeComPort;
 
 TEST(LineRoom, OnlyALineNeitherHeldNorFullTakesBytes) {
   const struct {
@@ -28,14 +28,14 @@ TEST(LineRoom, OnlyALineNeitherHeldNorFullTakesBytes) {
     SCOPED_TRACE(c.line);
     FakeComPort port;
     const ScopedFakeComPort in_force(port);
-    const serial::PortHandle handle = serial::OpenExclusive("\\\\.\\COM3");
-    ASSERT_NE(handle, serial::kNoPort);
+    const relay::serial::PortHandle handle = relay::serial::OpenExclusive("\\\\.\\COM3");
+    ASSERT_NE(handle, relay::serial::kNoPort);
     port.out_queued = c.out_queued;
     port.output_held = c.held;
     port.status_error = c.status_error;
-    EXPECT_EQ(serial::LineTakesBytesNow(handle), c.takes);
+    EXPECT_EQ(relay::serial::LineTakesBytesNow(handle), c.takes);
     port.status_error = 0;
-    serial::ClosePort(handle);
+    relay::serial::ClosePort(handle);
   }
 }
 

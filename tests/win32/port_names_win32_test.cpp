@@ -15,7 +15,7 @@ namespace {
 
 TEST(Win32Discovery, ProbesComOneToFortyNineInTheDeviceNamespace) {
   const std::vector<std::string> candidates =
-      serial::CandidatePorts(serial::SystemDiscoveryPlaces());
+      relay::serial::CandidatePorts(relay::serial::SystemDiscoveryPlaces());
   ASSERT_EQ(candidates.size(), 49u);
   EXPECT_EQ(candidates.front(), "\\\\.\\COM1");
   EXPECT_EQ(candidates[2], "\\\\.\\COM3");
@@ -38,27 +38,28 @@ TEST(Win32PortNames, ShortComNamesBecomeDeviceNames) {
       {"COM7x", "COM7x"},
       {"\\\\.\\CNCA0", "\\\\.\\CNCA0"},
   };
-  for (const NameCase& name : kNames) EXPECT_EQ(serial::DeviceNameOf(name.typed), name.device);
+  for (const NameCase& name : kNames)
+    EXPECT_EQ(relay::serial::DeviceNameOf(name.typed), name.device);
 }
 
 TEST(Win32PortNames, RelayctlTakesComSevenAsTheDeviceItNames) {
   for (const std::string_view typed : {"COM7", "\\\\.\\COM7"}) {
     const std::vector<std::string_view> args{"--port", typed, "status"};
-    const auto parsed = relayctl::ParseCommandLine(args);
-    ASSERT_TRUE(std::holds_alternative<relayctl::Request>(parsed)) << typed;
-    EXPECT_EQ(std::get<relayctl::Request>(parsed).port, "\\\\.\\COM7");
+    const auto parsed = relay::relayctl::ParseCommandLine(args);
+    ASSERT_TRUE(std::holds_alternative<relay::relayctl::Request>(parsed)) << typed;
+    EXPECT_EQ(std::get<relay::relayctl::Request>(parsed).port, "\\\\.\\COM7");
   }
 }
 
 TEST(Win32Diagnosis, SaysWhatHappenedInTheSameWordsAsOnLinux) {
-  EXPECT_EQ(serial::DiagnoseOpenFailure("\\\\.\\COM3",
-                                        std::make_error_code(std::errc::no_such_file_or_directory)),
+  EXPECT_EQ(relay::serial::DiagnoseOpenFailure(
+                "\\\\.\\COM3", std::make_error_code(std::errc::no_such_file_or_directory)),
             "\\\\.\\COM3: no such device");
-  EXPECT_EQ(serial::DiagnoseOpenFailure(
+  EXPECT_EQ(relay::serial::DiagnoseOpenFailure(
                 "\\\\.\\COM3", std::make_error_code(std::errc::inappropriate_io_control_operation)),
             "\\\\.\\COM3: not a serial port");
-  EXPECT_EQ(serial::DiagnoseOpenFailure("\\\\.\\COM3",
-                                        std::make_error_code(std::errc::device_or_resource_busy)),
+  EXPECT_EQ(relay::serial::DiagnoseOpenFailure(
+                "\\\\.\\COM3", std::make_error_code(std::errc::device_or_resource_busy)),
             "\\\\.\\COM3: busy: held by another program (close the program that has it open)");
 }
 

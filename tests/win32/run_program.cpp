@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace win32_test {
+namespace relay::testing {
 namespace {
 
 constexpr DWORD kProgramTimeLimitMs = 60'000;
@@ -141,4 +141,4 @@ bool RunningUnderWine() {
   return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-}  // namespace win32_test
+}  // namespace relay::testing

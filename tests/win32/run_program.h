@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace win32_test {
+namespace relay::testing {
 
 struct ProgramResult {
   bool started = false;
@@ -34,4 +34,4 @@ std::string WinePathOf(const std::string& linux_path);
 // True when this process runs under Wine rather than on Windows itself.
 bool RunningUnderWine();
 
-}  // namespace win32_test
+}  // namespace relay::testing

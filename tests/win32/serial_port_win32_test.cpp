@@ -11,13 +11,13 @@
 
 namespace {
 
-using win32_test::FakeComPort;
-using win32_test::ScopedFakeComPort;
+using relay::testing::FakeComPort;
+using relay::testing::ScopedFakeComPort;
 
 class PortLayer : public ::testing::Test {
  protected:
-  serial::PortHandle OpenFake() {
-    const serial::PortHandle handle = serial::OpenExclusive("\\\\.\\COM3");
+  relay::serial::PortHandle OpenFake() {
+    const relay::serial::PortHandle handle = relay::serial::OpenExclusive("\\\\.\\COM3");
     port_.calls.clear();
     return handle;
   }
@@ -45,9 +45,9 @@ TEST_F(PortLayer, OpenFailuresSayWhyInThePosixLayersWords) {
     SCOPED_TRACE(failure.error);
     port_.open_error = failure.error;
     std::error_code why;
-    EXPECT_EQ(serial::OpenExclusive("\\\\.\\COM3", why), serial::kNoPort);
+    EXPECT_EQ(relay::serial::OpenExclusive("\\\\.\\COM3", why), relay::serial::kNoPort);
     EXPECT_EQ(why, failure.condition);
-    EXPECT_EQ(serial::ProbeExclusive("\\\\.\\COM3"), failure.condition);
+    EXPECT_EQ(relay::serial::ProbeExclusive("\\\\.\\COM3"), failure.condition);
   }
 }
 
@@ -56,7 +56,7 @@ TEST_F(PortLayer, NamesOfNoSerialPortAreNeverOpened) {
                            "board", "", "/tmp/test-devices/board"}) {
     SCOPED_TRACE(name);
     std::error_code why;
-    EXPECT_EQ(serial::OpenExclusive(name, why), serial::kNoPort);
+    EXPECT_EQ(relay::serial::OpenExclusive(name, why), relay::serial::kNoPort);
     EXPECT_EQ(why, std::errc::inappropriate_io_control_operation);
   }
   EXPECT_TRUE(port_.calls.empty());
@@ -65,9 +65,9 @@ TEST_F(PortLayer, NamesOfNoSerialPortAreNeverOpened) {
 TEST_F(PortLayer, DeviceNamesAndDosComNamesAreOpened) {
   for (const char* name : {"\\\\.\\COM12", "\\\\.\\CNCA0", "COM3", "com3"}) {
     SCOPED_TRACE(name);
-    const serial::PortHandle handle = serial::OpenExclusive(name);
-    EXPECT_NE(handle, serial::kNoPort);
-    serial::ClosePort(handle);
+    const relay::serial::PortHandle handle = relay::serial::OpenExclusive(name);
+    EXPECT_NE(handle, relay::serial::kNoPort);
+    relay::serial::ClosePort(handle);
     EXPECT_EQ(port_.calls.front(), std::string("CreateFileA ") + name);
     port_.calls.clear();
   }
@@ -83,7 +83,7 @@ TEST_F(PortLayer, OpenedDeviceThatIsNoSerialPortIsClosedAndRefused) {
     port_.file_type = device.file_type;
     port_.answers_comm_calls = device.answers_comm_calls;
     std::error_code why;
-    EXPECT_EQ(serial::OpenExclusive("\\\\.\\COM3", why), serial::kNoPort);
+    EXPECT_EQ(relay::serial::OpenExclusive("\\\\.\\COM3", why), relay::serial::kNoPort);
     EXPECT_EQ(why, std::errc::inappropriate_io_control_operation);
     EXPECT_EQ(port_.calls.back(), "CloseHandle");
     port_.calls.clear();
@@ -91,7 +91,7 @@ TEST_F(PortLayer, OpenedDeviceThatIsNoSerialPortIsClosedAndRefused) {
 }
 
 TEST_F(PortLayer, ProbeOpensAndClosesWithoutChangingAnything) {
-  EXPECT_FALSE(serial::ProbeExclusive("\\\\.\\COM3"));
+  EXPECT_FALSE(relay::serial::ProbeExclusive("\\\\.\\COM3"));
   EXPECT_EQ(port_.calls,
             (std::vector<std::string>{"CreateFileA \\\\.\\COM3", "GetCommState", "CloseHandle"}));
 }
@@ -113,11 +113,11 @@ TEST_F(PortLayer, ModeReachesTheDcbThroughBuildCommDcb) {
       {"9600,e,7,2", "baud=9600 parity=e data=7 stop=2", 9600, 7, EVENPARITY, TWOSTOPBITS},
       {"96,N,8,1", "baud=96 parity=n data=8 stop=1", 96, 8, NOPARITY, ONESTOPBIT},
   };
-  const serial::PortHandle handle = OpenFake();
+  const relay::serial::PortHandle handle = OpenFake();
   for (const ModeCase& mode : kCases) {
     SCOPED_TRACE(mode.mode_text);
     port_.calls.clear();
-    EXPECT_TRUE(serial::ApplyMode(handle, mode.mode_text));
+    EXPECT_TRUE(relay::serial::ApplyMode(handle, mode.mode_text));
     ASSERT_EQ(port_.calls.size(), 5u);
     EXPECT_EQ(port_.calls[1], std::string("BuildCommDCBA ") + mode.build_text);
     const DCB& dcb = port_.dcb;
@@ -126,14 +126,14 @@ TEST_F(PortLayer, ModeReachesTheDcbThroughBuildCommDcb) {
     EXPECT_EQ(dcb.Parity, mode.parity);
     EXPECT_EQ(dcb.StopBits, mode.stop_bits);
   }
-  serial::ClosePort(handle);
+  relay::serial::ClosePort(handle);
 }
 
 // The DCB goes to the port twice, around the queue sizes, and raw: no flow
 // control, no byte replaced, DTR and RTS held inactive, errors never stop reads.
 TEST_F(PortLayer, ModeWritesARawDcbTwiceAroundTheQueueSizes) {
-  const serial::PortHandle handle = OpenFake();
-  EXPECT_TRUE(serial::ApplyMode(handle, "115200,N,8,1"));
+  const relay::serial::PortHandle handle = OpenFake();
+  EXPECT_TRUE(relay::serial::ApplyMode(handle, "115200,N,8,1"));
   EXPECT_EQ(port_.calls, (std::vector<std::string>{
                              "GetCommState", "BuildCommDCBA baud=115200 parity=n data=8 stop=1",
                              "SetCommState", "SetupComm 50 50", "SetCommState"}));
@@ -151,22 +151,22 @@ TEST_F(PortLayer, ModeWritesARawDcbTwiceAroundTheQueueSizes) {
     EXPECT_EQ(dcb.fDtrControl, static_cast<DWORD>(DTR_CONTROL_DISABLE));
     EXPECT_EQ(dcb.fRtsControl, static_cast<DWORD>(RTS_CONTROL_DISABLE));
   }
-  serial::ClosePort(handle);
+  relay::serial::ClosePort(handle);
 }
 
 TEST_F(PortLayer, ModeThatDoesNotParseKeepsSpeedAndFramingButMakesTheLineRaw) {
-  const serial::PortHandle handle = OpenFake();
-  EXPECT_FALSE(serial::ApplyMode(handle, "fast,N,8,1"));
+  const relay::serial::PortHandle handle = OpenFake();
+  EXPECT_FALSE(relay::serial::ApplyMode(handle, "fast,N,8,1"));
   ASSERT_FALSE(port_.states_written.empty());
   EXPECT_EQ(port_.dcb.BaudRate, static_cast<DWORD>(CBR_9600));
   EXPECT_EQ(port_.dcb.ByteSize, 8);
   EXPECT_FALSE(port_.dcb.fOutX);
-  serial::ClosePort(handle);
+  relay::serial::ClosePort(handle);
 }
 
 TEST_F(PortLayer, ReadTimeoutIsTheOnlyTimeout) {
-  const serial::PortHandle handle = OpenFake();
-  EXPECT_TRUE(serial::ApplyReadTimeout(handle));
+  const relay::serial::PortHandle handle = OpenFake();
+  EXPECT_TRUE(relay::serial::ApplyReadTimeout(handle));
   ASSERT_EQ(port_.timeouts_written.size(), 1u);
   const COMMTIMEOUTS& t = port_.timeouts_written[0];
   EXPECT_EQ(t.ReadIntervalTimeout, 0u);
@@ -174,18 +174,18 @@ TEST_F(PortLayer, ReadTimeoutIsTheOnlyTimeout) {
   EXPECT_EQ(t.ReadTotalTimeoutConstant, 100u);
   EXPECT_EQ(t.WriteTotalTimeoutMultiplier, 0u);
   EXPECT_EQ(t.WriteTotalTimeoutConstant, 0u);
-  serial::ClosePort(handle);
+  relay::serial::ClosePort(handle);
 }
 
 // Everything read back as found, but DTR and RTS: written back enabled, they
 // would rise for the moment before the close.
 TEST_F(PortLayer, SettingsGoBackAsFoundWithTheModemLinesLeftInactive) {
-  const serial::PortHandle handle = OpenFake();
-  serial::SavedPortSettings saved;
-  ASSERT_TRUE(serial::SaveSettings(handle, saved));
-  serial::ApplyReadTimeout(handle);
-  serial::ApplyMode(handle, "115200,O,7,2");
-  ASSERT_TRUE(serial::RestoreSettings(handle, saved));
+  const relay::serial::PortHandle handle = OpenFake();
+  relay::serial::SavedPortSettings saved;
+  ASSERT_TRUE(relay::serial::SaveSettings(handle, saved));
+  relay::serial::ApplyReadTimeout(handle);
+  relay::serial::ApplyMode(handle, "115200,O,7,2");
+  ASSERT_TRUE(relay::serial::RestoreSettings(handle, saved));
   const COMMTIMEOUTS& t = port_.timeouts;
   EXPECT_EQ(std::vector<DWORD>({t.ReadIntervalTimeout, t.ReadTotalTimeoutMultiplier,
                                 t.ReadTotalTimeoutConstant, t.WriteTotalTimeoutMultiplier,
@@ -196,27 +196,27 @@ TEST_F(PortLayer, SettingsGoBackAsFoundWithTheModemLinesLeftInactive) {
   EXPECT_TRUE(port_.dcb.fOutX);
   EXPECT_EQ(port_.dcb.fDtrControl, static_cast<DWORD>(DTR_CONTROL_DISABLE));
   EXPECT_EQ(port_.dcb.fRtsControl, static_cast<DWORD>(RTS_CONTROL_DISABLE));
-  serial::ClosePort(handle);
+  relay::serial::ClosePort(handle);
 }
 
 TEST_F(PortLayer, SettingsThatCouldNotBeReadAreNotWrittenBack) {
-  const serial::PortHandle handle = OpenFake();
+  const relay::serial::PortHandle handle = OpenFake();
   port_.answers_comm_calls = false;
-  serial::SavedPortSettings saved;
-  EXPECT_FALSE(serial::SaveSettings(handle, saved));
+  relay::serial::SavedPortSettings saved;
+  EXPECT_FALSE(relay::serial::SaveSettings(handle, saved));
   port_.answers_comm_calls = true;
-  EXPECT_FALSE(serial::RestoreSettings(handle, saved));
+  EXPECT_FALSE(relay::serial::RestoreSettings(handle, saved));
   EXPECT_TRUE(port_.states_written.empty());
   EXPECT_TRUE(port_.timeouts_written.empty());
-  serial::ClosePort(handle);
+  relay::serial::ClosePort(handle);
 }
 
 TEST_F(PortLayer, ControlLinesAreClearedBothAsked) {
-  const serial::PortHandle handle = OpenFake();
-  EXPECT_TRUE(serial::HoldControlLinesInactive(handle));
+  const relay::serial::PortHandle handle = OpenFake();
+  EXPECT_TRUE(relay::serial::HoldControlLinesInactive(handle));
   EXPECT_EQ(port_.calls,
             (std::vector<std::string>{"EscapeCommFunction CLRDTR", "EscapeCommFunction CLRRTS"}));
-  serial::ClosePort(handle);
+  relay::serial::ClosePort(handle);
 }
 
 struct ReadCase {
@@ -229,16 +229,16 @@ struct ReadCase {
 // the rest; with nothing queued one byte is asked for, as the reader does.
 TEST_F(PortLayer, ReadAsksForWhatIsQueuedOrOneByte) {
   const ReadCase kCases[] = {{0, 1, 1}, {0, 64, 1}, {3, 64, 3}, {5, 2, 2}, {1, 1, 1}};
-  const serial::PortHandle handle = OpenFake();
+  const relay::serial::PortHandle handle = OpenFake();
   for (const ReadCase& read : kCases) {
     SCOPED_TRACE(testing::Message() << read.queued << " queued, " << read.count << " wanted");
     port_.queued = read.queued;
     port_.reads_asked.clear();
     std::vector<std::uint8_t> into(read.count);
-    serial::ReadPort(handle, into.data(), into.size());
+    relay::serial::ReadPort(handle, into.data(), into.size());
     EXPECT_EQ(port_.reads_asked, std::vector<DWORD>{read.asked});
   }
-  serial::ClosePort(handle);
+  relay::serial::ClosePort(handle);
 }
 
 struct GoneCase {
@@ -253,7 +253,7 @@ TEST_F(PortLayer, ReadTellsAGoneDeviceFromOtherFailures) {
       {ERROR_INVALID_HANDLE, 0, true},     {0, ERROR_ACCESS_DENIED, true},
       {ERROR_OPERATION_ABORTED, 0, false}, {0, ERROR_NOT_SUPPORTED, false},
   };
-  const serial::PortHandle handle = OpenFake();
+  const relay::serial::PortHandle handle = OpenFake();
   for (const GoneCase& read : kCases) {
     SCOPED_TRACE(testing::Message()
                  << "read " << read.read_error << ", status " << read.status_error);
@@ -261,20 +261,20 @@ TEST_F(PortLayer, ReadTellsAGoneDeviceFromOtherFailures) {
     port_.status_error = read.status_error;
     std::uint8_t byte = 0;
     bool gone = !read.gone;
-    EXPECT_EQ(serial::ReadPort(handle, &byte, 1, gone), 0u);
+    EXPECT_EQ(relay::serial::ReadPort(handle, &byte, 1, gone), 0u);
     EXPECT_EQ(gone, read.gone);
   }
-  serial::ClosePort(handle);
+  relay::serial::ClosePort(handle);
 }
 
 TEST_F(PortLayer, WriteSendsEverythingInAsManyCallsAsThePortTakes) {
-  const serial::PortHandle handle = OpenFake();
+  const relay::serial::PortHandle handle = OpenFake();
   port_.write_limit = 3;
-  EXPECT_TRUE(serial::WritePort(handle, "#R01#TST"));
+  EXPECT_TRUE(relay::serial::WritePort(handle, "#R01#TST"));
   EXPECT_EQ(port_.written, "#R01#TST");
   port_.write_limit = 0;
-  EXPECT_FALSE(serial::WritePort(handle, "#TST"));  // a port that takes nothing: no spin
-  serial::ClosePort(handle);
+  EXPECT_FALSE(relay::serial::WritePort(handle, "#TST"));  // a port that takes nothing: no spin
+  relay::serial::ClosePort(handle);
 }
 
 }  // namespace

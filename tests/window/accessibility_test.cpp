@@ -44,7 +44,7 @@ class Accessibility : public PanelFixture {
   }
 
   // The lamps and captions follow the relays on the next turn of the loop.
-  void LetTheWindowCatchUp() { test_support::PumpEventsFor(20ms); }
+  void LetTheWindowCatchUp() { relay::testing::PumpEventsFor(20ms); }
 };
 
 TEST_F(Accessibility, EveryControlHasAName) {
@@ -99,7 +99,7 @@ TEST_F(Accessibility, ABoardsReplyReachesTheReader) {
   OpenBoard();
   ASSERT_TRUE(form_->Connection().PortOpen());
   QTest::mouseClick(form_->RelayButton(1), Qt::LeftButton);
-  EXPECT_TRUE(test_support::PumpEventsUntil(
+  EXPECT_TRUE(relay::testing::PumpEventsUntil(
       [&] { return Description(form_->OnLamp(1)) == QStringLiteral("Relé 1: ligado"); }));
   EXPECT_TRUE(ShownToReader(form_->OnLamp(1)));
   EXPECT_EQ(Name(form_->RelayButton(1)), QStringLiteral("Desligar o Relé 1"));

@@ -34,8 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using test_support::PumpEventsFor;
-using test_support::PumpEventsUntil;
+using relay::testing::PumpEventsFor;
+using relay::testing::PumpEventsUntil;
 
 const QString kRecordText = QString::fromUtf8("Gravar tráfego em arquivo…");
 const QString kStopText = QString::fromUtf8("Parar gravação");
@@ -99,7 +99,7 @@ class ConsoleMenuTest : public PanelFixture {
   void OpenRawBoard() {
     fs::create_symlink(pty_.SlavePath(), Root() / "dev" / "ttyUSB0");
     ASSERT_NO_FATAL_FAILURE(SearchAndOpen());
-    ASSERT_EQ(test_support::ReadFromPort(pty_, 4, 2s), "#TST");
+    ASSERT_EQ(relay::testing::ReadFromPort(pty_, 4, 2s), "#TST");
   }
   // A simulated board, opened, its answer to the opening's status request in.
   void OpenSimulatedBoard() {
@@ -116,7 +116,7 @@ class ConsoleMenuTest : public PanelFixture {
   QString ConsoleText() const { return form_->Console()->PlainText(); }
   std::string Text() const { return ConsoleText().toStdString(); }
 
-  sim::PseudoTerminal pty_;
+  relay::sim::PseudoTerminal pty_;
   std::deque<std::optional<FileAnswer>> answers_;
   std::vector<FileQuestion> questions_;
 };
@@ -139,7 +139,7 @@ TEST_F(ConsoleMenuTest, ARightClickOffersWhatATextPaneOffers) {
 
 TEST_F(ConsoleMenuTest, CopySelectAllAndClear) {
   ASSERT_NO_FATAL_FAILURE(OpenRawBoard());
-  test_support::WriteToPort(pty_, "@R");
+  relay::testing::WriteToPort(pty_, "@R");
   ASSERT_TRUE(PumpEventsUntil([&] { return ConsoleText() == "#TST@R"; })) << Text();
 
   form_->Console()->SetSelection(1, 5);
@@ -155,7 +155,7 @@ TEST_F(ConsoleMenuTest, CopySelectAllAndClear) {
   // As "CLEAR RX": the console empties, a reply already begun still counts.
   MenuAction("Limpar")->trigger();
   EXPECT_EQ(ConsoleText(), "");
-  test_support::WriteToPort(pty_, "01");
+  relay::testing::WriteToPort(pty_, "01");
   EXPECT_TRUE(PumpEventsUntil([&] { return Shown() == "1000"; })) << Shown();
   EXPECT_EQ(ConsoleText(), "01");
 }
@@ -164,7 +164,7 @@ TEST_F(ConsoleMenuTest, CopySelectAllAndClear) {
 // pictures, and bytes beyond ASCII, through the whole byte path.
 TEST_F(ConsoleMenuTest, SavesTheLogPlainOrMarkedWithDirections) {
   ASSERT_NO_FATAL_FAILURE(OpenRawBoard());
-  test_support::WriteToPort(pty_, "@TS0\r\nOK\x01\x1B\x7F\x80\x81\xE9\xFF");
+  relay::testing::WriteToPort(pty_, "@TS0\r\nOK\x01\x1B\x7F\x80\x81\xE9\xFF");
   const QString received =
       QString::fromUtf16(u"@TS0\nOK\u2401\u241B\u2421\u20AC\uFFFD\u00E9\u00FF");
   ASSERT_TRUE(PumpEventsUntil([&] { return ConsoleText() == "#TST" + received; })) << Text();
@@ -225,13 +225,13 @@ TEST_F(ConsoleMenuTest, ASaveThatFailsKeepsTheOldFileAndSaysSoOnce) {
   EXPECT_TRUE(boxes.Shown()[0].text.contains(QString::fromUtf8("a pasta não existe")));
 
   // The disk fails before the new file is complete.
-  os::FileCalls calls = os::RealFileCalls();
+  relay::os::FileCalls calls = relay::os::RealFileCalls();
   calls.fsync = [](int) {
     errno = EIO;
     return -1;
   };
   {
-    os::ScopedFileCalls failing(calls);
+    relay::os::ScopedFileCalls failing(calls);
     Answer(log);
     form_->LogMenu().SaveAction()->trigger();
   }
@@ -271,7 +271,7 @@ TEST_F(ConsoleMenuTest, RecordsAFloodEveryByteInOrder) {
   EXPECT_EQ(ShownRecordAction()->text(), kStopText);
   MenuAction("Limpar")->trigger();
 
-  const sim::Flood flood = Board(0).StartFlood(40'000);
+  const relay::sim::Flood flood = Board(0).StartFlood(40'000);
   ASSERT_TRUE(PumpEventsUntil([&] { return ConsoleText().size() > 10'000; }));
   QTest::mouseClick(form_->StatusButton(), Qt::LeftButton);
   // The flood, the "#TST" echoed amid it, and the board's answer after it.
@@ -283,11 +283,11 @@ TEST_F(ConsoleMenuTest, RecordsAFloodEveryByteInOrder) {
   EXPECT_EQ(ShownRecordAction()->text(), kRecordText);
 
   std::string error;
-  const auto lines = test_support::ParseTrafficRecord(Contents(record), error);
+  const auto lines = relay::testing::ParseTrafficRecord(Contents(record), error);
   EXPECT_EQ(error, "");
   const std::string answer = ConsoleText().right(4).toStdString();
-  EXPECT_EQ(test_support::BytesOf(lines, "RX"), flood.bytes + answer);
-  EXPECT_EQ(test_support::BytesOf(lines, "TX"), "#TST");
+  EXPECT_EQ(relay::testing::BytesOf(lines, "RX"), flood.bytes + answer);
+  EXPECT_EQ(relay::testing::BytesOf(lines, "TX"), "#TST");
   for (std::size_t i = 1; i < lines.size(); ++i)
     ASSERT_LE(lines[i - 1].time, lines[i].time) << "line " << i;
 }
@@ -295,27 +295,27 @@ TEST_F(ConsoleMenuTest, RecordsAFloodEveryByteInOrder) {
 TEST_F(ConsoleMenuTest, ClosingThePortOrTheWindowEndsTheRecordingComplete) {
   ASSERT_NO_FATAL_FAILURE(OpenRawBoard());
   StartRecording(Root() / "first.txt");
-  test_support::WriteToPort(pty_, "@R01");
+  relay::testing::WriteToPort(pty_, "@R01");
   ASSERT_TRUE(PumpEventsUntil([&] { return ConsoleText().endsWith("@R01"); }));
   QTest::mouseClick(form_->CloseButton(), Qt::LeftButton);
   EXPECT_FALSE(form_->Recording().Active());
   std::string error;
-  auto lines = test_support::ParseTrafficRecord(Contents(Root() / "first.txt"), error);
+  auto lines = relay::testing::ParseTrafficRecord(Contents(Root() / "first.txt"), error);
   EXPECT_EQ(error, "");
-  EXPECT_EQ(test_support::BytesOf(lines, "RX"), "@R01");
-  EXPECT_EQ(test_support::BytesOf(lines, "TX"), "");
+  EXPECT_EQ(relay::testing::BytesOf(lines, "RX"), "@R01");
+  EXPECT_EQ(relay::testing::BytesOf(lines, "TX"), "");
   EXPECT_FALSE(ShownRecordAction()->isEnabled()) << "no port is open";
 
   QTest::mouseClick(form_->OpenButton(), Qt::LeftButton);
-  ASSERT_EQ(test_support::ReadFromPort(pty_, 4, 2s), "#TST");
+  ASSERT_EQ(relay::testing::ReadFromPort(pty_, 4, 2s), "#TST");
   EXPECT_FALSE(form_->Recording().Active()) << "a reopened port does not record by itself";
   StartRecording(Root() / "second.txt");
   QTest::mouseClick(form_->AllOnButton(), Qt::LeftButton);
   form_->close();
   EXPECT_FALSE(form_->Recording().Active());
-  lines = test_support::ParseTrafficRecord(Contents(Root() / "second.txt"), error);
+  lines = relay::testing::ParseTrafficRecord(Contents(Root() / "second.txt"), error);
   EXPECT_EQ(error, "");
-  EXPECT_EQ(test_support::BytesOf(lines, "TX"), "#TX1");
+  EXPECT_EQ(relay::testing::BytesOf(lines, "TX"), "#TX1");
 }
 
 TEST_F(ConsoleMenuTest, AWriteFailureMidRecordingIsShownOnceAndEndsIt) {

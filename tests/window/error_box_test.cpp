@@ -36,14 +36,14 @@ class FailingProbe : public ::testing::Test {
   }
 
   std::unique_ptr<TForm1> MakeForm(std::function<void()> failure) {
-    auto form =
-        std::make_unique<TForm1>(serial::DiscoveryPlaces{root_.filePath("dev").toStdString(),
-                                                         root_.filePath("ports").toStdString()},
-                                 [failure = std::move(failure), this](const std::string&) {
-                                   ++probes_;
-                                   failure();
-                                   return false;
-                                 });
+    auto form = std::make_unique<TForm1>(
+        relay::serial::DiscoveryPlaces{root_.filePath("dev").toStdString(),
+                                       root_.filePath("ports").toStdString()},
+        [failure = std::move(failure), this](const std::string&) {
+          ++probes_;
+          failure();
+          return false;
+        });
     form->show();
     QApplication::processEvents();
     return form;

@@ -22,10 +22,10 @@ using namespace relay::window;
 namespace {
 
 using namespace std::chrono_literals;
-using test_support::PostClick;
-using test_support::PumpEventsFor;
-using test_support::PumpEventsUntil;
-using test_support::SameSettings;
+using relay::testing::PostClick;
+using relay::testing::PumpEventsFor;
+using relay::testing::PumpEventsUntil;
+using relay::testing::SameSettings;
 
 const QRgb kPurple = relay::ConsoleSent.rgb;
 const QRgb kGreen = relay::ConsoleReceived.rgb;
@@ -120,7 +120,7 @@ TEST_F(PanelBehaviour, AllOnAndAllOff) {
 
 // A board unplugged while its port is open, and plugged back, as on a bench.
 TEST_F(PanelBehaviour, AnUnpluggedBoardIsWaitedForAndOpenedAgainByItself) {
-  sim::PluggableBoard board({}, {Root() / "ports", "board", std::nullopt});
+  relay::sim::PluggableBoard board({}, {Root() / "ports", "board", std::nullopt});
   ASSERT_NO_FATAL_FAILURE(SearchAndOpen());
   QTest::mouseClick(form_->AllOnButton(), Qt::LeftButton);
   ASSERT_TRUE(PumpEventsUntil([&] { return Shown() == "1111"; }));
@@ -131,7 +131,7 @@ TEST_F(PanelBehaviour, AnUnpluggedBoardIsWaitedForAndOpenedAgainByItself) {
   EXPECT_FALSE(form_->OpenButton()->isEnabled());
   QTest::mouseClick(form_->RelayButton(0), Qt::LeftButton);
   EXPECT_TRUE(ConsoleText().endsWith("#R00"));  // echoed, though nothing can be written
-  EXPECT_LT(test_support::CpuShareWhileSleeping(500ms), 0.10);
+  EXPECT_LT(relay::testing::CpuShareWhileSleeping(500ms), 0.10);
 
   // Back with its relays off, as after a loss of power: asked without a click.
   board.Replug();
@@ -313,7 +313,7 @@ class NestedClicks : public PanelFixture {
     // A form whose probes let the test queue a click while the search probes.
     form_ = std::make_unique<TForm1>(PlacesForTest(), [this](const std::string& device) {
       if (on_probe_) std::exchange(on_probe_, nullptr)();
-      return serial::CanOpenExclusive(device);
+      return relay::serial::CanOpenExclusive(device);
     });
     form_->show();
     QApplication::processEvents();

@@ -39,25 +39,25 @@ void PanelFixture::TearDown() {
   fs::remove_all(root_);
 }
 
-std::string PanelFixture::AddBoard(const std::string& name, sim::BoardOptions options) {
-  boards_.push_back(std::make_unique<sim::SimulatedBoard>(options));
+std::string PanelFixture::AddBoard(const std::string& name, relay::sim::BoardOptions options) {
+  boards_.push_back(std::make_unique<relay::sim::SimulatedBoard>(options));
   const fs::path link = places_.device_dir / name;
   fs::create_symlink(boards_.back()->SlavePath(), link);
   return link.string();
 }
 
 std::string PanelFixture::AddUsbBoard(const std::string& name,
-                                      const test_support::UsbIdentity& identity) {
+                                      const relay::testing::UsbIdentity& identity) {
   const std::string link = AddBoard(name);
-  test_support::AddTty(places_.sysfs_dir, boards_.back()->SlavePath(), name,
-                       test_support::TtyLayout::kUsbSerial, identity);
+  relay::testing::AddTty(places_.sysfs_dir, boards_.back()->SlavePath(), name,
+                         relay::testing::TtyLayout::kUsbSerial, identity);
   return link;
 }
 
 void PanelFixture::PublishBoard(const std::string& name) {
-  boards_.push_back(std::make_unique<sim::SimulatedBoard>());
-  published_.push_back(std::make_unique<sim::PublishedPort>(places_.published_dir, name,
-                                                            boards_.back()->SlavePath()));
+  boards_.push_back(std::make_unique<relay::sim::SimulatedBoard>());
+  published_.push_back(std::make_unique<relay::sim::PublishedPort>(places_.published_dir, name,
+                                                                   boards_.back()->SlavePath()));
 }
 
 std::string PanelFixture::DevicePath(const std::string& name) const {
@@ -71,7 +71,7 @@ void PanelFixture::SearchAndOpen() {
   ASSERT_TRUE(form_->Connection().PortOpen());
 }
 
-void PanelFixture::OpenBoard(const std::string& name, sim::BoardOptions options) {
+void PanelFixture::OpenBoard(const std::string& name, relay::sim::BoardOptions options) {
   AddBoard(name, options);
   SearchAndOpen();
 }
@@ -89,12 +89,12 @@ void PanelFixture::TypeInto(QComboBox* list, const QString& text) {
 void PanelFixture::PickItem(QComboBox* list, int index) {
   list->showPopup();
   QAbstractItemView* view = list->view();
-  ASSERT_TRUE(test_support::PumpEventsUntil([&] { return view->isVisible(); }));
+  ASSERT_TRUE(relay::testing::PumpEventsUntil([&] { return view->isVisible(); }));
   QTest::keyClick(view, Qt::Key_Home);
   for (int i = 0; i < index; ++i) QTest::keyClick(view, Qt::Key_Down);
   ASSERT_EQ(view->currentIndex().row(), index);
   QTest::keyClick(view, Qt::Key_Return);
-  ASSERT_TRUE(test_support::PumpEventsUntil([&] { return !view->isVisible(); }));
+  ASSERT_TRUE(relay::testing::PumpEventsUntil([&] { return !view->isVisible(); }));
   ASSERT_EQ(list->currentIndex(), index);
 }
 
@@ -102,8 +102,8 @@ std::string PanelFixture::Shown() const {
   std::string shown;
   for (int r = 0; r < relay::kRelayCount; ++r)
     shown +=
-        test_support::ShownRelay(form_->RelayButton(r)->text().toStdString(),
-                                 form_->OnLamp(r)->isVisible(), form_->OffLamp(r)->isVisible());
+        relay::testing::ShownRelay(form_->RelayButton(r)->text().toStdString(),
+                                   form_->OnLamp(r)->isVisible(), form_->OffLamp(r)->isVisible());
   return shown;
 }
 

@@ -25,10 +25,10 @@ class PanelFixture : public ::testing::Test {
   void TearDown() override;
 
   // Starts a board and links it into the device folder as `name`; returns the link's path.
-  std::string AddBoard(const std::string& name, sim::BoardOptions options = {});
+  std::string AddBoard(const std::string& name, relay::sim::BoardOptions options = {});
   // The same, and the test's device tree says it is the USB adapter `identity`.
-  std::string AddUsbBoard(const std::string& name, const test_support::UsbIdentity& identity);
-  sim::SimulatedBoard& Board(std::size_t i) { return *boards_.at(i); }
+  std::string AddUsbBoard(const std::string& name, const relay::testing::UsbIdentity& identity);
+  relay::sim::SimulatedBoard& Board(std::size_t i) { return *boards_.at(i); }
   // Starts a board and publishes it as `name`, as relay-board-sim does.
   void PublishBoard(const std::string& name);
   std::string DevicePath(const std::string& name) const;
@@ -38,13 +38,13 @@ class PanelFixture : public ::testing::Test {
   // Fails the test unless the port opens; wrap in ASSERT_NO_FATAL_FAILURE.
   void SearchAndOpen();
   // Links in a board as AddBoard does, then searches and opens it.
-  void OpenBoard(const std::string& name = "ttyUSB0", sim::BoardOptions options = {});
+  void OpenBoard(const std::string& name = "ttyUSB0", relay::sim::BoardOptions options = {});
   // Types `text` over what a list's edit field shows, as the operator does.
   static void TypeInto(QComboBox* list, const QString& text);
   // Picks item `index` of a list from its drop-down, with the keys.
   static void PickItem(QComboBox* list, int index);
   std::filesystem::path Root() const { return root_; }
-  const serial::DiscoveryPlaces& PlacesForTest() const { return places_; }
+  const relay::serial::DiscoveryPlaces& PlacesForTest() const { return places_; }
 
   // The shown relays, "1" for on, relay 0 first; "?" where caption and lamps disagree.
   std::string Shown() const;
@@ -56,7 +56,7 @@ class PanelFixture : public ::testing::Test {
 
  private:
   std::filesystem::path root_;
-  serial::DiscoveryPlaces places_;
-  std::vector<std::unique_ptr<sim::SimulatedBoard>> boards_;
-  std::vector<std::unique_ptr<sim::PublishedPort>> published_;
+  relay::serial::DiscoveryPlaces places_;
+  std::vector<std::unique_ptr<relay::sim::SimulatedBoard>> boards_;
+  std::vector<std::unique_ptr<relay::sim::PublishedPort>> published_;
 };

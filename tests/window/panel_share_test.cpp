@@ -32,9 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using test_support::ChildProcess;
-using test_support::PostClick;
-using test_support::PumpEventsUntil;
+using relay::testing::ChildProcess;
+using relay::testing::PostClick;
+using relay::testing::PumpEventsUntil;
 
 constexpr auto kWait = 10s;  // bounds every wait; never reached when all is well
 const QRgb kPurple = relay::ConsoleSent.rgb;
@@ -235,7 +235,7 @@ TEST_F(PanelShare, MisbehavingCallersAreDroppedAndClicksStillGoOut) {
 }
 
 TEST_F(PanelShare, WhileTheBoardIsUnpluggedACommandSaysSo) {
-  sim::PluggableBoard board({}, {Root() / "ports", "board", std::nullopt});
+  relay::sim::PluggableBoard board({}, {Root() / "ports", "board", std::nullopt});
   ASSERT_NO_FATAL_FAILURE(SearchAndOpen());
   const std::string port = (Root() / "ports" / "board").string();
   board.Unplug();

@@ -17,11 +17,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using port_list::DropDownLine;
-using test_support::PumpEventsUntil;
+using relay::testing::PumpEventsUntil;
 
 const QString kDash = QStringLiteral(" \u2014 ");
 const QString kEllipsis = QStringLiteral("\u2026");
-const test_support::UsbIdentity kFtdi = {"FTDI", "FT232R USB UART", "A50285BI"};
+const relay::testing::UsbIdentity kFtdi = {"FTDI", "FT232R USB UART", "A50285BI"};
 
 class PortList : public PanelFixture {
  protected:

@@ -16,7 +16,7 @@ using namespace relay::window;
 
 namespace {
 
-using test_support::PumpEventsUntil;
+using relay::testing::PumpEventsUntil;
 
 // The bound only stops a hang: on a busy machine, or built for the
 // sanitizers, twenty thousand hand-offs can take many seconds.
@@ -87,19 +87,19 @@ TEST(QtHandOff, PendingStepsRunWithoutTheEventLoop) {
 // The reader and the hand-off together, as the panel runs them: a burst read
 // without waiting, turns handed over through memory, sleepers woken.
 TEST(QtHandOff, AFloodFromAReaderArrivesWholeInOrderAndClosingStopsIt) {
-  sim::SimulatedBoard board;
-  serial::PortSelection selection{board.SlavePath(), "115200"};
+  relay::sim::SimulatedBoard board;
+  relay::serial::PortSelection selection{board.SlavePath(), "115200"};
   QtHandOff hand_off;
   const std::thread::id window = std::this_thread::get_id();
   std::string shown;
   std::atomic<bool> all_on_window{true};
-  serial::PortConnection connection(selection, hand_off, [&](std::uint8_t byte) {
+  relay::serial::PortConnection connection(selection, hand_off, [&](std::uint8_t byte) {
     if (std::this_thread::get_id() != window) all_on_window = false;
     shown.push_back(static_cast<char>(byte));
   });
   ASSERT_TRUE(connection.Connect());
 
-  const sim::Flood flood = board.StartFlood(64 * 1024);
+  const relay::sim::Flood flood = board.StartFlood(64 * 1024);
   EXPECT_TRUE(PumpEventsUntil([&] { return shown.size() >= flood.bytes.size(); }, kHangLimit));
   EXPECT_TRUE(shown == flood.bytes);
   EXPECT_TRUE(all_on_window);
@@ -110,7 +110,7 @@ TEST(QtHandOff, AFloodFromAReaderArrivesWholeInOrderAndClosingStopsIt) {
   EXPECT_TRUE(PumpEventsUntil([&] { return shown.size() > before + 1000; }, kHangLimit));
   connection.Disconnect();
   const std::size_t at_close = shown.size();
-  test_support::PumpEventsFor(std::chrono::milliseconds(100));
+  relay::testing::PumpEventsFor(std::chrono::milliseconds(100));
   EXPECT_EQ(shown.size(), at_close);
 }
 

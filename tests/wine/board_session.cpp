@@ -11,16 +11,16 @@
 #include <system_error>
 #include <thread>
 
-namespace wine_board {
+namespace relay::testing {
 
 namespace {
 
 constexpr auto kPollStep = std::chrono::milliseconds(10);
 
-os::UniqueFd OpenWatcher(const std::string& path) {
+relay::os::UniqueFd OpenWatcher(const std::string& path) {
   // Never read: it only asks how much waits unread, so it takes no byte
   // from the program under test.
-  os::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  relay::os::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.Valid()) throw std::system_error(errno, std::generic_category(), "open " + path);
   return fd;
 }
@@ -53,7 +53,7 @@ long CpuTicksOf(pid_t pid) {
 
 }  // namespace
 
-BoardSession::BoardSession(sim::SimulatedBoard& board)
+BoardSession::BoardSession(relay::sim::SimulatedBoard& board)
     : board_(board), slave_(OpenWatcher(board.SlavePath())) {}
 
 std::string BoardSession::Answer(const std::string& line) {
@@ -160,4 +160,4 @@ std::vector<long> CpuTicks(const std::vector<pid_t>& pids) {
   return ticks;
 }
 
-}  // namespace wine_board
+}  // namespace relay::testing

@@ -10,14 +10,14 @@
 #include "os/posix/unique_fd.h"
 #include "sim/simulated_board.h"
 
-namespace wine_board {
+namespace relay::testing {
 
 // The commands wine_board answers (see wine_board.cpp), over one simulated
 // board. Our own descriptor of the board's terminal tells how many bytes
 // wait unread there, which is how a flood is known to be read whole.
 class BoardSession {
  public:
-  explicit BoardSession(sim::SimulatedBoard& board);
+  explicit BoardSession(relay::sim::SimulatedBoard& board);
 
   // One command line in, one answer line out.
   std::string Answer(const std::string& line);
@@ -31,8 +31,8 @@ class BoardSession {
   std::string CpuSince(const std::vector<long>& ticks) const;
   int QueuedBytes() const;
 
-  sim::SimulatedBoard& board_;
-  os::UniqueFd slave_;
+  relay::sim::SimulatedBoard& board_;
+  relay::os::UniqueFd slave_;
   std::size_t matched_ = 0;  // received bytes consumed by earlier matches
   Clock::time_point flood_start_{};
   // The program under test first, then the processes it works through.
@@ -47,4 +47,4 @@ std::string Escaped(const std::string& bytes);
 // that is gone.
 std::vector<long> CpuTicks(const std::vector<pid_t>& pids);
 
-}  // namespace wine_board
+}  // namespace relay::testing

@@ -29,16 +29,16 @@
 #include "tests/wine/board_session.h"
 
 int main(int argc, char** argv) {
-  sim::BoardOptions options;
+  relay::sim::BoardOptions options;
   if (argc == 3 && std::string(argv[1]) == "--state") {
-    options.initial_mask = static_cast<sim::RelayMask>(std::stoul(argv[2]) & 15U);
+    options.initial_mask = static_cast<relay::sim::RelayMask>(std::stoul(argv[2]) & 15U);
   } else if (argc != 1) {
     std::cerr << "usage: wine_board [--state MASK]\n";
     return 2;
   }
   try {
-    sim::SimulatedBoard board(options);
-    wine_board::BoardSession session(board);
+    relay::sim::SimulatedBoard board(options);
+    relay::testing::BoardSession session(board);
     std::cout << board.SlavePath() << std::endl;
     std::string line;
     while (std::getline(std::cin, line) && line != "quit") {

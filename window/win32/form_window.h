@@ -76,7 +76,7 @@ class FormWindow : public panel::FormView {
   void ClearConsole() override { console_->Clear(); }
   std::vector<panel::ConsoleRun> ConsoleRuns() const override { return console_->Runs(); }
   std::array<RelaySlot*, kRelayCount> RelaySlots() override;
-  serial::HandOff& HandOff() override { return hand_off_; }
+  relay::serial::HandOff& HandOff() override { return hand_off_; }
   void ShowError(const std::string& text) override;
   std::string HomeFolder() const override;
   std::optional<panel::FileAnswer> AskForFile(const panel::FileQuestion& question) override;

@@ -29,7 +29,7 @@ namespace relay::win32 {
 // its echoes in. Posted messages come before input in the queue, so a batch
 // that leaves a step waiting while input waits resumes on a timer, which comes
 // after it. Nothing spins or waits while no bytes arrive.
-class Win32HandOff : public serial::HandOff {
+class Win32HandOff : public relay::serial::HandOff {
  public:
   static constexpr UINT kWakeMessage = WM_APP + 0x52;
   static constexpr UINT_PTR kResumeTimer = 0x5248;
