@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The panel's start-up beside an empty Qt Widgets window of the same size and
+# caption, both on one virtual X display (Xvfb, no window manager), in
+# interleaved rounds: the time from exec to the first mapped window, and the
+# memory each keeps once it has idled.
+#
+#   bench/startup/bench-startup.sh [ROUNDS [IDLE_SECONDS]]   (5 and 5)
+#
+# Uses build/ (scripts/build.sh). The panel searches nothing at start; its
+# device folder points at an empty one all the same.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+rounds=${1:-5}
+idle=${2:-5}
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR=$work/run RELAY_PANEL_DEVICE_DIR=$work/dev
+mkdir -m 700 "$XDG_RUNTIME_DIR" "$RELAY_PANEL_DEVICE_DIR"
+xvfb_pid=""
+cleanup() {
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 800x420x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=""
+read -r -t 10 -u "$display_fd" display || true
+if [ -z "$display" ]; then
+  echo "bench-startup: Xvfb did not start:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=:$display QT_QPA_PLATFORM=xcb
+
+measure() { build/bench/startup/bench_first_map "$idle" "$@"; }
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# A first start of each, not counted: the page cache and the font cache.
+measure build/bench/startup/bench_empty_window >/dev/null
+measure build/app/relay-panel >/dev/null
+: >"$work/empty" && : >"$work/panel"
+for round in $(seq "$rounds"); do
+  measure build/bench/startup/bench_empty_window >>"$work/empty"
+  measure build/app/relay-panel >>"$work/panel"
+  echo "round $round: empty $(tail -1 "$work/empty"), panel $(tail -1 "$work/panel") (s RSS-KiB PSS-KiB)"
+done
+empty_s=$(cut -d' ' -f1 "$work/empty" | median)
+panel_s=$(cut -d' ' -f1 "$work/panel" | median)
+empty_kib=$(cut -d' ' -f3 "$work/empty" | median)
+panel_kib=$(cut -d' ' -f3 "$work/panel" | median)
+awk -v es="$empty_s" -v ps="$panel_s" -v ek="$empty_kib" -v pk="$panel_kib" 'BEGIN {
+  printf "first mapped window (median): panel %.4f s, empty window %.4f s = %.2f x\n", ps, es, ps / es
+  printf "memory after idling (median PSS): panel %.1f MiB, empty window %.1f MiB = %+.1f MiB\n",
+    pk / 1024, ek / 1024, (pk - ek) / 1024
+}'
