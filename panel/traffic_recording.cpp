@@ -44,7 +44,7 @@ std::string TrafficRecording::Start(const std::string& path) {
       if (alive.lock()) WriterFailed(recording, path, failure);
     });
   };
-  recorder_ = std::make_unique<relay::serial::TrafficRecorder>(std::move(file), post_failure);
+  recorder_ = std::make_unique<TrafficRecorder>(std::move(file), post_failure);
   path_ = path;
   return {};
 }

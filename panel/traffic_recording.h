@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "serial/traffic_recorder.h"
+#include "panel/traffic_recorder.h"
 
 namespace relay::panel {
 
@@ -40,10 +40,10 @@ class TrafficRecording {
 
   // Once per received byte: a check and an append to memory.
   void Received(std::uint8_t byte) {
-    if (recorder_) recorder_->Record(relay::serial::Direction::kReceived, byte);
+    if (recorder_) recorder_->Record(relay::Direction::kReceived, byte);
   }
   void Sent(std::string_view bytes) {
-    if (recorder_) recorder_->Record(relay::serial::Direction::kSent, bytes);
+    if (recorder_) recorder_->Record(relay::Direction::kSent, bytes);
   }
 
  private:
@@ -51,7 +51,7 @@ class TrafficRecording {
 
   const Post post_;
   const std::function<void(const std::string&)> show_failure_;
-  std::unique_ptr<relay::serial::TrafficRecorder> recorder_;
+  std::unique_ptr<TrafficRecorder> recorder_;
   std::string path_;
   std::uint64_t recording_ = 0;  // which recording a failure belongs to
   // Whether this object still exists, for a failure message on its way.

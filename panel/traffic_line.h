@@ -7,9 +7,7 @@
 
 #include "protocol/direction.h"
 
-namespace relay::serial {
-
-using relay::Direction;
+namespace relay::panel {
 
 // Appends one line of the traffic record, line break included:
 //
@@ -22,4 +20,4 @@ void AppendTrafficLine(std::string& out, Direction direction,
                        std::chrono::system_clock::time_point first_byte,
                        std::span<const std::uint8_t> bytes);
 
-}  // namespace relay::serial
+}  // namespace relay::panel

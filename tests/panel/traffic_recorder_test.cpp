@@ -1,7 +1,7 @@
 // The traffic recorder with a file and a clock of the test's own, so that
 // bursts and failures come exactly where the test puts them; and once with
 // real files, for every byte in order and for a device that is full.
-#include "serial/traffic_recorder.h"
+#include "panel/traffic_recorder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -22,7 +22,7 @@
 
 #include "tests/support/traffic_record.h"
 
-namespace relay::serial {
+namespace relay::panel {
 using relay::os::CreateOutputFile;
 using relay::os::OutputFile;
 namespace {
@@ -307,4 +307,4 @@ TEST(TrafficRecorderOnDisk, AFullDeviceIsToldOnce) {
 }
 
 }  // namespace
-}  // namespace relay::serial
+}  // namespace relay::panel

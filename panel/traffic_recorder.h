@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "os/output_file.h"
-#include "serial/traffic_line.h"
+#include "panel/traffic_line.h"
 
-namespace relay::serial {
+namespace relay::panel {
 
 // Writes every byte the panel sends and receives to a file as it happens, one
 // line per burst (AppendTrafficLine gives a line's form).
@@ -127,4 +127,4 @@ class TrafficRecorder {
   std::thread writer_;  // last: starts once everything above exists
 };
 
-}  // namespace relay::serial
+}  // namespace relay::panel

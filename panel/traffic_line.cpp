@@ -1,8 +1,8 @@
-#include "serial/traffic_line.h"
+#include "panel/traffic_line.h"
 
 #include <cstdio>
 
-namespace relay::serial {
+namespace relay::panel {
 namespace {
 
 void AppendUtcTime(std::string& out, std::chrono::system_clock::time_point time) {
@@ -39,4 +39,4 @@ void AppendTrafficLine(std::string& out, Direction direction,
   out += '\n';
 }
 
-}  // namespace relay::serial
+}  // namespace relay::panel

@@ -1,4 +1,4 @@
-#include "serial/traffic_line.h"
+#include "panel/traffic_line.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace relay::serial {
+namespace relay::panel {
 namespace {
 
 using namespace std::chrono;
@@ -51,4 +51,4 @@ TEST(TrafficLine, TimeDirectionHexAndPrintableForm) {
 }
 
 }  // namespace
-}  // namespace relay::serial
+}  // namespace relay::panel

@@ -1,10 +1,10 @@
-#include "serial/traffic_recorder.h"
+#include "panel/traffic_recorder.h"
 
 #include <exception>
 #include <span>
 #include <utility>
 
-namespace relay::serial {
+namespace relay::panel {
 namespace {
 
 using std::chrono::steady_clock;
@@ -182,4 +182,4 @@ void TrafficRecorder::Fail(std::error_code failure) {
   if (tell && on_failure_) on_failure_(failure);
 }
 
-}  // namespace relay::serial
+}  // namespace relay::panel
