@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "os/sleep.h"
 #include "relayctl/discard_input.h"
 #include "serial/last_resort_release.h"
 #include "serial/line_setup.h"
@@ -44,7 +45,7 @@ std::size_t BoardLine::Receive(std::span<std::uint8_t> into) {
   if (got > 0) return got;
   const auto waited = std::chrono::steady_clock::now() - started;
   if (waited < relay::serial::kReadTotalTimeout)
-    relay::serial::SleepFor(
+    relay::os::SleepFor(
         std::chrono::ceil<std::chrono::milliseconds>(relay::serial::kReadTotalTimeout - waited));
   return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "serial/serial_port.h"
+#include "os/sleep.h"
 
 namespace relay::relayctl {
 namespace {
@@ -25,7 +25,7 @@ std::error_code RetryWhileBusy(const std::function<std::error_code()>& attempt,
     if (!IsBusy(why) || stop()) return why;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return why;
-    relay::serial::SleepFor(std::min({pause, left}));
+    relay::os::SleepFor(std::min({pause, left}));
     pause = std::min(pause * 2, kLongestPause);
   }
 }

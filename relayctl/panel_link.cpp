@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "serial/serial_port.h"
+#include "os/sleep.h"
 
 namespace relay::relayctl {
 namespace {
@@ -72,7 +72,7 @@ bool PanelLink::WaitForTurn() {
 std::size_t PanelLink::Receive(std::span<std::uint8_t> into) {
   if (!pending_.empty()) return TakePending(into);
   if (!client_) {
-    relay::serial::SleepFor(kSlice);
+    relay::os::SleepFor(kSlice);
     return 0;
   }
   const std::optional<PanelMessage> message = client_->Next(kSlice);

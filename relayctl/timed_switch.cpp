@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "os/sleep.h"
 #include "protocol/command_set.h"
-#include "serial/serial_port.h"
 
 namespace relay::relayctl {
 namespace {
@@ -43,7 +43,7 @@ bool Hold(std::chrono::milliseconds hold, const StopRequested& stop) {
   while (!stop()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
     if (left.count() <= 0) return true;
-    relay::serial::SleepFor(std::min(left, kHoldSlice));
+    relay::os::SleepFor(std::min(left, kHoldSlice));
   }
   return false;
 }

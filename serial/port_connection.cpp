@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "os/folder_watch.h"
+#include "os/sleep.h"
 #include "serial/last_resort_release.h"
 #include "serial/line_setup.h"
 
@@ -78,7 +79,7 @@ bool PortConnection::Disconnect() {
   if (!port_open_ || closing_) return false;
   ScopedFlag closing(closing_);
   if (reader_) reader_->RequestStop();
-  SleepFor(kCloseGrace);
+  relay::os::SleepFor(kCloseGrace);
   // Handlers queued meanwhile run nested, here. Should one throw, the port is
   // closed all the same before the exception goes on to the window.
   std::exception_ptr nested_failure;
@@ -97,7 +98,7 @@ void PortConnection::ReleaseOnExit() {
   if (reader_) reader_->RequestStop();
   if (!port_open_ && !reader_) return;
   ScopedFlag closing(closing_);
-  SleepFor(kExitGrace);
+  relay::os::SleepFor(kExitGrace);
   StopReaderAndWait();
   RestoreAndClose();
 }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "os/sleep.h"
+
 namespace relay::serial {
 
 TRead::TRead(const std::atomic<PortHandle>& port, HandOff& hand_off, ShowReceived show_received,
@@ -25,7 +27,7 @@ bool TRead::WaitFinished(std::chrono::milliseconds limit) {
 }
 
 void TRead::Execute() {
-  SleepFor(std::chrono::milliseconds(0));
+  relay::os::SleepFor(std::chrono::milliseconds(0));
   Outcome last = Outcome::kNothing;
   while (!stop_requested_.load()) {
     last = ReadOnce(last == Outcome::kByte);
@@ -33,7 +35,7 @@ void TRead::Execute() {
     // After a byte the reader has just waited for the window's thread to show
     // it, so it has given up the processor already; yielding once more would
     // only add a system call to every byte of a burst.
-    if (last == Outcome::kNothing) SleepFor(std::chrono::milliseconds(0));
+    if (last == Outcome::kNothing) relay::os::SleepFor(std::chrono::milliseconds(0));
   }
   MarkFinished();
 }
@@ -56,7 +58,7 @@ TRead::Outcome TRead::ReadOnce(bool in_burst) {
   // working port with nothing to say would have.
   const auto waited = std::chrono::steady_clock::now() - started;
   if (waited < kReadTotalTimeout)
-    SleepFor(std::chrono::ceil<std::chrono::milliseconds>(kReadTotalTimeout - waited));
+    relay::os::SleepFor(std::chrono::ceil<std::chrono::milliseconds>(kReadTotalTimeout - waited));
   return Outcome::kNothing;
 }
 

@@ -107,7 +107,4 @@ bool WritePort(PortHandle port, std::string_view bytes);
 // far less than a line with any room takes.
 bool LineTakesBytesNow(PortHandle port);
 
-// Sleeps the calling thread; zero gives up the rest of its time slice.
-void SleepFor(std::chrono::milliseconds duration);
-
 }  // namespace relay::serial

@@ -16,7 +16,6 @@
 
 #include <cerrno>
 #include <system_error>
-#include <thread>
 
 #include "os/posix/retry_on_interrupt.h"
 #include "serial/mode_text.h"
@@ -336,13 +335,6 @@ bool LineTakesBytesNow(PortHandle port) {
   pollfd watched{Fd(port), POLLOUT, 0};
   return RetryOnInterrupt([&] { return Sys().poll(&watched, 1, 0); }) > 0 &&
          (watched.revents & POLLOUT) != 0;
-}
-
-void SleepFor(std::chrono::milliseconds duration) {
-  if (duration.count() <= 0)
-    std::this_thread::yield();
-  else
-    std::this_thread::sleep_for(duration);
 }
 
 }  // namespace relay::serial

@@ -259,8 +259,4 @@ bool LineTakesBytesNow(PortHandle port) {
   return !held && status.cbOutQue < kQueueSize;
 }
 
-void SleepFor(std::chrono::milliseconds duration) {
-  ::Sleep(static_cast<DWORD>(std::max<std::chrono::milliseconds::rep>(duration.count(), 0)));
-}
-
 }  // namespace relay::serial
