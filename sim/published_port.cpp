@@ -10,6 +10,7 @@
 
 #include "os/posix/retry_on_interrupt.h"
 #include "os/posix/unique_fd.h"
+#include "os/runtime_folder.h"
 #include "serial/published_ports.h"
 
 namespace relay::sim {
@@ -87,7 +88,7 @@ PublishedPort::PublishedPort(const fs::path& folder, const std::string& name,
   if (!relay::serial::IsPublishableName(name)) {
     throw std::runtime_error("cannot publish as '" + name + "': not a plain file name");
   }
-  relay::serial::EnsurePrivatePublishedDir(folder_);
+  relay::os::EnsurePrivateRuntimeFolder(folder_);
   FolderLock lock(folder_);
   RemoveLeftOvers(folder_);
   Publish(device);

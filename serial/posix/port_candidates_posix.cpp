@@ -7,6 +7,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "os/runtime_folder.h"
 #include "serial/port_discovery.h"
 #include "serial/published_ports.h"
 
@@ -76,7 +77,7 @@ void AddDevices(const fs::path& dir, std::vector<Candidate>& out) {
 void AddPublished(const fs::path& dir, std::vector<Candidate>& out) {
   // Anyone able to write to that folder or its parent could plant a link to
   // any device.
-  if (!IsPrivatePublishedDir(dir)) return;
+  if (!relay::os::IsPrivateRuntimeFolder(dir)) return;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
     if (entry.is_symlink(ec) && LivePublisher(entry.path()))

@@ -11,6 +11,7 @@
 
 #include "os/posix/retry_on_interrupt.h"
 #include "os/posix/unique_fd.h"
+#include "os/runtime_folder.h"
 #include "serial/port_description.h"
 #include "serial/published_ports.h"
 
@@ -76,7 +77,7 @@ bool IsWithin(const fs::path& path, const fs::path& root) {
 // A board that a running simulator publishes: some link of the published
 // folder leads to the same device and its publisher still holds it.
 bool IsSimulatedBoard(const fs::path& published_dir, dev_t device) {
-  if (!IsPrivatePublishedDir(published_dir)) return false;
+  if (!relay::os::IsPrivateRuntimeFolder(published_dir)) return false;
   std::error_code error;
   for (fs::directory_iterator it(published_dir, error), end; !error && it != end;
        it.increment(error)) {

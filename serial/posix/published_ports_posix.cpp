@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 
 #include "os/posix/retry_on_interrupt.h"
 #include "os/posix/unique_fd.h"
+#include "os/runtime_folder.h"
 #include "serial/published_ports.h"
 #include "serial/stale_link.h"
 
@@ -28,37 +28,8 @@ namespace {
 
 constexpr std::string_view kRecordEnd = ".owner";
 
-// One level of the published-ports folder: a real directory, ours, closed to others.
-bool IsPrivateLevel(const fs::path& dir) {
-  struct stat st {};
-  if (lstat(dir.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
 [[noreturn]] void ThrowErrno(const std::string& what) {
   throw std::system_error(errno, std::generic_category(), what);
-}
-
-// Creates `dir` unless it exists; then it must be private, whoever made it.
-void MakePrivateLevel(const fs::path& dir) {
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) ThrowErrno("cannot create " + dir.string());
-  if (!IsPrivateLevel(dir)) {
-    throw std::runtime_error("cannot use " + dir.string() +
-                             ": not a real directory of this user's closed to others");
-  }
-}
-
-// Creates the levels above the published folder's parent: the runtime or
-// temporary folder, which are not ours to judge.
-void MakeBaseLevels(const fs::path& base) {
-  fs::path partial;
-  for (const fs::path& part : base) {
-    partial /= part;
-    if (partial == partial.root_path()) continue;
-    if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-      ThrowErrno("cannot create " + partial.string());
-    }
-  }
 }
 
 // A whole decimal number, or nothing.
@@ -148,21 +119,7 @@ void WriteAll(int fd, std::string_view text, const fs::path& path) {
 
 }  // namespace
 
-fs::path PublishedPortsDir() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && *runtime != '\0') return fs::path(runtime) / "relay-panel" / "ports";
-  return fs::path("/tmp") / ("relay-panel-" + std::to_string(getuid())) / "ports";
-}
-
-bool IsPrivatePublishedDir(const fs::path& dir) {
-  return IsPrivateLevel(dir.parent_path()) && IsPrivateLevel(dir);
-}
-
-void EnsurePrivatePublishedDir(const fs::path& dir) {
-  MakeBaseLevels(dir.parent_path().parent_path());
-  MakePrivateLevel(dir.parent_path());
-  MakePrivateLevel(dir);
-}
+fs::path PublishedPortsDir() { return relay::os::RuntimeFolder() / "ports"; }
 
 bool IsPublishableName(std::string_view name) {
   return !name.empty() && !name.starts_with('.') && name.find('/') == std::string_view::npos;

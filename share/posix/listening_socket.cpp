@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "os/posix/retry_on_interrupt.h"
-#include "serial/published_ports.h"
+#include "os/runtime_folder.h"
 #include "share/posix/share_place.h"
 
 namespace relay::share {
@@ -34,7 +34,7 @@ ListeningSocket::ListeningSocket(const std::filesystem::path& dir, dev_t device,
     : socket_path_(SocketPath(dir, device)),
       lock_path_(LockPath(dir, device)),
       record_path_(DeviceRecordPath(dir, device)) {
-  relay::serial::EnsurePrivatePublishedDir(dir);
+  relay::os::EnsurePrivateRuntimeFolder(dir);
   TakeLock();
   try {
     RecordDevice(path);

@@ -8,7 +8,7 @@
 
 #include "os/posix/retry_on_interrupt.h"
 #include "os/posix/unique_fd.h"
-#include "serial/published_ports.h"
+#include "os/runtime_folder.h"
 #include "share/panel_client.h"
 #include "share/posix/share_place.h"
 #include "share/sharing_switch.h"
@@ -65,7 +65,7 @@ class PosixPanelClient : public PanelClient {
 
 // Only a socket of this user's, in a folder nobody else can write to.
 bool TrustedSocketFile(const std::filesystem::path& dir, const std::filesystem::path& path) {
-  if (!relay::serial::IsPrivatePublishedDir(dir)) return false;
+  if (!relay::os::IsPrivateRuntimeFolder(dir)) return false;
   struct stat st {};
   return lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == getuid();
 }

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include "serial/published_ports.h"
+#include "os/runtime_folder.h"
 
 namespace relay::share {
 
@@ -17,9 +17,7 @@ std::string NameOf(dev_t device) {
 
 }  // namespace
 
-std::filesystem::path SharedBoardsDir() {
-  return relay::serial::PublishedPortsDir().parent_path() / "shared";
-}
+std::filesystem::path SharedBoardsDir() { return relay::os::RuntimeFolder() / "shared"; }
 
 std::optional<dev_t> CharDeviceOf(const std::string& device) {
   struct stat st {};

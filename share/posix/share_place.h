@@ -1,15 +1,15 @@
 #pragma once
 
-// Where the panel's sockets are: one per shared board, in
-// $XDG_RUNTIME_DIR/relay-panel/shared (or /tmp/relay-panel-<uid>/shared),
-// beside the simulators' published ports and under the same rule: the
-// folder and its parent are real directories of the user's, closed to
-// others. Each socket is named after the device numbers of the board's
-// device, "tty-MAJOR-MINOR", so a caller that names the board by another
-// link finds it; ".tty-MAJOR-MINOR.lock" beside it is held by the serving
-// panel while it lives, and ".tty-MAJOR-MINOR.device", a symbolic link,
-// holds the path the panel opened, for callers that name a board which is
-// unplugged (its device gone, so no numbers to go by).
+// Where the panel's sockets are: one per shared board, in "shared" in the
+// runtime folder (os/runtime_folder.h), beside the simulators' published
+// ports and under the same rule: the folder and its parent are real
+// directories of the user's, closed to others. Each socket is named after
+// the device numbers of the board's device, "tty-MAJOR-MINOR", so a caller
+// that names the board by another link finds it; ".tty-MAJOR-MINOR.lock"
+// beside it is held by the serving panel while it lives, and
+// ".tty-MAJOR-MINOR.device", a symbolic link, holds the path the panel
+// opened, for callers that name a board which is unplugged (its device gone,
+// so no numbers to go by).
 
 #include <sys/types.h>
 

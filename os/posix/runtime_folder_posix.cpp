@@ -1,0 +1,69 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "os/runtime_folder.h"
+
+namespace relay::os {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One level of a private folder: a real directory, ours, closed to others.
+bool IsPrivateLevel(const fs::path& dir) {
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+[[noreturn]] void ThrowErrno(const std::string& what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Creates `dir` unless it exists; then it must be private, whoever made it.
+void MakePrivateLevel(const fs::path& dir) {
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) ThrowErrno("cannot create " + dir.string());
+  if (!IsPrivateLevel(dir)) {
+    throw std::runtime_error("cannot use " + dir.string() +
+                             ": not a real directory of this user's closed to others");
+  }
+}
+
+// Creates the levels above the runtime folder: the system's runtime or
+// temporary folder, which are not ours to judge.
+void MakeBaseLevels(const fs::path& base) {
+  fs::path partial;
+  for (const fs::path& part : base) {
+    partial /= part;
+    if (partial == partial.root_path()) continue;
+    if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+      ThrowErrno("cannot create " + partial.string());
+    }
+  }
+}
+
+}  // namespace
+
+fs::path RuntimeFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && *runtime != '\0') return fs::path(runtime) / "relay-panel";
+  return fs::path("/tmp") / ("relay-panel-" + std::to_string(getuid()));
+}
+
+bool IsPrivateRuntimeFolder(const fs::path& dir) {
+  return IsPrivateLevel(dir.parent_path()) && IsPrivateLevel(dir);
+}
+
+void EnsurePrivateRuntimeFolder(const fs::path& dir) {
+  MakeBaseLevels(dir.parent_path().parent_path());
+  MakePrivateLevel(dir.parent_path());
+  MakePrivateLevel(dir);
+}
+
+}  // namespace relay::os
