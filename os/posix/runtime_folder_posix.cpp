@@ -15,12 +15,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One level of a private folder: a real directory, ours, closed to others.
-bool IsPrivateLevel(const fs::path& dir) {
+// A real directory (no link to one) owned by `user`, with none of `closed` set.
+bool IsDirectoryOf(const fs::path& dir, uid_t user, mode_t closed) {
   struct stat st {};
   if (lstat(dir.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  return S_ISDIR(st.st_mode) && st.st_uid == user && (st.st_mode & closed) == 0;
 }
+
+// One level of a private folder: a real directory, ours, closed to others.
+bool IsPrivateLevel(const fs::path& dir) { return IsDirectoryOf(dir, getuid(), S_IWGRP | S_IWOTH); }
 
 [[noreturn]] void ThrowErrno(const std::string& what) {
   throw std::system_error(errno, std::generic_category(), what);
@@ -50,11 +53,23 @@ void MakeBaseLevels(const fs::path& base) {
 
 }  // namespace
 
-fs::path RuntimeFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && *runtime != '\0') return fs::path(runtime) / "relay-panel";
-  return fs::path("/tmp") / ("relay-panel-" + std::to_string(getuid()));
+RuntimeBases RuntimeBasesOfThisProcess() {
+  RuntimeBases bases;
+  bases.user = getuid();
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) bases.session_runtime = runtime;
+  return bases;
 }
+
+fs::path RuntimeFolder(const RuntimeBases& bases) {
+  if (!bases.session_runtime.empty()) return bases.session_runtime / "relay-panel";
+  // The login manager makes it 0700: one that others may enter or list was
+  // not made by it, and is no place for our sockets.
+  const fs::path users_own = bases.user_runtime_root / std::to_string(bases.user);
+  if (IsDirectoryOf(users_own, bases.user, S_IRWXG | S_IRWXO)) return users_own / "relay-panel";
+  return bases.temporary / ("relay-panel-" + std::to_string(bases.user));
+}
+
+fs::path RuntimeFolder() { return RuntimeFolder(RuntimeBasesOfThisProcess()); }
 
 bool IsPrivateRuntimeFolder(const fs::path& dir) {
   return IsPrivateLevel(dir.parent_path()) && IsPrivateLevel(dir);
