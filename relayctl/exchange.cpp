@@ -82,10 +82,9 @@ Goal GoalOf(const Request& request) {
 
 static Confirmation SendAndConfirm(BoardLink& link, const Goal& goal,
                                    std::chrono::milliseconds timeout, const StopRequested& stop) {
-  using Result = Confirmation::Result;
   Confirmation outcome;
-  if (stop()) return {Result::kStopped, {}};
-  if (!link.Send(goal.command)) return {Result::kNotSent, {}};
+  if (stop()) return {Outcome::kStopped, {}};
+  if (!link.Send(goal.command)) return {Outcome::kNotSent, {}};
   ReplyTracker tracker;
   std::array<std::uint8_t, kReadChunk> buffer{};
   const Clock::time_point deadline = Clock::now() + timeout;
@@ -94,15 +93,15 @@ static Confirmation SendAndConfirm(BoardLink& link, const Goal& goal,
     for (const Frame& frame : tracker.Feed(std::span(buffer.data(), got)))
       Merge(outcome.relays, frame.relays);
     if (Fulfils(outcome.relays, goal)) {
-      outcome.result = Result::kConfirmed;
+      outcome.result = Outcome::kDone;
       return outcome;
     }
     if (stop()) {
-      outcome.result = Result::kStopped;
+      outcome.result = Outcome::kStopped;
       return outcome;
     }
   }
-  outcome.result = Contradicts(outcome.relays, goal) ? Result::kContradicted : Result::kNoReply;
+  outcome.result = Contradicts(outcome.relays, goal) ? Outcome::kContradicted : Outcome::kNoReply;
   return outcome;
 }
 
@@ -113,8 +112,8 @@ Confirmation Confirm(BoardLink& link, const Goal& goal, std::chrono::millisecond
   return outcome;
 }
 
-WatchEnd Watch(BoardLink& link, const WatchLimits& limits, const FrameSink& sink,
-               const StopRequested& stop) {
+Outcome Watch(BoardLink& link, const WatchLimits& limits, const FrameSink& sink,
+              const StopRequested& stop) {
   ReplyTracker tracker;
   std::array<std::uint8_t, kReadChunk> buffer{};
   std::uint64_t frames_seen = 0;
@@ -122,16 +121,16 @@ WatchEnd Watch(BoardLink& link, const WatchLimits& limits, const FrameSink& sink
       limits.duration ? std::optional(Clock::now() + *limits.duration) : std::nullopt;
   while (!stop()) {
     if (until && Clock::now() >= *until)
-      return limits.count ? WatchEnd::kTooFewFrames : WatchEnd::kDone;
+      return limits.count ? Outcome::kTooFewFrames : Outcome::kDone;
     const std::size_t got = link.Receive(buffer);
     const auto arrived = std::chrono::system_clock::now();
     for (const Frame& frame : tracker.Feed(std::span(buffer.data(), got))) {
-      if (!sink(frame, arrived)) return WatchEnd::kOutputFailed;
+      if (!sink(frame, arrived)) return Outcome::kOutputFailed;
       ++frames_seen;
-      if (limits.count && frames_seen >= *limits.count) return WatchEnd::kDone;
+      if (limits.count && frames_seen >= *limits.count) return Outcome::kDone;
     }
   }
-  return WatchEnd::kStopped;
+  return Outcome::kStopped;
 }
 
 }  // namespace relay::relayctl

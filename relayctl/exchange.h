@@ -12,6 +12,7 @@
 
 #include "relayctl/board_link.h"
 #include "relayctl/command_line.h"
+#include "relayctl/outcome.h"
 #include "relayctl/reply_tracker.h"
 
 namespace relay::relayctl {
@@ -30,8 +31,8 @@ struct Goal {
 Goal GoalOf(const Request& request);
 
 struct Confirmation {
-  enum class Result { kConfirmed, kNoReply, kContradicted, kNotSent, kStopped };
-  Result result = Result::kNoReply;
+  // kDone once confirmed; else kNoReply, kContradicted, kNotSent or kStopped.
+  Outcome result = Outcome::kNoReply;
   RelayReport relays;  // what the replies said, confirmed or not
 };
 
@@ -47,16 +48,15 @@ struct WatchLimits {
   std::optional<std::chrono::milliseconds> duration{};
 };
 
-enum class WatchEnd { kDone, kTooFewFrames, kOutputFailed, kStopped };
-
 // Called once per frame with the time its bytes were read; false when the
 // frame could not be passed on.
 using FrameSink = std::function<bool(const Frame&, std::chrono::system_clock::time_point)>;
 
 // Hands every frame the board sends to `sink` as it arrives, until `count`
 // frames have come or `duration` has passed (too few frames by then is
-// kTooFewFrames when a count was asked for), or until stopped.
-WatchEnd Watch(BoardLink& link, const WatchLimits& limits, const FrameSink& sink,
-               const StopRequested& stop);
+// kTooFewFrames when a count was asked for), or until stopped (kStopped); a
+// frame the sink could not pass on ends it as kOutputFailed.
+Outcome Watch(BoardLink& link, const WatchLimits& limits, const FrameSink& sink,
+              const StopRequested& stop);
 
 }  // namespace relay::relayctl

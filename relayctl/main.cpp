@@ -14,12 +14,11 @@
 #include <variant>
 #include <vector>
 
-#include "os/error.h"
 #include "relayctl/board_line.h"
 #include "relayctl/busy_wait.h"
 #include "relayctl/command_line.h"
 #include "relayctl/exchange.h"
-#include "relayctl/exit_status.h"
+#include "relayctl/outcome.h"
 #include "relayctl/output.h"
 #include "relayctl/panel_link.h"
 #include "relayctl/port_listing.h"
@@ -40,12 +39,11 @@ bool Print(const std::string& text) {
   return static_cast<bool>(std::cout);
 }
 
-std::error_code PrintOutcome(const std::string& text) {
-  if (Print(text)) return {};
-  return relay::os::Error::kOutputFailed;
+Outcome PrintOutcome(const std::string& text) {
+  return Print(text) ? Outcome::kDone : Outcome::kOutputFailed;
 }
 
-std::error_code ListPortsCommand(const Request& request) {
+Outcome ListPortsCommand(const Request& request) {
   const std::vector<PortEntry> ports = ListPorts(PlacesFromEnvironment(), request.all_ports);
   return PrintOutcome(request.json ? PortsJson(ports) : PortsText(ports));
 }
@@ -64,8 +62,8 @@ std::optional<std::string> FirstBusyPort() {
                  "program holds (choose another with --port)\n";
     return entry.path;
   }
-  std::cerr << "relayctl: no serial port found that can be opened; 'relayctl ports --all' "
-               "says why each one cannot, or name one with --port\n";
+  std::cerr << "relayctl: " << WordsOf(Outcome::kNoPortFound)
+            << "; 'relayctl ports --all' says why each one cannot, or name one with --port\n";
   return std::nullopt;
 }
 
@@ -80,80 +78,67 @@ std::optional<std::string> ChoosePort(const Request& request) {
   return ports[0].path;
 }
 
-// Why a command was not confirmed, in words after "relayctl: " and `step`,
-// and as the outcome. A stop's own status takes over; it needs no words.
-std::error_code NotConfirmed(const Request& request, const std::string& port,
-                             const Confirmation& outcome, const std::string& step = {}) {
-  using Result = Confirmation::Result;
-  if (outcome.result == Result::kStopped) return relay::os::Error::kStopped;
+// Why a command was not confirmed, in words after "relayctl: " and `step`.
+// A stop's own status takes over; it needs no words.
+Outcome NotConfirmed(const Request& request, const std::string& port, const Confirmation& outcome,
+                     const std::string& step = {}) {
+  if (outcome.result == Outcome::kStopped) return Outcome::kStopped;
   std::cerr << "relayctl: " << step;
-  std::error_code why = relay::os::Error::kNotSent;
-  if (outcome.result == Result::kNoReply) {
-    why = relay::os::Error::kNoReply;
-    std::cerr << "no reply from the board on " << port << " within " << request.timeout.count()
-              << " ms";
+  if (outcome.result == Outcome::kNoReply) {
+    std::cerr << WordsOf(Outcome::kNoReply) << " on " << port << " within "
+              << request.timeout.count() << " ms";
     if (const std::string heard = RelaysInline(outcome.relays); !heard.empty())
       std::cerr << " about every relay asked; it said only " << heard;
-  } else if (outcome.result == Result::kContradicted) {
-    why = relay::os::Error::kContradicted;
+  } else if (outcome.result == Outcome::kContradicted) {
     std::cerr << "the board on " << port << " did not do it; its reply says "
               << RelaysInline(outcome.relays);
   } else {
     std::cerr << port << " did not take the command";
   }
   std::cerr << '\n';
-  return why;
+  return outcome.result;
 }
 
-std::error_code ReportConfirmation(const Request& request, const std::string& port,
-                                   const Confirmation& outcome) {
-  if (outcome.result != Confirmation::Result::kConfirmed)
-    return NotConfirmed(request, port, outcome);
+Outcome ReportConfirmation(const Request& request, const std::string& port,
+                           const Confirmation& outcome) {
+  if (outcome.result != Outcome::kDone) return NotConfirmed(request, port, outcome);
   const RelayReport& relays = outcome.relays;
   return PrintOutcome(request.json ? RelaysJson(port, relays) : RelaysText(relays));
 }
 
-std::error_code WatchCommand(const Request& request, BoardLink& line, const std::string& port) {
+Outcome WatchCommand(const Request& request, BoardLink& line, const std::string& port) {
   const WatchLimits limits{request.count, request.seconds};
   const FrameSink print = [&](const Frame& frame, std::chrono::system_clock::time_point arrived) {
     return Print(request.json ? FrameJson(port, frame, arrived) : FrameText(frame, arrived));
   };
-  switch (Watch(line, limits, print, Stopped)) {
-    case WatchEnd::kDone:
-      return {};
-    case WatchEnd::kTooFewFrames:
-      std::cerr << "relayctl: fewer than " << *request.count << " frames came from " << port
-                << " within " << request.seconds->count() << " s\n";
-      return relay::os::Error::kTooFewFrames;
-    case WatchEnd::kOutputFailed:
-      if (!Stopped()) std::cerr << "relayctl: cannot write the output\n";
-      return relay::os::Error::kOutputFailed;
-    case WatchEnd::kStopped:
-      break;
-  }
-  return relay::os::Error::kStopped;
+  const Outcome end = Watch(line, limits, print, Stopped);
+  if (end == Outcome::kTooFewFrames)
+    std::cerr << "relayctl: fewer than " << *request.count << " frames came from " << port
+              << " within " << request.seconds->count() << " s\n";
+  if (end == Outcome::kOutputFailed && !Stopped())
+    std::cerr << "relayctl: " << WordsOf(Outcome::kOutputFailed) << '\n';
+  return end;
 }
 
 // "on" or "off" alone, for a rig that compares text; JSON as status prints it.
-std::error_code GetCommand(const Request& request, BoardLink& line, const std::string& port) {
+Outcome GetCommand(const Request& request, BoardLink& line, const std::string& port) {
   const Confirmation outcome = Confirm(line, GoalOf(request), request.timeout, Stopped);
-  if (outcome.result != Confirmation::Result::kConfirmed || request.json)
+  if (outcome.result != Outcome::kDone || request.json)
     return ReportConfirmation(request, port, outcome);
   const auto state = *outcome.relays[static_cast<std::size_t>(request.relay)];
   return PrintOutcome(state == relay::RelayState::kOn ? "on\n" : "off\n");
 }
 
-std::error_code TimedCommand(const Request& request, BoardLink& line, const std::string& port) {
+Outcome TimedCommand(const Request& request, BoardLink& line, const std::string& port) {
   const TimedSwitch run = request.command == Command::kPulse ? PulseOf(request) : CycleOf(request);
   const TimedOutcome outcome = RunTimedSwitch(line, run, request.timeout, Stopped);
-  using Result = TimedOutcome::Result;
-  if (outcome.result == Result::kDone) return ReportConfirmation(request, port, outcome.last);
-  if (outcome.result == Result::kStepFailed)
+  if (outcome.result == Outcome::kDone) return ReportConfirmation(request, port, outcome.last);
+  if (outcome.result != Outcome::kStopped)
     return NotConfirmed(request, port, outcome.last, outcome.step + ": ");
   std::cerr << "relayctl: interrupted at " << outcome.step;
   if (!outcome.restore_note.empty()) std::cerr << "; put back: " << outcome.restore_note;
   std::cerr << '\n';
-  return relay::os::Error::kStopped;
+  return Outcome::kStopped;
 }
 
 // The port, opened once no other program holds it or the wait is over.
@@ -172,7 +157,7 @@ std::variant<std::unique_ptr<BoardLine>, std::error_code> OpenBoard(const Reques
   return why;
 }
 
-std::error_code CannotOpen(const Request& request, const std::string& port, std::error_code why) {
+Outcome CannotOpen(const Request& request, const std::string& port, std::error_code why) {
   std::cerr << "relayctl: " << relay::serial::DiagnoseOpenFailure(port, why);
   if (why == std::errc::device_or_resource_busy) {
     if (request.wait.count() > 0)
@@ -180,10 +165,10 @@ std::error_code CannotOpen(const Request& request, const std::string& port, std:
     std::cerr << " (--wait SECONDS waits for it)";
   }
   std::cerr << '\n';
-  return why;
+  return OutcomeOfOpening(why);
 }
 
-std::error_code RunCommand(const Request& request, BoardLink& line, const std::string& port) {
+Outcome RunCommand(const Request& request, BoardLink& line, const std::string& port) {
   switch (request.command) {
     case Command::kWatch:
       return WatchCommand(request, line, port);
@@ -208,8 +193,7 @@ constexpr std::chrono::seconds kPanelRelease{5};
 // Nothing when none does, or when it let the port go before the command was
 // done (`let_go`): the port is then relayctl's to open. A watch would hold the panel's
 // turn for ever, so it never goes through a panel.
-std::optional<std::error_code> ThroughPanel(const Request& request, const std::string& port,
-                                            bool& let_go) {
+std::optional<Outcome> ThroughPanel(const Request& request, const std::string& port, bool& let_go) {
   if (request.command == Command::kWatch) return std::nullopt;
   const auto turn = std::max<std::chrono::milliseconds>(request.wait, kLongestTurn);
   const auto link = PanelLink::Find(port, request.timeout, turn, Stopped);
@@ -220,30 +204,30 @@ std::optional<std::error_code> ThroughPanel(const Request& request, const std::s
     let_go = true;
     return std::nullopt;
   } catch (const PanelBusy&) {
-    std::cerr << "relayctl: " << port
-              << ": busy: the panel holding it has too many callers waiting\n";
-    return std::make_error_code(std::errc::device_or_resource_busy);
+    std::cerr << "relayctl: " << port << ": " << WordsOf(Outcome::kBusy)
+              << ": the panel holding it has too many callers waiting\n";
+    return Outcome::kBusy;
   } catch (const BoardUnplugged&) {
     std::cerr << "relayctl: " << port
               << ": board unplugged; the panel holding the port waits for it to come back\n";
-    return relay::os::Error::kNotSent;
+    return Outcome::kNotSent;
   }
 }
 
-std::error_code BoardCommand(Request request) {
+Outcome BoardCommand(Request request) {
   const std::optional<std::string> port = ChoosePort(request);
-  if (!port) return relay::os::Error::kNoPortFound;
-  if (Stopped()) return relay::os::Error::kStopped;  // before the port is opened
+  if (!port) return Outcome::kNoPortFound;
+  if (Stopped()) return Outcome::kStopped;  // before the port is opened
   bool let_go = false;
   if (const auto outcome = ThroughPanel(request, *port, let_go)) return *outcome;
   if (let_go) request.wait = std::max<std::chrono::seconds>(request.wait, kPanelRelease);
   auto opened = OpenBoard(request, *port);
   if (const auto* why = std::get_if<std::error_code>(&opened))
-    return Stopped() ? relay::os::Error::kStopped : CannotOpen(request, *port, *why);
+    return Stopped() ? Outcome::kStopped : CannotOpen(request, *port, *why);
   return RunCommand(request, *std::get<0>(opened), *port);
 }
 
-std::error_code Run(const Request& request) {
+Outcome Run(const Request& request) {
   if (request.command == Command::kHelp) return PrintOutcome(HelpText());
   if (request.command == Command::kVersion) return PrintOutcome("relayctl " RELAYCTL_VERSION "\n");
   InstallProcessEndings();
@@ -260,9 +244,9 @@ int main(int argc, char** argv) {
       args, wait != nullptr ? std::optional<std::string_view>(wait) : std::nullopt);
   if (const auto* error = std::get_if<UsageError>(&parsed)) {
     std::cerr << "relayctl: " << error->message << "\nTry 'relayctl --help'.\n";
-    return ExitStatusOf(relay::os::Error::kBadArguments, 0);
+    return ExitStatusOf(Outcome::kBadArguments, 0);
   }
-  std::error_code outcome = relay::os::Error::kUnexpected;
+  Outcome outcome = Outcome::kUnexpected;
   try {
     outcome = Run(std::get<Request>(parsed));
   } catch (const std::exception& error) {

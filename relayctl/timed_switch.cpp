@@ -9,7 +9,6 @@ namespace relay::relayctl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Result = TimedOutcome::Result;
 using relay::RelayState;
 
 // How often a hold looks at the stop note: an interrupt is acted on within it.
@@ -62,20 +61,20 @@ class Runner {
     SwitchStep(run_.first);
     if (!Ended() && !Hold(run_.hold, stop_)) Stopped(StepName(run_.relay, run_.first) + " held");
     if (!Ended()) SwitchStep(Other(run_.first));
-    if (outcome_.result == Result::kStopped && before_) PutBack();
+    if (outcome_.result == Outcome::kStopped && before_) PutBack();
     return outcome_;
   }
 
  private:
-  bool Ended() const { return outcome_.result != Result::kDone; }
+  bool Ended() const { return outcome_.result != Outcome::kDone; }
 
   Confirmation Step(const std::string& name, const Goal& goal) {
     Confirmation confirmation = Confirm(link_, goal, timeout_, stop_);
     outcome_.last = confirmation;
-    if (confirmation.result == Confirmation::Result::kStopped) {
+    if (confirmation.result == Outcome::kStopped) {
       Stopped(name);
-    } else if (confirmation.result != Confirmation::Result::kConfirmed) {
-      outcome_.result = Result::kStepFailed;
+    } else if (confirmation.result != Outcome::kDone) {
+      outcome_.result = confirmation.result;
       outcome_.step = name;
     }
     return confirmation;
@@ -86,7 +85,7 @@ class Runner {
   }
 
   void Stopped(const std::string& step) {
-    outcome_.result = Result::kStopped;
+    outcome_.result = Outcome::kStopped;
     outcome_.step = step;
   }
 
@@ -95,7 +94,7 @@ class Runner {
     const std::string name = StepName(run_.relay, *before_);
     const Confirmation back =
         Confirm(link_, SwitchGoal(run_.relay, *before_), timeout_, [] { return false; });
-    outcome_.restored = back.result == Confirmation::Result::kConfirmed;
+    outcome_.restored = back.result == Outcome::kDone;
     outcome_.restore_note =
         outcome_.restored ? name + ", as before" : name + " not confirmed by the board";
   }

@@ -24,8 +24,9 @@ TimedSwitch PulseOf(const Request& request);
 TimedSwitch CycleOf(const Request& request);
 
 struct TimedOutcome {
-  enum class Result { kDone, kStepFailed, kStopped };
-  Result result = Result::kDone;
+  // kDone; or the failed step's outcome (kNoReply, kContradicted, kNotSent);
+  // or kStopped.
+  Outcome result = Outcome::kDone;
   std::string step;          // the step that failed or was interrupted, such as "relay 2 off"
   Confirmation last;         // the board's word on that step, or on the last one
   bool restored = false;     // stopped: the relay is back as it was before the run

@@ -1,5 +1,5 @@
-// The one table of words, for the system's causes (however the system
-// reports them) and the project's own.
+// The one table of words for the system's causes, however the system
+// reports them.
 #include "os/error.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,6 @@ TEST(ErrorWords, SayTheCauseWhateverCategoryCarriesIt) {
       {{ENOENT, std::system_category()}, "no such device"},
       {std::make_error_code(std::errc::device_or_resource_busy), "busy: held by another program"},
       {{EACCES, std::generic_category()}, "permission denied"},
-      {Error::kNoReply, "no reply from the board"},
-      {Error::kNoPortFound, "no serial port found that can be opened"},
   };
   for (const auto& c : kCases) EXPECT_EQ(Describe(c.why), c.words) << c.why.message();
 }
@@ -27,13 +25,6 @@ TEST(ErrorWords, SayTheCauseWhateverCategoryCarriesIt) {
 TEST(ErrorWords, LeaveTheSystemsMessageForWhatTheTableLacks) {
   const std::error_code why = std::make_error_code(std::errc::no_space_on_device);
   EXPECT_EQ(Describe(why), why.message());
-}
-
-TEST(ProjectErrors, AreTheirOwnCategoryAndSayTheirWords) {
-  const std::error_code why = Error::kContradicted;
-  EXPECT_EQ(&why.category(), &ProjectCategory());
-  EXPECT_EQ(why.message(), Describe(why));
-  EXPECT_NE(why, std::errc::no_such_device);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using relay::RelayState;
-using Result = Confirmation::Result;
 
 constexpr auto kOn = RelayState::kOn;
 constexpr auto kOff = RelayState::kOff;
@@ -68,133 +67,128 @@ struct ConfirmCase {
   Request request;
   std::vector<std::string> replies;
   std::string sent;
-  Result result;
+  Outcome result;
   RelayReport relays;
 };
 
 const ConfirmCase kConfirmCases[] = {
-    {"status",
-     Asking(Command::kStatus),
-     {"@TSI"},
-     "#TST",
-     Result::kConfirmed,
-     {kOn, kOff, kOff, kOn}},
+    {"status", Asking(Command::kStatus), {"@TSI"}, "#TST", Outcome::kDone, {kOn, kOff, kOff, kOn}},
     {"status of a board with every relay off",
      Asking(Command::kStatus),
      {"@TX0"},
      "#TST",
-     Result::kConfirmed,
+     Outcome::kDone,
      {kOff, kOff, kOff, kOff}},
     {"status split across reads, behind noise",
      Asking(Command::kStatus),
      {"zz@T", "S", "O"},
      "#TST",
-     Result::kConfirmed,
+     Outcome::kDone,
      {kOn, kOn, kOn, kOn}},
     {"status from one relay's reply is no status",
      Asking(Command::kStatus),
      {"@R01"},
      "#TST",
-     Result::kNoReply,
+     Outcome::kNoReply,
      {kOn, kUnknown, kUnknown, kUnknown}},
     {"status of mask 0 is every relay off",
      Asking(Command::kStatus),
      {"@TS@"},
      "#TST",
-     Result::kConfirmed,
+     Outcome::kDone,
      {kOff, kOff, kOff, kOff}},
     {"status of mask 0 split across reads; its '@' starts no frame",
      Asking(Command::kStatus),
      {"@T", "S@R01"},
      "#TST",
-     Result::kConfirmed,
+     Outcome::kDone,
      {kOff, kOff, kOff, kOff}},
     {"a status byte past the mask is no status",
      Asking(Command::kStatus),
      {"@TSP", "@TS\xC1"},
      "#TST",
-     Result::kNoReply,
+     Outcome::kNoReply,
      {}},
     {"get reads one relay from a status",
      Asking(Command::kGet, 2),
      {"@TSB"},
      "#TST",
-     Result::kConfirmed,
+     Outcome::kDone,
      {kOff, kOff, kOn, kOff}},
     {"get of a board with every relay off, as the status rule gives it",
      Asking(Command::kGet, 3),
      {"@TS@"},
      "#TST",
-     Result::kConfirmed,
+     Outcome::kDone,
      {kOff, kOff, kOff, kOff}},
     {"get, a reply about another relay only",
      Asking(Command::kGet, 3),
      {"@R11"},
      "#TST",
-     Result::kNoReply,
+     Outcome::kNoReply,
      {kUnknown, kOn, kUnknown, kUnknown}},
     {"on",
      Asking(Command::kOn, 2),
      {"@R21"},
      "#R21",
-     Result::kConfirmed,
+     Outcome::kDone,
      {kUnknown, kUnknown, kOn, kUnknown}},
     {"on, the board says off",
      Asking(Command::kOn, 2),
      {"@R20"},
      "#R21",
-     Result::kContradicted,
+     Outcome::kContradicted,
      {kUnknown, kUnknown, kOff, kUnknown}},
     {"on, a reply about another relay",
      Asking(Command::kOn, 2),
      {"@R11"},
      "#R21",
-     Result::kNoReply,
+     Outcome::kNoReply,
      {kUnknown, kOn, kUnknown, kUnknown}},
     {"on, an old status first, then the reply",
      Asking(Command::kOn, 2),
      {"@TSA", "@R21"},
      "#R21",
-     Result::kConfirmed,
+     Outcome::kDone,
      {kOff, kOff, kOn, kOn}},
     {"on, then off in the same read: the latest counts",
      Asking(Command::kOn, 2),
      {"@R21@R20"},
      "#R21",
-     Result::kContradicted,
+     Outcome::kContradicted,
      {kUnknown, kUnknown, kOff, kUnknown}},
     {"off, confirmed by a status",
      Asking(Command::kOff, 0),
      {"@TSB"},
      "#R00",
-     Result::kConfirmed,
+     Outcome::kDone,
      {kOff, kOff, kOn, kOff}},
-    {"all on", Asking(Command::kAllOn), {"@TX1"}, "#TX1", Result::kConfirmed, {kOn, kOn, kOn, kOn}},
+    {"all on", Asking(Command::kAllOn), {"@TX1"}, "#TX1", Outcome::kDone, {kOn, kOn, kOn, kOn}},
     {"all on, one relay at a time",
      Asking(Command::kAllOn),
      {"@R01@R11", "@R21@R31"},
      "#TX1",
-     Result::kConfirmed,
+     Outcome::kDone,
      {kOn, kOn, kOn, kOn}},
     {"all on, one relay not heard of",
      Asking(Command::kAllOn),
      {"@R01@R11@R21"},
      "#TX1",
-     Result::kNoReply,
+     Outcome::kNoReply,
      {kOn, kOn, kOn, kUnknown}},
     {"all off, one relay still on",
      Asking(Command::kAllOff),
      {"@TSA"},
      "#TX0",
-     Result::kContradicted,
+     Outcome::kContradicted,
      {kOff, kOff, kOff, kOn}},
     {"all off",
      Asking(Command::kAllOff),
      {"@TX0"},
      "#TX0",
-     Result::kConfirmed,
+     Outcome::kDone,
      {kOff, kOff, kOff, kOff}},
-    {"silence", Asking(Command::kAllOff), {}, "#TX0", Result::kNoReply, {}},
+    {"silence", Asking(Command::kAllOff), {}, "#TX0", Outcome::kNoReply, {}},
 };
 
 TEST(Confirm, SendsTheCommandAndGoesByTheLatestReplies) {
@@ -210,14 +204,14 @@ TEST(Confirm, SendsTheCommandAndGoesByTheLatestReplies) {
 TEST(Confirm, ACommandThePortRefusesIsNotWaitedFor) {
   ScriptedLink link({"@R01"}, /*takes_commands=*/false);
   EXPECT_EQ(Confirm(link, GoalOf(Asking(Command::kOn, 0)), 10s, NeverStop).result,
-            Result::kNotSent);
+            Outcome::kNotSent);
   EXPECT_EQ(link.Reads(), 0);
 }
 
 TEST(Confirm, AStopBeforeTheSendSendsNothing) {
   ScriptedLink link({"@R01"});
   EXPECT_EQ(Confirm(link, GoalOf(Asking(Command::kOn, 0)), 10s, [] { return true; }).result,
-            Result::kStopped);
+            Outcome::kStopped);
   EXPECT_EQ(link.Sent(), "");
 }
 
@@ -225,7 +219,7 @@ TEST(Confirm, AStopEndsTheWaitAtTheNextRead) {
   ScriptedLink link({"@R2"});
   const Confirmation outcome =
       Confirm(link, GoalOf(Asking(Command::kOn, 2)), 1h, [&] { return link.AllRead(); });
-  EXPECT_EQ(outcome.result, Result::kStopped);
+  EXPECT_EQ(outcome.result, Outcome::kStopped);
   EXPECT_EQ(link.Sent(), "#R21");
 }
 
@@ -237,14 +231,14 @@ struct SeenFrame {
 
 std::vector<SeenFrame> WatchAll(ScriptedLink& link) {
   std::vector<SeenFrame> seen;
-  const WatchEnd end = Watch(
+  const Outcome end = Watch(
       link, {},
       [&](const Frame& frame, auto) {
         seen.push_back({frame.text, frame.relays});
         return true;
       },
       [&] { return link.AllRead(); });
-  EXPECT_EQ(end, WatchEnd::kStopped);
+  EXPECT_EQ(end, Outcome::kStopped);
   return seen;
 }
 
@@ -275,37 +269,37 @@ TEST(Watch, PrintsEveryFrameWhereverTheReadsSplitIt) {
 TEST(Watch, StopsAtTheCountInTheMiddleOfARead) {
   ScriptedLink link({"@R01@R11@R21", "@R31"});
   int frames = 0;
-  const WatchEnd end = Watch(
+  const Outcome end = Watch(
       link, {.count = 2},
       [&](const Frame&, auto) {
         ++frames;
         return true;
       },
       NeverStop);
-  EXPECT_EQ(end, WatchEnd::kDone);
+  EXPECT_EQ(end, Outcome::kDone);
   EXPECT_EQ(frames, 2);
 }
 
 TEST(Watch, TimeRunningOutIsDoneUnlessACountWasNotReached) {
   const auto count_frames = [](const Frame&, auto) { return true; };
   ScriptedLink quiet({"@R01"});
-  EXPECT_EQ(Watch(quiet, {.duration = 20ms}, count_frames, NeverStop), WatchEnd::kDone);
+  EXPECT_EQ(Watch(quiet, {.duration = 20ms}, count_frames, NeverStop), Outcome::kDone);
   ScriptedLink short_of_frames({"@R01"});
   EXPECT_EQ(Watch(short_of_frames, {.count = 2, .duration = 20ms}, count_frames, NeverStop),
-            WatchEnd::kTooFewFrames);
+            Outcome::kTooFewFrames);
 }
 
 TEST(Watch, OutputThatFailsEndsTheWatch) {
   ScriptedLink link({"@R01@R11"});
   int offered = 0;
-  const WatchEnd end = Watch(
+  const Outcome end = Watch(
       link, {},
       [&](const Frame&, auto) {
         ++offered;
         return false;
       },
       NeverStop);
-  EXPECT_EQ(end, WatchEnd::kOutputFailed);
+  EXPECT_EQ(end, Outcome::kOutputFailed);
   EXPECT_EQ(offered, 1);
 }
 

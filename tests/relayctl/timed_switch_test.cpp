@@ -12,7 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using relay::RelayState;
-using Result = TimedOutcome::Result;
 
 // The board's own firmware logic behind the link: it answers what is sent,
 // unless told to go quiet after some commands; a test may watch each command
@@ -83,7 +82,7 @@ TEST(TimedSwitch, PulseAndCycleReadThenSwitchAroundTheHold) {
       const auto started = std::chrono::steady_clock::now();
       const TimedOutcome outcome = RunTimedSwitch(link, row.run, 1s, NeverStop);
       EXPECT_GE(std::chrono::steady_clock::now() - started, row.run.hold);
-      EXPECT_EQ(outcome.result, Result::kDone);
+      EXPECT_EQ(outcome.result, Outcome::kDone);
       EXPECT_EQ(link.sent_, row.sent);
       EXPECT_EQ(link.logic_.Mask(), row.after);
     }
@@ -101,9 +100,9 @@ TEST(TimedSwitch, AStepTheBoardDoesNotConfirmEndsTheRunAndIsNamed) {
     LogicLink link(0, relay::sim::AllOffStatus::kStatusFrame);
     link.answers_left_ = row.answers;
     const TimedOutcome outcome = RunTimedSwitch(link, Pulse(1, 1ms), 50ms, NeverStop);
-    EXPECT_EQ(outcome.result, Result::kStepFailed);
+    EXPECT_EQ(outcome.result, Outcome::kNoReply) << "the failed step's outcome";
     EXPECT_EQ(outcome.step, row.step);
-    EXPECT_EQ(outcome.last.result, Confirmation::Result::kNoReply);
+    EXPECT_EQ(outcome.last.result, Outcome::kNoReply);
     EXPECT_EQ(link.sent_.size(), row.sent) << "nothing is sent after the failed step";
   }
 }
@@ -131,7 +130,7 @@ TEST(TimedSwitch, AStopPutsTheRelayBackAsItWasBeforeTheRun) {
     bool stop = false;
     link.on_send_ = [&](std::size_t sends) { stop = stop || sends == row.stop_after_sends; };
     const TimedOutcome outcome = RunTimedSwitch(link, row.run, 1s, [&] { return stop; });
-    EXPECT_EQ(outcome.result, Result::kStopped);
+    EXPECT_EQ(outcome.result, Outcome::kStopped);
     EXPECT_EQ(outcome.step, row.step);
     EXPECT_TRUE(outcome.restored) << outcome.restore_note;
     EXPECT_EQ(link.sent_, row.sent);
@@ -142,7 +141,7 @@ TEST(TimedSwitch, AStopPutsTheRelayBackAsItWasBeforeTheRun) {
 TEST(TimedSwitch, AStopBeforeAnythingWasSwitchedPutsNothingBack) {
   LogicLink link(0, relay::sim::AllOffStatus::kAllOffFrame);
   const TimedOutcome outcome = RunTimedSwitch(link, Pulse(0, 1h), 1s, [] { return true; });
-  EXPECT_EQ(outcome.result, Result::kStopped);
+  EXPECT_EQ(outcome.result, Outcome::kStopped);
   EXPECT_FALSE(outcome.restored);
   EXPECT_TRUE(link.sent_.empty());
 }
