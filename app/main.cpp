@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/run_panel.h"
-#include "window/error_box.h"
+#include "window/qt/error_box.h"
 
 using namespace relay::window;
 

@@ -5,8 +5,8 @@
 
 #include "app/process_endings.h"
 #include "app/qt_translations.h"
-#include "window/skin.h"
-#include "window/unit1.h"
+#include "window/qt/skin.h"
+#include "window/qt/unit1.h"
 
 using namespace relay::window;
 

@@ -4,7 +4,9 @@
 # without the compiler's DLLs beside them.
 #
 #   cmake -S . -B build-mingw -G Ninja \
-#     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake -DRELAY_PANEL_GUI=OFF
+#     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake
+#
+# The window such a build makes is the native Win32 one (RELAY_PANEL_WINDOW).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

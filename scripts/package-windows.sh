@@ -14,7 +14,7 @@ build=build-mingw-release
 # Configured as bench/win32/bench-wine-flood.sh configures it, which measures
 # these very programs.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DRELAY_PANEL_GUI=OFF -DRELAY_PANEL_TESTS=OFF \
+  -DCMAKE_BUILD_TYPE=Release -DRELAY_PANEL_TESTS=OFF \
   -DRELAY_PANEL_BENCH=ON --no-warn-unused-cli >/dev/null
 cmake --build "$build" -j"$(nproc)" --target relay-panel relayctl
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")

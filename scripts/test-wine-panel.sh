@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows window, relay-panel.exe, end to end under Wine, driven from
 # outside as an operator drives it: Wine draws real X windows on a virtual
-# display (Xvfb), xdotool clicks at the form's coordinates (window/unit1.ui),
+# display (Xvfb), xdotool clicks at the form's coordinates (window/qt/unit1.ui),
 # screenshots show the lamps, and the simulated board (tests/wine/wine_board,
 # of build/) tells what the window sent. Wine has no UI automation to ask,
 # so a list's selection is judged by what the next open does.
@@ -175,7 +175,7 @@ fi
 
 # The tree scripts/test-wine.sh builds (unoptimised), configured the same.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
-  -DCMAKE_BUILD_TYPE= -DRELAY_PANEL_GUI=OFF -DRELAY_PANEL_BENCH=OFF --no-warn-unused-cli >/dev/null
+  -DCMAKE_BUILD_TYPE= -DRELAY_PANEL_BENCH=OFF --no-warn-unused-cli >/dev/null
 cmake --build "$build" -j"$(nproc)" --target relay-panel relayctl
 rm -rf "$work"
 mkdir -p "$work"

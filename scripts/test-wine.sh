@@ -66,7 +66,7 @@ fi
 
 # Unoptimised: the test programs build fastest so, and speed is not tested here.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
-  -DCMAKE_BUILD_TYPE= -DRELAY_PANEL_GUI=OFF -DRELAY_PANEL_BENCH=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE= -DRELAY_PANEL_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 mkdir -p "$work"
 exec unshare -m "$PWD/scripts/test-wine.sh" --inside

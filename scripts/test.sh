@@ -166,11 +166,11 @@ tsan_tests() {
 # One tree, window included, of which only the tests that run under the
 # sanitizer are built. Qt itself is not built for the sanitizer, so of the
 # window only the hand-off is tested, and what it hands from thread to thread
-# is annotated in window/thread_sanitizer.h rather than suppressed. relayctl
+# is annotated in window/qt/thread_sanitizer.h rather than suppressed. relayctl
 # runs on one thread, so ThreadSanitizer has nothing to look at there.
 build_tsan() {
   echo "== ThreadSanitizer tree: protocol, serial link, simulator, the window's hand-off"
-  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELAY_PANEL_GUI=ON \
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELAY_PANEL_WINDOW=qt \
     -DRELAY_PANEL_BENCH=OFF -DRELAY_PANEL_SANITIZE=thread >/dev/null
   local names
   names=$({
@@ -203,7 +203,7 @@ can_fuzz() {
 build_fuzz() {
   echo "== Fuzzing: building the reply recogniser's fuzz target"
   CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DRELAY_PANEL_GUI=OFF -DRELAY_PANEL_BENCH=OFF -DRELAY_PANEL_FUZZ=ON \
+    -DRELAY_PANEL_WINDOW=none -DRELAY_PANEL_BENCH=OFF -DRELAY_PANEL_FUZZ=ON \
     -DRELAY_PANEL_SANITIZE=address,undefined >/dev/null
   cmake --build build-fuzz --target reply_recognizer_fuzz -j"$jobs"
 }

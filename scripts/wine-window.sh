@@ -11,7 +11,7 @@
 caption='Laboratório 04 - Sistemas Embarcados - QKT31 - Prof. Vantri - https://relay-panel.example.org'
 
 # Client-area coordinates of the controls' centres and of the lamps, from
-# window/unit1.ui. Lamps: relay r's lime lamp at lime_x[r], red at red_x[r].
+# window/qt/unit1.ui. Lamps: relay r's lime lamp at lime_x[r], red at red_x[r].
 search_button=(313 188)
 open_button=(416 188)
 close_button=(520 188)

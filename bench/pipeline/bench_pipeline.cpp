@@ -37,8 +37,8 @@
 #include "serial/port_connection.h"
 #include "sim/simulated_board.h"
 #include "tests/support/post_click.h"
-#include "window/qt_hand_off.h"
-#include "window/unit1.h"
+#include "window/qt/qt_hand_off.h"
+#include "window/qt/unit1.h"
 
 using namespace relay::window;
 

@@ -26,7 +26,7 @@
 #include "tests/support/event_pump.h"
 #include "tests/support/post_click.h"
 #include "tests/support/stuck_line.h"
-#include "window/unit1.h"
+#include "window/qt/unit1.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -195,7 +195,7 @@ missing=$(wine_sandbox_missing)
 [ -x "$board" ] || { echo "$board is missing: run scripts/build.sh first" >&2; exit 1; }
 # The programs as scripts/package-windows.sh builds them, optimised.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DRELAY_PANEL_GUI=OFF -DRELAY_PANEL_TESTS=OFF \
+  -DCMAKE_BUILD_TYPE=Release -DRELAY_PANEL_TESTS=OFF \
   -DRELAY_PANEL_BENCH=ON --no-warn-unused-cli >/dev/null
 cmake --build "$build" -j"$(nproc)" --target relay-panel com_drain
 rm -rf "$work"

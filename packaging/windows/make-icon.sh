@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Remakes packaging/windows/relay-panel.ico from window/resources/usb-trident.svg,
+# Remakes packaging/windows/relay-panel.ico from window/qt/resources/usb-trident.svg,
 # the icon the Linux window and package show. Run it after changing the SVG and
 # commit the result: the Windows build takes the .ico as it is, since the
 # cross build cannot run the Qt program that draws the SVG.
@@ -17,7 +17,7 @@ out=packaging/windows/relay-panel.ico
 cmake --build build --target render_icon >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-build/packaging/render_icon window/resources/usb-trident.svg "$work" "${sizes[@]}"
+build/packaging/render_icon window/qt/resources/usb-trident.svg "$work" "${sizes[@]}"
 pngs=()
 for size in "${sizes[@]}"; do pngs+=("$work/$size.png"); done
 convert "${pngs[@]}" -type TrueColorAlpha -define png:color-type=6 \

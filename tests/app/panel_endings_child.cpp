@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "app/run_panel.h"
-#include "window/unit1.h"
+#include "window/qt/unit1.h"
 
 using namespace relay::window;
 

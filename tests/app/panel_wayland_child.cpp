@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "app/run_panel.h"
-#include "window/unit1.h"
+#include "window/qt/unit1.h"
 
 using relay::window::TForm1;
 

@@ -3,7 +3,7 @@
 // guard: the one test main's application object is a plain QApplication that
 // catches nothing, so an exception that got past a handler would come out of
 // the click itself.
-#include "window/error_box.h"
+#include "window/qt/error_box.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <stdexcept>
 
 #include "tests/support/error_boxes.h"
-#include "window/unit1.h"
+#include "window/qt/unit1.h"
 
 using namespace relay::window;
 

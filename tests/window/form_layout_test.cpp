@@ -2,7 +2,7 @@
 // lists, which controls are shown and usable, every control whole inside the
 // window and clear of the others, each relay's caption, lamps and button in
 // its own frame, and the order the Tab key follows. Where each control sits
-// to the pixel is the form description's own business (window/unit1.ui) and
+// to the pixel is the form description's own business (window/qt/unit1.ui) and
 // is not written down a second time here.
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@
 
 #include "app/run_panel.h"
 #include "window/console/console_font.h"
-#include "window/skin.h"
-#include "window/unit1.h"
+#include "window/qt/skin.h"
+#include "window/qt/unit1.h"
 
 using namespace relay::window;
 

@@ -14,7 +14,7 @@
 #include "sim/published_port.h"
 #include "sim/simulated_board.h"
 #include "tests/support/fake_device_tree.h"
-#include "window/unit1.h"
+#include "window/qt/unit1.h"
 
 // The panel's window with simulated boards linked into a test device folder
 // (never the machine's real /dev), an empty published-ports folder, and a

@@ -9,7 +9,7 @@
 
 #include "tests/support/event_pump.h"
 #include "tests/window/panel_fixture.h"
-#include "window/port_list_items.h"
+#include "window/qt/port_list_items.h"
 
 using namespace relay::window;
 

@@ -1,4 +1,4 @@
-#include "window/qt_hand_off.h"
+#include "window/qt/qt_hand_off.h"
 
 #include <gtest/gtest.h>
 

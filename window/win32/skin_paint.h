@@ -1,10 +1,10 @@
 #pragma once
 
 // The "Office2010 Blue (internal)" skin drawn with GDI: the same colours and
-// gradients as the Linux window's style sheet (window/resources/
-// office2010-blue.qss), since the native buttons would look like any other
-// Windows program's. Lamps, legends' colour panels, frames and the console
-// keep the standard look, as the skin leaves them.
+// gradients as the Linux window's style sheet
+// (window/qt/resources/office2010-blue.qss), since the native buttons would
+// look like any other Windows program's. Lamps, legends' colour panels,
+// frames and the console keep the standard look, as the skin leaves them.
 
 #include <windows.h>
 

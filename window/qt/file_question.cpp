@@ -1,4 +1,4 @@
-#include "window/file_question.h"
+#include "window/qt/file_question.h"
 
 #include <QFileDialog>
 #include <algorithm>

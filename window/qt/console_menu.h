@@ -6,7 +6,7 @@
 
 #include "panel/form_core.h"
 #include "window/console/console_view.h"
-#include "window/file_question.h"
+#include "window/qt/file_question.h"
 
 class QAction;
 class QWidget;

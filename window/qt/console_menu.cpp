@@ -1,4 +1,4 @@
-#include "window/console_menu.h"
+#include "window/qt/console_menu.h"
 
 #include <QAction>
 #include <QDir>

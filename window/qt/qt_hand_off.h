@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "serial/hand_off.h"
-#include "window/adaptive_spin.h"
+#include "window/qt/adaptive_spin.h"
 
 namespace relay::window {
 

@@ -1,4 +1,4 @@
-#include "window/accessible_controls.h"
+#include "window/qt/accessible_controls.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -34,9 +34,9 @@
 #include "panel/form_view.h"
 #include "serial/port_discovery.h"
 #include "ui_unit1.h"
-#include "window/console_menu.h"
-#include "window/qt_hand_off.h"
-#include "window/relay_slot_widgets.h"
+#include "window/qt/console_menu.h"
+#include "window/qt/qt_hand_off.h"
+#include "window/qt/relay_slot_widgets.h"
 
 namespace relay::window {
 

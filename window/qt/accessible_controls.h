@@ -9,7 +9,7 @@ namespace relay::window {
 // shows: a name for every control whose caption does not say what it is, and
 // Enter pressing the focused button as Space does (outside a dialog, Qt's
 // buttons take only Space). The relays' names and states follow the relays
-// (window/relay_slot_widgets.h).
+// (window/qt/relay_slot_widgets.h).
 void NameControlsForScreenReaders(Ui_TForm1& form);
 void PressButtonsWithEnter(QWidget& window);
 

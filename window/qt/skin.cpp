@@ -1,4 +1,4 @@
-#include "window/skin.h"
+#include "window/qt/skin.h"
 
 #include <QDir>
 #include <QFile>

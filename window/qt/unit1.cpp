@@ -1,4 +1,4 @@
-#include "window/unit1.h"
+#include "window/qt/unit1.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -10,9 +10,9 @@
 #include <QScreen>
 #include <iostream>
 
-#include "window/accessible_controls.h"
-#include "window/error_box.h"
-#include "window/port_list_items.h"
+#include "window/qt/accessible_controls.h"
+#include "window/qt/error_box.h"
+#include "window/qt/port_list_items.h"
 
 namespace relay::window {
 

@@ -1,4 +1,4 @@
-#include "window/shadow_label.h"
+#include "window/qt/shadow_label.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
-#include "window/qt_hand_off.h"
+#include "window/qt/qt_hand_off.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <chrono>
 
-#include "window/thread_sanitizer.h"
+#include "window/qt/thread_sanitizer.h"
 
 namespace relay::window {
 

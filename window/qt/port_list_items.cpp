@@ -1,4 +1,4 @@
-#include "window/port_list_items.h"
+#include "window/qt/port_list_items.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
