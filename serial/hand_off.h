@@ -10,7 +10,9 @@ namespace relay::serial {
 // thread, in arrival order, while the reader waits: the reader reads no further
 // byte until its step has run, so bytes the window has not shown yet wait in
 // the driver rather than in a queue that could grow without bound, and a
-// step's exception reaches the reader that asked for it.
+// step's exception reaches the reader that asked for it. Each window's
+// hand-off passes the step through one StepSlot (serial/step_slot.h) and
+// wakes its thread in its toolkit's own way.
 class HandOff {
  public:
   virtual ~HandOff() = default;

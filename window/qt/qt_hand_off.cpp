@@ -33,8 +33,7 @@ QtHandOff::QtHandOff(QObject* parent)
     : QObject(parent), reader_spin_(kSpinLimit), window_spin_(kSpinLimit) {}
 
 void QtHandOff::Synchronize(const std::function<void()>& step) {
-  done_.store(false, std::memory_order_relaxed);
-  pending_.store(&step);
+  slot_.Leave(step);
   if (window_asleep_.load()) {
     {
       std::lock_guard lock(mutex_);
@@ -45,16 +44,13 @@ void QtHandOff::Synchronize(const std::function<void()>& step) {
     reader_spin_.SkipNextSpin();
   }
   Wake();
-  WaitUntilDone();
-  if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+  WaitUntilRan();
+  slot_.Finish();
 }
 
-void QtHandOff::WaitUntilDone() {
-  if (reader_spin_.Spin([this] { return done_.load(std::memory_order_acquire); })) return;
-  std::unique_lock lock(mutex_);
-  reader_asleep_.store(true);
-  step_done_.wait(lock, [this] { return done_.load(); });
-  reader_asleep_.store(false, std::memory_order_relaxed);
+void QtHandOff::WaitUntilRan() {
+  if (reader_spin_.Spin([this] { return slot_.Ran(); })) return;
+  slot_.SleepUntilRan();
   reader_spin_.WaitEnded();
 }
 
@@ -71,36 +67,20 @@ void QtHandOff::ProcessMessages() {
   RunPendingSteps();
 }
 
-void QtHandOff::RunPendingSteps() { RunOneStep(); }
-
-bool QtHandOff::RunOneStep() {
-  const std::function<void()>* step = pending_.exchange(nullptr);
-  if (step == nullptr) return false;
-  try {
-    (*step)();
-  } catch (...) {
-    error_ = std::current_exception();
-  }
-  done_.store(true);
-  if (reader_asleep_.load()) {
-    std::lock_guard lock(mutex_);
-    step_done_.notify_one();
-  }
-  return true;
-}
+void QtHandOff::RunPendingSteps() { slot_.RunWaitingStep(); }
 
 // The clock is looked at every few steps only: a step takes microseconds,
 // and reading the clock can cost as much on a virtual machine.
 void QtHandOff::RunBatch() {
   const auto deadline = Clock::now() + kBatchLimit;
-  for (unsigned steps = 1; RunOneStep(); ++steps) {
+  for (unsigned steps = 1; slot_.RunWaitingStep(); ++steps) {
     if (steps % 16 == 0 && Clock::now() >= deadline) return;
     if (!WaitForNextStep()) return;
   }
 }
 
 bool QtHandOff::WaitForNextStep() {
-  const auto step_waiting = [this] { return pending_.load() != nullptr; };
+  const auto step_waiting = [this] { return slot_.StepWaiting(); };
   if (window_spin_.Spin(step_waiting)) return true;
   std::unique_lock lock(mutex_);
   window_asleep_.store(true);
@@ -117,7 +97,7 @@ bool QtHandOff::event(QEvent* e) {
   // From here on the reader posts a wake of its own; a step it handed over
   // before seeing this gets one from us.
   awake_.store(false);
-  if (pending_.load() != nullptr) Wake();
+  if (slot_.StepWaiting()) Wake();
   return true;
 }
 

@@ -60,20 +60,10 @@ void Win32HandOff::Attach(HWND window, std::function<void()> between_batches) {
 }
 
 void Win32HandOff::Synchronize(const std::function<void()>& step) {
-  done_.store(false, std::memory_order_relaxed);
-  pending_.store(&step);
+  slot_.Leave(step);
   Wake();
-  WaitUntilDone();
-  if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
-}
-
-void Win32HandOff::WaitUntilDone() {
-  const auto done = [this] { return done_.load(std::memory_order_acquire); };
-  if (WaitYielding(done, kReaderSpin)) return;
-  std::unique_lock lock(mutex_);
-  reader_asleep_.store(true);
-  step_done_.wait(lock, done);
-  reader_asleep_.store(false, std::memory_order_relaxed);
+  if (!WaitYielding([this] { return slot_.Ran(); }, kReaderSpin)) slot_.SleepUntilRan();
+  slot_.Finish();
 }
 
 void Win32HandOff::Wake() {
@@ -101,36 +91,20 @@ void Win32HandOff::ProcessMessages() {
   RunPendingSteps();
 }
 
-void Win32HandOff::RunPendingSteps() { RunOneStep(); }
-
-bool Win32HandOff::RunOneStep() {
-  const std::function<void()>* step = pending_.exchange(nullptr);
-  if (step == nullptr) return false;
-  try {
-    (*step)();
-  } catch (...) {
-    error_ = std::current_exception();
-  }
-  done_.store(true);
-  if (reader_asleep_.load()) {
-    std::lock_guard lock(mutex_);
-    step_done_.notify_one();
-  }
-  return true;
-}
+void Win32HandOff::RunPendingSteps() { slot_.RunWaitingStep(); }
 
 // The clock and the queue are looked at every few steps only: a step takes
 // microseconds, and either look can cost as much.
 void Win32HandOff::RunBatch() {
   const auto deadline = Clock::now() + kBatchLimit;
-  for (unsigned steps = 1; RunOneStep(); ++steps) {
+  for (unsigned steps = 1; slot_.RunWaitingStep(); ++steps) {
     if (steps % 16 == 0 && (Clock::now() >= deadline || InputWaiting())) return;
     if (!WaitForNextStep()) return;
   }
 }
 
 bool Win32HandOff::WaitForNextStep() {
-  return WaitYielding([this] { return pending_.load() != nullptr; }, kWindowWait);
+  return WaitYielding([this] { return slot_.StepWaiting(); }, kWindowWait);
 }
 
 void Win32HandOff::OnWake() {
@@ -140,7 +114,7 @@ void Win32HandOff::OnWake() {
   // From here on the reader posts a wake of its own; a step it handed over
   // before seeing this is resumed from here.
   awake_.store(false);
-  if (pending_.load() != nullptr) Resume();
+  if (slot_.StepWaiting()) Resume();
 }
 
 }  // namespace relay::win32

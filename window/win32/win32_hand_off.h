@@ -3,12 +3,10 @@
 #include <windows.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <exception>
 #include <functional>
-#include <mutex>
 
 #include "serial/hand_off.h"
+#include "serial/step_slot.h"
 
 namespace relay::win32 {
 
@@ -16,19 +14,19 @@ namespace relay::win32 {
 // order, while the reader waits for each: what a message sent to the window
 // does, with the same blocking.
 //
-// Principles of operation. A step is handed over through one slot; the
-// window's thread is woken by a message posted to the window, which modal
-// loops (a menu, a dialog, the error box) dispatch too. Under a flood a sent
-// message per byte would cost several trips through the system (Wine's server
-// above all) for a step of a few microseconds, so a turn is handed over
-// through memory alone: once woken, the window's thread stays for the reader's
-// next steps, each side looking for the other's move and yielding the
-// processor in between; only a reader that waited long sleeps, and is woken
-// through the lock. A batch is bounded in time, and ends early when
-// input is waiting; between batches the window paints and the console takes
-// its echoes in. Posted messages come before input in the queue, so a batch
-// that leaves a step waiting while input waits resumes on a timer, which comes
-// after it. Nothing spins or waits while no bytes arrive.
+// Principles of operation. A step is handed over through one slot
+// (StepSlot); the window's thread is woken by a message posted to the window,
+// which modal loops (a menu, a dialog, the error box) dispatch too. Under a
+// flood a sent message per byte would cost several trips through the system
+// (Wine's server above all) for a step of a few microseconds, so a turn is
+// handed over through memory alone: once woken, the window's thread stays for
+// the reader's next steps, each side looking for the other's move and
+// yielding the processor in between; only a reader that waited long sleeps,
+// and is woken through the slot's lock. A batch is bounded in time, and ends
+// early when input is waiting; between batches the window paints and the
+// console takes its echoes in. Posted messages come before input in the
+// queue, so a batch that leaves a step waiting while input waits resumes on a
+// timer, which comes after it. Nothing spins or waits while no bytes arrive.
 class Win32HandOff : public relay::serial::HandOff {
  public:
   static constexpr UINT kWakeMessage = WM_APP + 0x52;
@@ -46,26 +44,16 @@ class Win32HandOff : public relay::serial::HandOff {
   void OnWake();
 
  private:
-  bool RunOneStep();
   void RunBatch();
   bool WaitForNextStep();
-  void WaitUntilDone();
   void Wake();
   void Resume();
 
   HWND window_ = nullptr;
   std::function<void()> between_batches_;
-  std::atomic<const std::function<void()>*> pending_{nullptr};
-  std::atomic<bool> done_{false};
-  std::exception_ptr error_;  // written before done_ is set, read after it is seen
+  relay::serial::StepSlot slot_;
   // A wake is posted or a resume timer set, or a batch is running.
   std::atomic<bool> awake_{false};
-  // Set by the reader before it sleeps, so the window's thread knows to wake
-  // it; the flag and done_ are stored and loaded in one total order, so either
-  // the reader sees done_ or the window's thread sees the flag.
-  std::atomic<bool> reader_asleep_{false};
-  std::mutex mutex_;
-  std::condition_variable step_done_;
 };
 
 // Translates and dispatches one message, with the window's keyboard
