@@ -1,21 +1,9 @@
 #pragma once
 
 // The form's behaviour, written once for every window. The handlers keep the
-// names the form's description gives them:
-//
-//   handler               control                what it does
-//   sButton3Click         "Procurar Portas"      searches the ports
-//   sButton4Click         "Abrir Porta"          opens PortName, then asks STATUS
-//   sButton5Click         "Fechar Porta"         closes the port
-//   sButton1Click         "STATUS"               asks for the relays' state
-//   Button17Click, ...18  "TODOS ON", "...OFF"   all relays on, all off
-//   Button1Click          "CLEAR RX"             empties the console
-//   br1Click .. br4Click  "ON" or "OFF"          switches relay 0 .. 3
-//   sComboBox1Change      "Portas COM:"          the port list's text to PortName
-//   sComboBox2Change      "Baud Rate (bps)"      the baud list's text to BaudText
-//   sButton2Click         hidden "Abrir / Fechar"  probes PortName
-//   botao1Click, botao2Click  hidden             send "#", "AT"
-//   FormCreate, FormClose  the window             start, close
+// names the form's description gives them; what each control and handler is
+// stands in the form's glossary (panel/form_handlers.h), and the windows run
+// them through its table.
 
 #include <functional>
 #include <memory>

@@ -4,7 +4,9 @@
 // enabled and visible states, two lists, the console, the relays' slots, and
 // the few things only a toolkit can do (run pending messages, show an error,
 // ask for a file, run a step later on the window's thread). The behaviour is
-// written once against this; each platform's window implements it.
+// written once against this; each platform's window implements it. The
+// controls are named by their ids in the form's glossary
+// (panel/form_handlers.h).
 
 #include <array>
 #include <cstdint>
@@ -13,30 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "panel/form_handlers.h"
 #include "protocol/console_sink.h"
 #include "protocol/relay_panel.h"
 #include "serial/hand_off.h"
 
 namespace relay::panel {
-
-// The buttons the behaviour enables, disables or moves the focus between.
-enum class Control {
-  kSearch,    // "Procurar Portas"
-  kOpen,      // "Abrir Porta"
-  kClose,     // "Fechar Porta"
-  kStatus,    // "STATUS"
-  kAllOn,     // "TODOS ON"
-  kAllOff,    // "TODOS OFF"
-  kClear,     // "CLEAR RX"
-  kProbe,     // hidden "Abrir / Fechar"
-  kTestByte,  // hidden, sends "#"
-  kTestLine,  // hidden, sends "AT"
-};
-
-enum class List {
-  kPorts,  // "Portas COM:"
-  kBauds,  // "Baud Rate (bps)"
-};
 
 // One port of the port list: the device's exact bytes, which open it, and
 // what it is (empty when nothing is known). The list shows the path with any

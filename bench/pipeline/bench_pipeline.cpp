@@ -198,7 +198,7 @@ bool EveryByteInOrder(TForm1& form, const std::string& flood_bytes) {
 PipelineRun FloodThroughWindow(TForm1& form, relay::sim::SimulatedBoard& board, std::size_t size,
                                const fs::path& record_to = {}) {
   PipelineRun run;
-  form.Button1Click();  // clear, so the console holds the flood alone
+  form.Core().Button1Click();  // clear, so the console holds the flood alone
   RunEventLoopUntil([] { return true; });
   if (!record_to.empty() && !form.Recording().Start(record_to).empty()) return run;
   run.resident_before_mib = ResidentMiB();
@@ -327,8 +327,8 @@ int main(int argc, char** argv) {
   {
     TForm1 form({root / "dev", root / "none"});
     form.show();
-    form.sButton3Click();  // search
-    form.sButton4Click();  // open: "#TST" goes out, the status comes back
+    form.Core().sButton3Click();  // search
+    form.Core().sButton4Click();  // open: "#TST" goes out, the status comes back
     if (!form.Connection().PortOpen()) {
       std::fprintf(stderr, "the simulated board did not open\n");
       return 1;
@@ -336,7 +336,7 @@ int main(int argc, char** argv) {
     RunEventLoopUntil([&] { return form.Console()->CaretPosition() >= 8; });
     run = FloodThroughWindow(form, board, size);
     recorded = FloodThroughWindow(form, board, size, root / "traffic.txt");
-    form.sButton5Click();
+    form.Core().sButton5Click();
   }
   const Figures empty = options.window_only ? Figures{} : EmptyStep(size);
   const Figures drain = options.window_only ? Figures{} : OneByteDrain(size);

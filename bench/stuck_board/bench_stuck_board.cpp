@@ -73,7 +73,7 @@ Figures Clicks(const fs::path& root, const std::string& device, int clicks) {
   form.show();
   form.Selection().PortName = device;
   form.Selection().BaudText = "115200";
-  form.sButton4Click();  // open: "#TST" is written, or given up on
+  form.Core().sButton4Click();  // open: "#TST" is written, or given up on
   if (!form.Connection().PortOpen()) return figures;
   // Connected after the form's handler, so it runs once the click is handled.
   int handled = 0;

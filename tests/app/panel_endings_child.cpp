@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   QApplication app(qt_argc, argv);
   return RunPanel(app, places, [exit_inside](TForm1& form) {
-    form.sButton3Click();
-    form.sButton4Click();
+    form.Core().sButton3Click();
+    form.Core().sButton4Click();
     std::puts(form.Connection().PortOpen() ? "open" : "not open");
     std::fflush(stdout);
     if (exit_inside) QTimer::singleShot(100, [] { std::exit(1); });

@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
   return RunPanel(app, places, [](TForm1& form) {
     Say("platform " + QGuiApplication::platformName());
     Say("desktop " + QGuiApplication::desktopFileName());
-    form.sButton3Click();
-    form.sButton4Click();
+    form.Core().sButton3Click();
+    form.Core().sButton4Click();
     Say(form.Connection().PortOpen() ? "open" : "not open");
     if (!QTest::qWaitForWindowExposed(&form, 5000)) return Say("not exposed");
     Say("exposed");

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
+#include "panel/form_handlers.h"
 #include "sim/simulated_board.h"
 #include "tests/panel/fake_view.h"
 
@@ -133,6 +135,58 @@ TEST_F(FormCoreTest, AHandlersFailureIsShownOnceInTheErrorBoxAndTheFormGoesOn) {
   core_->Run([] { throw 42; });
   EXPECT_EQ(view_.errors.size(), 2u);
   EXPECT_EQ(view_.errors.back(), "") << "a failure that is no standard exception";
+}
+
+// Every window dispatches through the form's table, so each row must name
+// its own control's handler: each button sends its own command, the lists
+// set the port and the speed, "CLEAR RX" empties the console, "Fechar Porta"
+// closes and "Procurar Portas" lists the ports. ("Abrir / Fechar" probes
+// without a trace of its own; a row swapped with it shows in the other's.)
+TEST_F(FormCoreTest, TheFormsTableRunsEachControlsOwnHandler) {
+  using relay::panel::Change;
+  using relay::panel::Click;
+  const std::string device = AddBoard("ttyUSB0");
+  MakeCore();
+  Change(*core_, List::kPorts, device);
+  Change(*core_, List::kBauds, "115200");
+  EXPECT_EQ(core_->Selection().PortName, device);
+  EXPECT_EQ(core_->Selection().BaudText, "115200");
+
+  Click(*core_, Control::kOpen);
+  ASSERT_TRUE(core_->PortOpen());
+  ASSERT_TRUE(board_->WaitForReceived(4, 3s));
+  EXPECT_EQ(board_->Received(), "#TST");
+  // No reply is shown meanwhile, so every relay is still shown off.
+  const struct {
+    Control control;
+    std::string_view sent;
+  } kSends[] = {
+      {Control::kRelay0, "#R01"}, {Control::kRelay1, "#R11"}, {Control::kRelay2, "#R21"},
+      {Control::kRelay3, "#R31"}, {Control::kAllOn, "#TX1"},  {Control::kAllOff, "#TX0"},
+      {Control::kStatus, "#TST"}, {Control::kTestByte, "#"},  {Control::kTestLine, "AT\r\n"},
+  };
+  for (const auto& [control, sent] : kSends) {
+    const std::size_t before = board_->Received().size();
+    Click(*core_, control);
+    ASSERT_TRUE(board_->WaitForReceived(before + sent.size(), 3s)) << sent;
+    EXPECT_EQ(board_->Received().substr(before), sent);
+  }
+
+  ASSERT_FALSE(view_.console.runs.empty());
+  Click(*core_, Control::kClear);
+  EXPECT_TRUE(view_.console.runs.empty());
+  Click(*core_, Control::kClose);
+  EXPECT_FALSE(core_->PortOpen());
+  Click(*core_, Control::kSearch);
+  EXPECT_EQ(view_.lists[List::kPorts].items, (std::vector<std::string>{"Portas COM:", device}));
+  EXPECT_TRUE(view_.errors.empty());
+}
+
+TEST_F(FormCoreTest, AClickThroughTheTableIsGuarded) {
+  AddBoard("ttyUSB0");
+  MakeCore([](const std::string&) -> bool { throw std::runtime_error("Porta ocupada"); });
+  EXPECT_NO_THROW(relay::panel::Click(*core_, Control::kSearch));
+  EXPECT_EQ(view_.errors, (std::vector<std::string>{"Porta ocupada."}));
 }
 
 TEST_F(FormCoreTest, ARecordingsWriteFailureReachesTheWindowThreadAndEndsTheRecording) {

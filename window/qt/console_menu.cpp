@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QMenu>
 
+#include "panel/form_handlers.h"
+
 namespace relay::window {
 
 using panel::LogActions;
@@ -17,8 +19,9 @@ ConsoleMenu::ConsoleMenu(QWidget& window, relay::console::ConsoleView& console,
   menu->addSeparator();
   save_action_ = menu->addAction(QString::fromUtf8(LogActions::kSaveText));
   record_action_ = menu->addAction(QString::fromUtf8(LogActions::kRecordText));
+  // The entry does what "CLEAR RX" does.
   connect(clear_action_, &QAction::triggered, this,
-          [this] { core_.Run([this] { core_.Button1Click(); }); });
+          [this] { panel::Click(core_, panel::Control::kClear); });
   connect(save_action_, &QAction::triggered, this,
           [this] { core_.Run([this] { core_.Log().SaveLogAs(); }); });
   connect(record_action_, &QAction::triggered, this,

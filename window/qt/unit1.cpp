@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QScreen>
 #include <iostream>
+#include <stdexcept>
 
 #include "window/qt/accessible_controls.h"
 #include "window/qt/error_box.h"
@@ -34,6 +35,7 @@ TForm1::TForm1(const relay::serial::DiscoveryPlaces& places,
                    std::make_unique<RelaySlotWidgets>(1, br2, P3, P4),
                    std::make_unique<RelaySlotWidgets>(2, br3, P5, P6),
                    std::make_unique<RelaySlotWidgets>(3, br4, P7, P8)} {
+  FindButtons();
   SetUpWindow();
   port_list::SetUp(*sComboBox1);
   core_ = std::make_unique<panel::FormCore>(*this, places, std::move(prober));
@@ -70,38 +72,32 @@ void TForm1::SetUpWindow() {
   sButton3->setFocus();
 }
 
-// Each handler runs through the core's guard where Qt calls it, so that no
-// exception unwinds through Qt.
+// The controls of the form's table, under the names it gives them.
+void TForm1::FindButtons() {
+  for (const panel::ButtonHandler& entry : panel::ButtonHandlers()) {
+    const QString name = QString::fromUtf8(entry.name.data(), std::ssize(entry.name));
+    auto* button = findChild<QPushButton*>(name);
+    if (button == nullptr) throw std::logic_error("the form has no button " + name.toStdString());
+    buttons_[panel::IndexOf(entry.control)] = button;
+  }
+}
+
+// Every click and change runs its handler through the table, which guards
+// it: no exception unwinds through Qt.
 void TForm1::ConnectHandlers() {
-  const auto guarded = [this](void (TForm1::*handler)()) {
-    return [this, handler] { core_->Run([this, handler] { (this->*handler)(); }); };
-  };
-  connect(br1, &QPushButton::clicked, this, guarded(&TForm1::br1Click));
-  connect(br2, &QPushButton::clicked, this, guarded(&TForm1::br2Click));
-  connect(br3, &QPushButton::clicked, this, guarded(&TForm1::br3Click));
-  connect(br4, &QPushButton::clicked, this, guarded(&TForm1::br4Click));
-  connect(Button17, &QPushButton::clicked, this, guarded(&TForm1::Button17Click));
-  connect(Button18, &QPushButton::clicked, this, guarded(&TForm1::Button18Click));
-  connect(sButton1, &QPushButton::clicked, this, guarded(&TForm1::sButton1Click));
-  connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
-  connect(sButton3, &QPushButton::clicked, this, guarded(&TForm1::sButton3Click));
-  connect(sButton4, &QPushButton::clicked, this, guarded(&TForm1::sButton4Click));
-  connect(sButton5, &QPushButton::clicked, this, guarded(&TForm1::sButton5Click));
-  connect(sButton2, &QPushButton::clicked, this, guarded(&TForm1::sButton2Click));
-  connect(botao1, &QPushButton::clicked, this, guarded(&TForm1::botao1Click));
-  connect(botao2, &QPushButton::clicked, this, guarded(&TForm1::botao2Click));
+  for (const panel::ButtonHandler& entry : panel::ButtonHandlers()) {
+    connect(Button(entry.control), &QPushButton::clicked, this,
+            [this, control = entry.control] { panel::Click(*core_, control); });
+  }
   // Only the operator's picks and typing are change events; the search sets
   // the lists' texts without them.
-  const auto port_change = [this](const QString& text) {
-    core_->Run([this, &text] { sComboBox1Change(text); });
-  };
-  const auto baud_change = [this](const QString& text) {
-    core_->Run([this, &text] { sComboBox2Change(text); });
-  };
-  connect(sComboBox1, &QComboBox::textActivated, this, port_change);
-  connect(sComboBox1->lineEdit(), &QLineEdit::textEdited, this, port_change);
-  connect(sComboBox2, &QComboBox::textActivated, this, baud_change);
-  connect(sComboBox2->lineEdit(), &QLineEdit::textEdited, this, baud_change);
+  for (const panel::ListHandler& entry : panel::ListHandlers()) {
+    const auto changed = [this, list = entry.list](const QString& text) {
+      panel::Change(*core_, list, text.toStdString());
+    };
+    connect(ListOf(entry.list), &QComboBox::textActivated, this, changed);
+    connect(ListOf(entry.list)->lineEdit(), &QLineEdit::textEdited, this, changed);
+  }
 }
 
 // Centred when first shown only: a restore from the taskbar must leave the
@@ -116,54 +112,12 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  core_->Run([this] { FormClose(); });
+  core_->Run([this] { core_->FormClose(); });
   QWidget::closeEvent(event);
 }
 
-void TForm1::br1Click() { core_->br1Click(); }
-void TForm1::br2Click() { core_->br2Click(); }
-void TForm1::br3Click() { core_->br3Click(); }
-void TForm1::br4Click() { core_->br4Click(); }
-void TForm1::Button17Click() { core_->Button17Click(); }
-void TForm1::Button18Click() { core_->Button18Click(); }
-void TForm1::sButton1Click() { core_->sButton1Click(); }
-void TForm1::Button1Click() { core_->Button1Click(); }
-void TForm1::botao1Click() { core_->botao1Click(); }
-void TForm1::botao2Click() { core_->botao2Click(); }
-void TForm1::sButton3Click() { core_->sButton3Click(); }
-void TForm1::sButton2Click() { core_->sButton2Click(); }
-void TForm1::sButton4Click() { core_->sButton4Click(); }
-void TForm1::sButton5Click() { core_->sButton5Click(); }
-void TForm1::sComboBox1Change(const QString& text) { core_->sComboBox1Change(text.toStdString()); }
-void TForm1::sComboBox2Change(const QString& text) { core_->sComboBox2Change(text.toStdString()); }
-void TForm1::FormCreate() {}
-void TForm1::FormClose() { core_->FormClose(); }
-
 QPushButton* TForm1::Button(panel::Control control) const {
-  using panel::Control;
-  switch (control) {
-    case Control::kSearch:
-      return sButton3;
-    case Control::kOpen:
-      return sButton4;
-    case Control::kClose:
-      return sButton5;
-    case Control::kStatus:
-      return sButton1;
-    case Control::kAllOn:
-      return Button17;
-    case Control::kAllOff:
-      return Button18;
-    case Control::kClear:
-      return Button1;
-    case Control::kProbe:
-      return sButton2;
-    case Control::kTestByte:
-      return botao1;
-    case Control::kTestLine:
-      return botao2;
-  }
-  throw std::out_of_range("no such control");
+  return buttons_.at(panel::IndexOf(control));
 }
 
 QComboBox* TForm1::ListOf(panel::List list) const {

@@ -1,30 +1,8 @@
 #pragma once
 
-// The form's names stay as its description gives them. What each one is:
-//
-//   name                 text                  role                      handler
-//   sButton3             "Procurar Portas"     port search               sButton3Click
-//   sButton4             "Abrir Porta"         open the selected port    sButton4Click
-//   sButton5             "Fechar Porta"        close the open port       sButton5Click
-//   sButton1             "STATUS"              ask for the relays' state sButton1Click
-//   Button17, Button18   "TODOS ON", "...OFF"  all relays on, all off    Button17Click, ...18Click
-//   Button1              "CLEAR RX"            empty the console         Button1Click
-//   br1 .. br4           "ON" or "OFF"         switch relay 0 .. 3       br1Click .. br4Click
-//   P1, P3, P5, P7       (lime lamps)          relay 0 .. 3 shown on
-//   P2, P4, P6, P8       (red lamps)           relay 0 .. 3 shown off
-//   sComboBox1           "Portas COM:"         port list, to PortName    sComboBox1Change
-//   sComboBox2           "Baud Rate (bps)"     baud list, to BaudText    sComboBox2Change
-//   RichEdit1            (ConsoleView)         the console; its context menu
-//                                              copies, clears, saves, records
-//   sButton2             "Abrir / Fechar"      hidden: probe PortName    sButton2Click
-//   botao1, botao2       "Enviando um..."      hidden: send "#", "AT"    botao1Click, botao2Click
-//   Label2 .. Label5     "Relé 0" .. "Relé 3"  relay 0 .. 3 captions
-//   Bevel7, 6, 4, 2      (frames)              around relay 0 .. 3
-//   sLabelFX1, Panel1    "TX ->", purple       legend of sent text
-//   sLabelFX2, Panel2    "RX <-", green        legend of received text
-//   Form1                (the window)          start, close              FormCreate, FormClose
-//
-// TRead (serial/reader.h) is the reader thread that runs while a port is open.
+// The form's names stay as its description gives them; what each control is
+// and which handler it runs stands in the form's glossary
+// (panel/form_handlers.h).
 
 #include <QWidget>
 #include <array>
@@ -42,8 +20,7 @@ namespace relay::window {
 
 // The panel's one window: a thin view over the form's behaviour (FormCore).
 // Its controls come from the form description and keep their names as
-// members; the handlers are named after control and event, and each runs the
-// core's handler of the same name.
+// members; each runs its handler in the core through the form's table.
 // The controls, built from the form description before anything of TForm1's
 // own: its members bind to them.
 class BuiltForm : public Ui_TForm1 {
@@ -114,39 +91,20 @@ class TForm1 : public QWidget, public BuiltForm, public panel::FormView {
   std::optional<panel::FileAnswer> AskForFile(const panel::FileQuestion& question) override;
   void Post(std::function<void()> step) override;
 
- public slots:
-  void br1Click();
-  void br2Click();
-  void br3Click();
-  void br4Click();
-  void Button17Click();
-  void Button18Click();
-  void sButton1Click();
-  void Button1Click();
-  void sButton3Click();
-  void sButton4Click();
-  void sButton5Click();
-  void sComboBox1Change(const QString& text);
-  void sComboBox2Change(const QString& text);
-  void sButton2Click();
-  void botao1Click();
-  void botao2Click();
-  // OnCreate's handler, run once the window is built: the form has nothing
-  // more to set up then, so it does nothing.
-  void FormCreate();
-  void FormClose();
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
+  void FindButtons();
   void ConnectHandlers();
   void SetUpWindow();
   QPushButton* Button(panel::Control control) const;
   QComboBox* ListOf(panel::List list) const;
 
   bool centred_ = false;
+  // The form's buttons by id, found under the names the form's table gives.
+  std::array<QPushButton*, panel::kButtonCount> buttons_{};
   QtHandOff hand_off_;
   std::array<std::unique_ptr<RelaySlotWidgets>, relay::kRelayCount> relay_slots_;
   std::unique_ptr<panel::FormCore> core_;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <string>
 
 namespace relay::win32 {
 
@@ -182,6 +183,13 @@ const ControlEntry& EntryOf(ControlId id) {
     if (entry.id == id) return entry;
   }
   throw std::out_of_range("no such control");
+}
+
+const ControlEntry& EntryNamed(std::string_view name) {
+  for (const ControlEntry& entry : kControls) {
+    if (entry.name == name) return entry;
+  }
+  throw std::out_of_range("no control named " + std::string(name));
 }
 
 std::span<const Place> Frames() { return kFrames; }

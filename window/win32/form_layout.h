@@ -4,7 +4,9 @@
 // place, font and first state, in the order the form creates them, which is
 // also the order the Tab key walks. The frames, the relays' captions and the
 // two legends have no window of their own (the form paints them), as in the
-// form's own class library, where they are graphic controls.
+// form's own class library, where they are graphic controls. Each control
+// carries the form's name (panel/form_handlers.h has the glossary), by which
+// the window binds a button to its id and handler in the form's table.
 
 #include <cstdint>
 #include <span>
@@ -12,34 +14,35 @@
 
 namespace relay::win32 {
 
+// The controls' child-window ids, in the order the form creates them.
 enum class ControlId : int {
-  kTestByte = 101,  // botao1
-  kSearch,          // sButton3
-  kClear,           // Button1
-  kTestLine,        // botao2
-  kRelay3,          // br4
-  kRelay2,          // br3
-  kRelay1,          // br2
-  kRelay0,          // br1
-  kAllOn,           // Button17
-  kAllOff,          // Button18
-  kOnLamp0,         // P1
-  kOffLamp0,        // P2
-  kOnLamp1,         // P3
-  kOnLamp2,         // P5
-  kOnLamp3,         // P7
-  kOffLamp1,        // P4
-  kOffLamp2,        // P6
-  kOffLamp3,        // P8
-  kStatus,          // sButton1
-  kProbe,           // sButton2
-  kPortList,        // sComboBox1
-  kBaudList,        // sComboBox2
-  kOpen,            // sButton4
-  kClose,           // sButton5
-  kSentLegend,      // Panel1
-  kReceivedLegend,  // Panel2
-  kConsole,         // RichEdit1
+  kTestByte = 101,
+  kSearch,
+  kClear,
+  kTestLine,
+  kRelay3,
+  kRelay2,
+  kRelay1,
+  kRelay0,
+  kAllOn,
+  kAllOff,
+  kOnLamp0,
+  kOffLamp0,
+  kOnLamp1,
+  kOnLamp2,
+  kOnLamp3,
+  kOffLamp1,
+  kOffLamp2,
+  kOffLamp3,
+  kStatus,
+  kProbe,
+  kPortList,
+  kBaudList,
+  kOpen,
+  kClose,
+  kSentLegend,
+  kReceivedLegend,
+  kConsole,
 };
 
 enum class ControlKind { kButton, kList, kColourPanel, kCellConsole };
@@ -59,7 +62,7 @@ struct Place {
 struct ControlEntry {
   ControlId id;
   ControlKind kind;
-  std::string_view name;  // the form's name, for readers of the code and tests
+  std::string_view name;  // the form's
   std::string_view text;  // UTF-8
   Place place;
   FontRole font = FontRole::kForm;
@@ -85,6 +88,8 @@ inline constexpr std::string_view kWindowCaption =
 
 std::span<const ControlEntry> Controls();
 const ControlEntry& EntryOf(ControlId id);
+// The control of the form's name `name`; throws std::out_of_range for none.
+const ControlEntry& EntryNamed(std::string_view name);
 // The frames around relay 3, 2, 1 and 0.
 std::span<const Place> Frames();
 std::span<const PaintedText> RelayCaptions();

@@ -3,9 +3,11 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "panel/form_core.h"
+#include "panel/form_handlers.h"
 #include "window/win32/skin_paint.h"
 #include "window/win32/wide_text.h"
 
@@ -116,9 +118,15 @@ void FormWindow::CreateControls() {
   };
   relay_slots_ = {slot(kRelay0, kOnLamp0, kOffLamp0), slot(kRelay1, kOnLamp1, kOffLamp1),
                   slot(kRelay2, kOnLamp2, kOffLamp2), slot(kRelay3, kOnLamp3, kOffLamp3)};
+  BindButtons();
   FillLists();
   AddHints();
   last_focus_ = Control(kSearch);
+}
+
+void FormWindow::BindButtons() {
+  for (const panel::ButtonHandler& entry : panel::ButtonHandlers())
+    button_ids_[panel::IndexOf(entry.control)] = EntryNamed(entry.name).id;
 }
 
 HWND FormWindow::CreateControl(const ControlEntry& entry) {
@@ -189,7 +197,7 @@ void FormWindow::Attach(panel::FormCore* core) {
   core_ = core;
   if (core_ == nullptr) return;
   console_->SetMenuActions({
-      [this] { RunHandler([this] { core_->Button1Click(); }); },
+      [this] { Click(ControlId::kClear); },
       [this] { RunHandler([this] { core_->Log().SaveLogAs(); }); },
       [this] { RunHandler([this] { core_->Log().ToggleRecording(); }); },
       [this] { return core_->Log().RecordCaption(); },
@@ -288,13 +296,12 @@ void FormWindow::OnCommand(int id, int code, HWND control) {
     return;
   }
   if (quiet_lists_ || (which != ControlId::kPortList && which != ControlId::kBaudList)) return;
+  const auto list = which == ControlId::kPortList ? panel::List::kPorts : panel::List::kBauds;
   if (code == CBN_SELCHANGE) {
     const int index = static_cast<int>(::SendMessageW(control, CB_GETCURSEL, 0, 0));
-    const auto list = which == ControlId::kPortList ? panel::List::kPorts : panel::List::kBauds;
-    if (index >= 0) ListChanged(which, ItemText(list, index));
+    if (index >= 0) ListChanged(list, ItemText(list, index));
   } else if (code == CBN_EDITCHANGE) {
-    ListChanged(which,
-                Text(which == ControlId::kPortList ? panel::List::kPorts : panel::List::kBauds));
+    ListChanged(list, Text(list));
   }
 }
 
@@ -308,29 +315,13 @@ void FormWindow::PressFocusedButton() {
 }
 
 void FormWindow::Click(ControlId id) {
-  if (core_ == nullptr) return;
-  using enum ControlId;
-  panel::FormCore& core = *core_;
-  const std::map<ControlId, void (panel::FormCore::*)()> handlers{
-      {kRelay0, &panel::FormCore::br1Click},      {kRelay1, &panel::FormCore::br2Click},
-      {kRelay2, &panel::FormCore::br3Click},      {kRelay3, &panel::FormCore::br4Click},
-      {kAllOn, &panel::FormCore::Button17Click},  {kAllOff, &panel::FormCore::Button18Click},
-      {kStatus, &panel::FormCore::sButton1Click}, {kClear, &panel::FormCore::Button1Click},
-      {kSearch, &panel::FormCore::sButton3Click}, {kOpen, &panel::FormCore::sButton4Click},
-      {kClose, &panel::FormCore::sButton5Click},  {kProbe, &panel::FormCore::sButton2Click},
-      {kTestByte, &panel::FormCore::botao1Click}, {kTestLine, &panel::FormCore::botao2Click},
-  };
-  const auto handler = handlers.find(id);
-  if (handler == handlers.end()) return;
-  RunHandler([&core, method = handler->second] { (core.*method)(); });
+  const auto button = std::ranges::find(button_ids_, id);
+  if (core_ == nullptr || button == button_ids_.end()) return;
+  panel::Click(*core_, static_cast<panel::Control>(button - button_ids_.begin()));
 }
 
-void FormWindow::ListChanged(ControlId id, const std::string& text) {
-  if (core_ == nullptr) return;
-  if (id == ControlId::kPortList)
-    RunHandler([this, text] { core_->sComboBox1Change(text); });
-  else
-    RunHandler([this, text] { core_->sComboBox2Change(text); });
+void FormWindow::ListChanged(panel::List list, const std::string& text) {
+  if (core_ != nullptr) panel::Change(*core_, list, text);
 }
 
 void FormWindow::RunHandler(const std::function<void()>& handler) {

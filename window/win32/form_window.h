@@ -29,8 +29,9 @@ namespace relay::win32 {
 // The panel's one window on Windows: the form's controls as native Win32
 // controls, made from one table (form_layout.h), with the skin drawn by the
 // window itself. It is the form's view; the form's behaviour (the core) runs
-// every handler, each through its guard so that an exception shows the error
-// box and the window goes on.
+// every handler, found in the form's table (panel/form_handlers.h) and run
+// through the core's guard so that an exception shows the error box and the
+// window goes on.
 //
 // The window procedure only dispatches: each message goes to a small handler.
 class FormWindow : public panel::FormView {
@@ -103,9 +104,10 @@ class FormWindow : public panel::FormView {
   HWND CreateControl(const ControlEntry& entry);
   void FillLists();
   void AddHints();
+  void BindButtons();
   void Click(ControlId id);
   void PressFocusedButton();
-  void ListChanged(ControlId id, const std::string& text);
+  void ListChanged(panel::List list, const std::string& text);
   void RunHandler(const std::function<void()>& handler);
   HFONT FontFor(FontRole role) const;
   HWND ButtonOf(panel::Control control) const;
@@ -116,6 +118,8 @@ class FormWindow : public panel::FormView {
   std::map<FontRole, Font> fonts_;
   Brush list_brush_;
   std::map<ControlId, HWND> controls_;
+  // The form's buttons by their ids in the form's table.
+  std::array<ControlId, panel::kButtonCount> button_ids_{};
   std::unique_ptr<CellConsole> console_;
   std::array<std::unique_ptr<RelaySlotWin32>, kRelayCount> relay_slots_;
   Win32HandOff hand_off_;

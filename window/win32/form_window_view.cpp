@@ -12,33 +12,6 @@ LRESULT Send(HWND window, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
   return ::SendMessageW(window, message, wparam, lparam);
 }
 
-ControlId IdOf(panel::Control control) {
-  using enum panel::Control;
-  switch (control) {
-    case kSearch:
-      return ControlId::kSearch;
-    case kOpen:
-      return ControlId::kOpen;
-    case kClose:
-      return ControlId::kClose;
-    case kStatus:
-      return ControlId::kStatus;
-    case kAllOn:
-      return ControlId::kAllOn;
-    case kAllOff:
-      return ControlId::kAllOff;
-    case kClear:
-      return ControlId::kClear;
-    case kProbe:
-      return ControlId::kProbe;
-    case kTestByte:
-      return ControlId::kTestByte;
-    case kTestLine:
-      return ControlId::kTestLine;
-  }
-  return ControlId::kSearch;
-}
-
 std::wstring WindowText(HWND window) {
   std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(
@@ -48,7 +21,9 @@ std::wstring WindowText(HWND window) {
 
 }  // namespace
 
-HWND FormWindow::ButtonOf(panel::Control control) const { return Control(IdOf(control)); }
+HWND FormWindow::ButtonOf(panel::Control control) const {
+  return Control(button_ids_.at(panel::IndexOf(control)));
+}
 
 HWND FormWindow::ListOf(panel::List list) const {
   return Control(list == panel::List::kPorts ? ControlId::kPortList : ControlId::kBaudList);
