@@ -52,8 +52,6 @@ class TForm1 : public QWidget, public BuiltForm, public panel::FormView {
   QPushButton* AllOffButton() const { return Button18; }
   QPushButton* ClearButton() const { return Button1; }
   QPushButton* ProbeButton() const { return sButton2; }
-  QPushButton* TestByteButton() const { return botao1; }
-  QPushButton* TestLineButton() const { return botao2; }
   // Relay 0 to 3.
   QPushButton* RelayButton(int relay) const { return std::array{br1, br2, br3, br4}.at(relay); }
   QFrame* OnLamp(int relay) const { return std::array{P1, P3, P5, P7}.at(relay); }
