@@ -40,13 +40,27 @@ std::string Utf8(char32_t cp) {
   return out;
 }
 
+// The line breaks and the tab stand as themselves, NUL as nothing. Each text
+// is returned whole, not assigned over its control picture afterwards: GCC 12
+// (the mingw build, at -O2) takes a short literal assigned to a std::string
+// for an overlapping copy and warns (-Wrestrict).
+std::string TextOf(std::uint8_t byte) {
+  switch (byte) {
+    case 0x00:
+      return {};
+    case 0x09:
+      return "\t";
+    case kCr:
+    case kLf:
+      return "\n";
+    default:
+      return Utf8(CodePoint(byte));
+  }
+}
+
 std::array<std::string, 256> BuildTable() {
   std::array<std::string, 256> table;
-  for (int b = 0; b < 256; ++b) table[b] = Utf8(CodePoint(static_cast<std::uint8_t>(b)));
-  table[0x00] = "";
-  table[0x09] = "\t";
-  table[kCr] = "\n";
-  table[kLf] = "\n";
+  for (int b = 0; b < 256; ++b) table[b] = TextOf(static_cast<std::uint8_t>(b));
   return table;
 }
 

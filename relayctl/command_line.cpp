@@ -168,7 +168,11 @@ class Parser {
   }
 
   void OneRelay(std::string_view word, Command command) {
-    if (words_.size() < 2) return Fail("'" + std::string(word) + "' needs a relay number, 0 to 3");
+    // Appended, not "'" + word: GCC 12 (the mingw build, at -O2) takes a
+    // one-character literal put before a std::string for an overlapping copy
+    // and warns (-Wrestrict).
+    if (words_.size() < 2)
+      return Fail(std::string(1, '\'').append(word).append("' needs a relay number, 0 to 3"));
     const auto relay = ParseWhole(words_[1], 0, 3);
     if (!relay) return Fail("relays are numbered 0 to 3; got '" + std::string(words_[1]) + "'");
     request_.relay = static_cast<int>(*relay);

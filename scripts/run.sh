@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the panel with a simulated board
-# beside it. The board is published as "relay-board-sim" in the folder the
-# port search reads, so "Procurar Portas" lists it next to any real board.
-# Closing the panel stops the simulator.
+# Installs what building and running the panel needs and this machine lacks
+# (scripts/install-deps.sh --run: no test tools), builds the panel and the
+# simulator alone (scripts/build-programs.sh, in build-run/), and starts the
+# panel with a simulated board beside it. The board is published as
+# "relay-board-sim" in the folder the port search reads, so "Procurar Portas"
+# lists it next to any real board. Closing the panel stops the simulator;
+# Ctrl-C stops both (exit status 130).
 #
 # Usage: scripts/run.sh [--virtual-display]
 #   --virtual-display  on a machine with no display, start the panel on a
-#                      virtual one (Xvfb :99) that nobody sees, for
-#                      demonstrations and screenshots; without it such a
-#                      machine gets a message and exit status 1.
+#                      virtual one (Xvfb, on a free display number) that
+#                      nobody sees, for demonstrations and screenshots;
+#                      without it such a machine gets a message and exit
+#                      status 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/virtual-display.sh
 
-usage() { sed -n 's/^# \{0,1\}//; 7,11p' "$0"; }
+usage() { sed -n 's/^# \{0,1\}//; 10,15p' "$0"; }
 virtual_display=false
 for arg in "$@"; do
   case $arg in
@@ -35,18 +40,56 @@ MESSAGE
   exit 1
 fi
 
-scripts/build.sh
-
-build/sim/relay-board-sim --publish relay-board-sim >/dev/null &
-sim=$!
-trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null || true' EXIT INT TERM
-
-if ! has_display; then
-  echo "No display found: starting the panel on a virtual one (Xvfb :99)." >&2
-  Xvfb :99 -screen 0 1024x768x24 >/dev/null 2>&1 &
-  xvfb=$!
-  trap 'kill "$sim" "$xvfb" 2>/dev/null; wait 2>/dev/null || true' EXIT INT TERM
-  export DISPLAY=:99
-  sleep 1
+if has_display; then
+  scripts/install-deps.sh --run
+else
+  scripts/install-deps.sh --run --virtual-display
 fi
-build/app/relay-panel
+scripts/build-programs.sh
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  kill "${pids[@]}" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# The panel ends on the same Ctrl-C, having put its port back; the status
+# then tells the caller it was interrupted.
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# The simulator prints its device once the board is up and published. If it
+# ends first it has said why (most often: another run's simulator publishes
+# the name), and a panel started anyway would find no board.
+start_board() {
+  build-run/sim/relay-board-sim --publish relay-board-sim >"$work/board" &
+  local sim=$! status=0
+  pids+=("$sim")
+  for _ in $(seq 100); do
+    [ -s "$work/board" ] && return
+    if ! kill -0 "$sim" 2>/dev/null; then
+      wait "$sim" || status=$?
+      echo "run.sh: the simulated board did not start (status $status; its reason above)," \
+        "so the panel is not started. If another scripts/run.sh is running, close" \
+        "its panel first." >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+  echo "run.sh: the simulated board gave no device within 10 s" >&2
+  exit 1
+}
+
+start_board
+if ! has_display; then
+  start_virtual_display 1024x768 "$work/xvfb.log" ||
+    { echo "run.sh: no virtual display, so no panel" >&2; exit 1; }
+  pids+=("$virtual_display_pid")
+  echo "No display found: starting the panel on a virtual one (Xvfb, display $DISPLAY)." >&2
+fi
+# Its status is run.sh's, but only once a Ctrl-C's trap has had its turn.
+status=0
+build-run/app/relay-panel || status=$?
+exit "$status"

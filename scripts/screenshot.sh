@@ -4,21 +4,23 @@
 # The search is pointed at an empty device folder so no real port is probed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh >/dev/null
+source scripts/virtual-display.sh
+scripts/install-deps.sh
+scripts/build-programs.sh >/dev/null
 
 work=$(mktemp -d)
-export XDG_RUNTIME_DIR="$work/run" RELAY_PANEL_DEVICE_DIR="$work/dev" DISPLAY=:97
+export XDG_RUNTIME_DIR="$work/run" RELAY_PANEL_DEVICE_DIR="$work/dev"
 mkdir -m 700 "$XDG_RUNTIME_DIR" "$RELAY_PANEL_DEVICE_DIR"
 pids=()
 cleanup() { kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 
-Xvfb "$DISPLAY" -screen 0 800x420x24 >/dev/null 2>&1 & pids+=($!)
-sleep 1
+start_virtual_display 800x420 "$work/xvfb.log" || exit 1
+pids+=("$virtual_display_pid")
 openbox >/dev/null 2>&1 & pids+=($!)  # draws the title bar
 sleep 0.5
-build/sim/relay-board-sim --publish relay-board-sim --state 5 >/dev/null & pids+=($!)
-build/app/relay-panel & pids+=($!)
+build-run/sim/relay-board-sim --publish relay-board-sim --state 5 >/dev/null & pids+=($!)
+build-run/app/relay-panel & pids+=($!)
 
 # Waits for the panel's window and returns its id.
 window=""

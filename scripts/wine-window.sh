@@ -8,6 +8,8 @@
 # The caller defines fail and pass (one message each), and sets work (its
 # folder) and board (wine_board's path) before these run.
 
+source scripts/virtual-display.sh
+
 caption='Laboratório 04 - Sistemas Embarcados - QKT31 - Prof. Vantri - https://relay-panel.example.org'
 
 # Client-area coordinates of the controls' centres and of the lamps, from
@@ -51,19 +53,11 @@ expect_sent() {
   pass "the board received $1 $3"
 }
 
-# -- The display: Xvfb picks a free display number; openbox, when there,
-# draws the title bar as a desktop would.
+# -- The display: Xvfb on a free display number (scripts/virtual-display.sh);
+# openbox, when there, draws the title bar as a desktop would.
 start_display() {
-  local number
-  Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    number=$(cat "$work/display")
-    [ -n "$number" ] && break
-    sleep 0.1
-  done
-  [ -n "$number" ] || fail "Xvfb did not start (see $work/xvfb.log)"
-  export DISPLAY=:$number
+  start_virtual_display 1024x600 "$work/xvfb.log" || fail "Xvfb did not start (see above)"
+  xvfb_pid=$virtual_display_pid
   if command -v openbox >/dev/null; then
     openbox >/dev/null 2>&1 &
     wm_pid=$!
@@ -119,14 +113,27 @@ check_window() {
 # width, height, then ARGB pixels, for each size): the trident, black on
 # transparent, so every pixel of the first image is black (at any opacity)
 # and some are opaque, which the icon Wine gives a program without one is not.
-check_icon() {
-  local verdict
-  verdict=$(xprop -id "$window" -notype 32c _NET_WM_ICON 2>/dev/null | sed 's/^[^=]*=//' |
+# Prints "WxH" for the trident, "none" with no icon, "other" for another one.
+icon_seen() {
+  xprop -id "$window" -notype 32c _NET_WM_ICON 2>/dev/null | sed 's/^[^=]*=//' |
     tr ',' '\n' | awk 'NR == 1 { w = $1 } NR == 2 { n = w * $1 }
       NR > 2 && NR <= n + 2 { if ($1 % 16777216) coloured++; if ($1 >= 4278190080) opaque++ }
-      END { if (n > 0 && !coloured && opaque) print w "x" n / w; else print "none" }')
-  [ "$verdict" != none ] || fail "the window shows no black-on-transparent icon"
-  pass "the window shows its icon: $verdict pixels, black on transparent"
+      END { if (n <= 0) print "none"; else if (!coloured && opaque) print w "x" n / w; else print "other" }'
+}
+
+# Wine sets the property after the window appears, so it is waited for, up
+# to 10 s.
+check_icon() {
+  local seen=none
+  for _ in $(seq 100); do
+    seen=$(icon_seen)
+    case $seen in none | other) sleep 0.1 ;; *) break ;; esac
+  done
+  case $seen in
+    none) fail "the window has no icon (_NET_WM_ICON) 10 s after it appeared" ;;
+    other) fail "the window's icon is not the black-on-transparent trident 10 s after it appeared" ;;
+  esac
+  pass "the window shows its icon: $seen pixels, black on transparent"
 }
 
 # Closes the window as a user does, with Alt+F4 (which the window manager

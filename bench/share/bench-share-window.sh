@@ -13,10 +13,11 @@
 # probed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/virtual-display.sh
 runs=${1:-100}
 idle=${2:-20}
 work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work/run RELAY_PANEL_DEVICE_DIR=$work/dev DISPLAY=:96
+export XDG_RUNTIME_DIR=$work/run RELAY_PANEL_DEVICE_DIR=$work/dev
 mkdir -m 700 "$XDG_RUNTIME_DIR" "$RELAY_PANEL_DEVICE_DIR"
 pids=()
 cleanup() {
@@ -26,9 +27,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$DISPLAY" -screen 0 800x420x24 >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+start_virtual_display 800x420 "$work/xvfb.log" || exit 1
+pids+=("$virtual_display_pid")
 # Listed first, so the search preselects it; the other is relayctl's own.
 build/sim/relay-board-sim --publish a-shared >/dev/null &
 pids+=($!)

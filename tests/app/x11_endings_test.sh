@@ -14,10 +14,9 @@ pids=()
 cleanup() { kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
+source "$(dirname "$0")/../../scripts/virtual-display.sh"
+start_virtual_display 800x600 "$work/xvfb.log" || exit 1
+pids+=("$virtual_display_pid")
 
 mkdir "$work/dev"
 "$sim" --link "$work/dev/ttyUSB0" >"$work/sim.out" 2>&1 &
