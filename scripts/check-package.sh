@@ -4,7 +4,8 @@
 # the desktop entry, the AppStream metadata and the package itself pass
 # Debian's and freedesktop's validators (lintian: no errors; its warnings are
 # shown); unpacked into a scratch root, every program there answers --version
-# with no display and has its manual page.
+# with no display, and has a manual page that names the options its --help
+# names (scripts/check-man-pages.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS
@@ -41,9 +42,11 @@ for program in "$root"/usr/bin/*; do
   answer=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --version 2>&1) ||
     fail "$name --version exited with status $?"
   [ "$answer" = "$name $version" ] || fail "$name --version said '$answer', not '$name $version'"
-  [ -f "$root/usr/share/man/man1/$name.1.gz" ] || fail "$name has no manual page"
   echo "$answer"
 done
+
+echo "-- every program's manual page against its --help, with the release in its footer"
+scripts/check-man-pages.sh "$root" "$version" || fail "manual pages"
 
 [ "$failed" -eq 0 ] || exit 1
 echo "Package checks passed: $deb ($((SECONDS - start)) s)"
