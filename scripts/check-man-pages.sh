@@ -9,7 +9,8 @@
 #   - the footer gives VERSION and the release's date, the newest entry of
 #     the package's changelog;
 #   - SEE ALSO names every other program of the package.
-# Run by scripts/check-package.sh on the unpacked package.
+# Run by scripts/check-package.sh on the unpacked package, and by the suites
+# (the test man_pages) on a build tree's own install.
 #
 # Usage: scripts/check-man-pages.sh ROOT VERSION
 set -euo pipefail

@@ -334,7 +334,9 @@ labels_for() {
     tests/protocol/*) echo protocol ;;
     tests/serial/* | tests/discovery/*) echo serial ;;
     tests/sim/*) echo sim ;;
-    packaging/* | scripts/package.sh | scripts/check-package.sh) echo package ;;
+    packaging/* | scripts/package.sh | scripts/check-package.sh | scripts/check-man-pages.sh)
+      echo package ;;
+    scripts/virtual-display.sh) printf '%s\n' window wine-panel ;;
     *) echo all ;;
   esac
 }
