@@ -14,7 +14,7 @@
 # just booted, a software centre), it waits, up to 10 minutes, and says so.
 set -euo pipefail
 
-usage() { sed -n 's/^# \{0,1\}//; 5,12p' "$0"; }
+usage() { sed -n 's/^# \{0,1\}//; 5,11p' "$0"; }
 
 # Building and running the panel and the simulator.
 run_packages=(
