@@ -329,7 +329,8 @@ labels_for() {
     packaging/examples/* | tests/rigs/* | scripts/test-rigs.sh) echo rigs ;;
     scripts/test-wayland.sh | tests/app/panel_wayland_child.cpp) echo wayland ;;
     panel/* | tests/panel/*) printf '%s\n' panel window wine ;;
-    window/console/* | tests/console/*) printf '%s\n' console window ;;
+    console/* | tests/console/*) printf '%s\n' console window wine wine-panel ;;
+    window/console/*) printf '%s\n' console window ;;
     window/* | app/* | tests/window/* | tests/app/*) echo window ;;
     tests/protocol/*) echo protocol ;;
     tests/serial/* | tests/discovery/*) echo serial ;;

@@ -1,7 +1,7 @@
 // The console's packed cells: every character, colour and placeholder byte
 // comes back as it went in.
 
-#include "window/console/cell_text.h"
+#include "console/cell_text.h"
 
 #include <gtest/gtest.h>
 

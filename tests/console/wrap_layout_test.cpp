@@ -1,4 +1,4 @@
-#include "window/console/wrap_layout.h"
+#include "console/wrap_layout.h"
 
 #include <gtest/gtest.h>
 

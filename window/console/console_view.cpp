@@ -10,7 +10,7 @@
 
 #include "window/console/console_font.h"
 #include "window/console/freed_memory.h"
-#include "window/console/utf8_cells.h"
+#include "console/utf8_cells.h"
 
 namespace relay::console {
 

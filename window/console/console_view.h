@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "console/cell_text.h"
+#include "console/wrap_layout.h"
 #include "protocol/console_sink.h"
-#include "window/console/cell_text.h"
-#include "window/console/wrap_layout.h"
 
 class QMenu;
 

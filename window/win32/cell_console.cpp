@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "window/console/utf8_cells.h"
+#include "console/utf8_cells.h"
 #include "window/win32/wide_text.h"
 
 namespace relay::win32 {

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "console/cell_text.h"
+#include "console/wrap_layout.h"
 #include "panel/form_view.h"
 #include "protocol/console_sink.h"
-#include "window/console/cell_text.h"
-#include "window/console/wrap_layout.h"
 #include "window/win32/gdi_object.h"
 
 namespace relay::win32 {
@@ -31,7 +31,7 @@ struct ConsoleMenuActions {
 //
 // Principles of operation. Every received byte is one echo at the caret, and
 // a day's log is one paragraph megabytes long, so nothing here may cost more
-// as the text grows. The text model is the Linux console's: the characters
+// as the text grows. The text model is the console's (console/): the characters
 // live in a gap buffer that follows the caret, the font is monospaced and the
 // pane fixed, so wrapping is counting cells, and the visual lines are kept in
 // a balanced tree that an edit re-wraps only where it changes them. Echoes are
@@ -39,11 +39,11 @@ struct ConsoleMenuActions {
 // visible lines, a run of one colour per text call. The view follows the
 // caret, except while the operator has scrolled its line out of sight.
 //
-// The log is bounded as on Linux: past kHistoryLimit characters and a little
+// The log is bounded as the Qt console's is: past kHistoryLimit characters and a little
 // more, the oldest whole visual lines go.
 class CellConsole : public relay::ConsoleSink {
  public:
-  // As relay::console::ConsoleView::kHistoryLimit, the Linux console's.
+  // As relay::console::ConsoleView::kHistoryLimit, the Qt console's.
   static constexpr std::int64_t kHistoryLimit = 4 * 1024 * 1024;
 
   // Creates the control as a child of `parent`, drawing in `font` (which the

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "window/console/cell_text.h"
+#include "console/cell_text.h"
 
 namespace relay::console {
 

@@ -1,4 +1,4 @@
-#include "window/console/line_tree.h"
+#include "console/line_tree.h"
 
 namespace relay::console {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "window/console/cell_text.h"
-#include "window/console/line_tree.h"
+#include "console/cell_text.h"
+#include "console/line_tree.h"
 
 namespace relay::console {
 

@@ -1,4 +1,4 @@
-#include "window/console/cell_text.h"
+#include "console/cell_text.h"
 
 #include <algorithm>
 #include <cstring>

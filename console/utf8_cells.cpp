@@ -1,4 +1,4 @@
-#include "window/console/utf8_cells.h"
+#include "console/utf8_cells.h"
 
 namespace relay::console {
 
