@@ -8,9 +8,9 @@
 #include <limits>
 #include <string>
 
-#include "window/console/console_font.h"
-#include "window/console/freed_memory.h"
 #include "console/utf8_cells.h"
+#include "os/freed_memory.h"
+#include "window/console/console_font.h"
 
 namespace relay::console {
 
@@ -118,7 +118,7 @@ void ConsoleView::Clear() {
   dropped_ = 0;
   text_.Clear();
   layout_.Rewrap();
-  ReturnFreedMemory();
+  os::ReturnFreedMemory();
   anchor_ = caret_ = 0;
   caret_at_line_end_ = false;
   wanted_column_ = -1;
