@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTest>
-#include <vector>
 
 #include "tests/console/console_test_support.h"
 
@@ -37,62 +36,17 @@ class ConsoleMenuTest : public ::testing::Test {
   ConsoleView view_;
 };
 
-struct JumpCase {
-  const char* name;
-  const char* text;
-  int caret;
-  Qt::Key key;
-  Qt::KeyboardModifiers modifiers;
-  std::vector<int> carets;  // after each press
-  QString selected;         // after the last
-};
-
-TEST_F(ConsoleMenuTest, CtrlArrowsGoByWords) {
-  const auto ctrl = Qt::ControlModifier;
-  const auto ctrl_shift = Qt::ControlModifier | Qt::ShiftModifier;
-  const std::vector<JumpCase> cases = {
-      {"right to each next word's start, then the end",
-       "abc def  ghi",
-       0,
-       Qt::Key_Right,
-       ctrl,
-       {4, 9, 12, 12},
-       ""},
-      {"left to each word's start, then the text's",
-       "abc def  ghi",
-       12,
-       Qt::Key_Left,
-       ctrl,
-       {9, 4, 0, 0},
-       ""},
-      {"left from inside a word goes to its start", "abc def", 6, Qt::Key_Left, ctrl, {4}, ""},
-      {"line breaks and tabs part words", "ab\ncd\tef", 0, Qt::Key_Right, ctrl, {3, 6, 8}, ""},
-      {"with shift the words are selected",
-       "#TST @TS0",
-       0,
-       Qt::Key_Right,
-       ctrl_shift,
-       {5, 9},
-       "#TST @TS0"},
-      {"with shift leftwards too", "#TST @TS0", 9, Qt::Key_Left, ctrl_shift, {5}, "@TS0"},
-  };
-  for (const JumpCase& c : cases) {
-    view_.Clear();
-    Echo(view_, relay::ConsoleReceived, c.text);
-    view_.SetCaretPosition(c.caret);
-    for (std::size_t i = 0; i < c.carets.size(); ++i) {
-      Key(c.key, c.modifiers);
-      EXPECT_EQ(view_.CaretPosition(), c.carets[i]) << c.name << ", press " << i + 1;
-    }
-    EXPECT_EQ(view_.SelectedText(), c.selected) << c.name;
-  }
-}
-
-TEST_F(ConsoleMenuTest, CtrlArrowFromASelectionGoesFromTheCaret) {
-  Echo(view_, relay::ConsoleReceived, "abc def ghi");
-  view_.SetSelection(0, 5);
+// Where words start is the editor's (tests/console/editor_keys_test.cpp);
+// here, that ctrl and shift reach it from Qt's keys.
+TEST_F(ConsoleMenuTest, CtrlArrowsGoByWordsAndShiftSelectsThem) {
+  Echo(view_, relay::ConsoleReceived, "#TST @TS0");
+  view_.SetCaretPosition(0);
   Key(Qt::Key_Right, Qt::ControlModifier);
-  EXPECT_EQ(view_.CaretPosition(), 8);
+  EXPECT_EQ(view_.CaretPosition(), 5);
+  Key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(view_.SelectedText(), "@TS0");
+  Key(Qt::Key_Left, Qt::ControlModifier);
+  EXPECT_EQ(view_.CaretPosition(), 5);
   EXPECT_EQ(view_.SelectedText(), "");
 }
 

@@ -1,9 +1,12 @@
-// The console echo: where text lands, in which colour, and how it wraps.
+// The Qt console over the editor: its font and scroll bar, the text it
+// gives back as Qt's strings, and the scroll bar kept on the editor's view.
+// Where text lands and how it wraps is the editor's (tests/console/editor_*).
 
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
 #include <QScrollBar>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -42,70 +45,6 @@ TEST_F(ConsoleViewTest, StartsEmptyWithTheConsoleFontAndAScrollBar) {
   EXPECT_GT(view_.Columns(), 10);
 }
 
-TEST_F(ConsoleViewTest, CommandThenReplyAreBackToBackRuns) {
-  Echo(view_, relay::ConsoleSent, "#R01");
-  EchoEach(view_, relay::ConsoleReceived, "@R01");
-  Echo(view_, relay::ConsoleSent, "#TST");
-  EXPECT_EQ(view_.PlainText(), "#R01@R01#TST");
-  EXPECT_EQ(view_.Runs(), (Runs{{"#R01", kPurple}, {"@R01", kGreen}, {"#TST", kPurple}}));
-}
-
-TEST_F(ConsoleViewTest, EchoReplacesTheSelection) {
-  Echo(view_, relay::ConsoleSent, "#TST");
-  view_.SetSelection(3, 1);
-  Echo(view_, relay::ConsoleReceived, "x");
-  EXPECT_EQ(view_.PlainText(), "#xT");
-  EXPECT_EQ(view_.Runs(), (Runs{{"#", kPurple}, {"x", kGreen}, {"T", kPurple}}));
-  EXPECT_EQ(view_.CaretPosition(), 2);
-}
-
-TEST_F(ConsoleViewTest, BytesLandWhereTheOperatorLeftTheCaret) {
-  Echo(view_, relay::ConsoleSent, "abcdef");
-  view_.SetCaretPosition(2);
-  EchoEach(view_, relay::ConsoleReceived, "XY");
-  EXPECT_EQ(view_.PlainText(), "abXYcdef");
-  EXPECT_EQ(view_.CaretPosition(), 4);
-  EXPECT_EQ(view_.Runs(), (Runs{{"ab", kPurple}, {"XY", kGreen}, {"cdef", kPurple}}));
-}
-
-TEST_F(ConsoleViewTest, ClearEmptiesEverythingAndEchoGoesOn) {
-  Echo(view_, relay::ConsoleSent, "#TX1");
-  EchoEach(view_, relay::ConsoleReceived, std::string(500, 'z'));
-  view_.Clear();
-  EXPECT_EQ(view_.PlainText(), QString());
-  EXPECT_TRUE(view_.Runs().empty());
-  EXPECT_EQ(view_.CaretPosition(), 0);
-  EXPECT_EQ(view_.VisualLineCount(), 1);
-  Echo(view_, relay::ConsoleReceived, "@");
-  EXPECT_EQ(view_.Runs(), (Runs{{"@", kGreen}}));
-}
-
-struct MappingCase {
-  const char* name;
-  std::vector<std::uint8_t> bytes;
-  QString shown;
-  int visual_lines;
-};
-
-TEST_F(ConsoleViewTest, ReceivedBytesShowAsTheirText) {
-  const std::vector<MappingCase> cases = {
-      {"Latin-1 letter", {'R', 'e', 'l', 0xE9}, QStringLiteral("Rel\u00E9"), 1},
-      {"euro sign from 0x80", {0x80}, QStringLiteral("\u20AC"), 1},
-      {"CR LF is one line break", {'a', 0x0D, 0x0A, 'b'}, QStringLiteral("a\nb"), 2},
-      {"lone CR and lone LF break too", {'a', 0x0D, 'b', 0x0A, 'c'}, QStringLiteral("a\nb\nc"), 3},
-      {"zero byte adds nothing", {'a', 0x00, 'b'}, QStringLiteral("ab"), 1},
-      {"control byte shows a placeholder", {0x01}, QStringLiteral("\u2401"), 1},
-  };
-  for (const MappingCase& c : cases) {
-    view_.Clear();
-    relay::ReceivedTextStream stream;
-    for (std::uint8_t byte : c.bytes) Echo(view_, relay::ConsoleReceived, stream.Next(byte));
-    EXPECT_EQ(view_.PlainText(), c.shown) << c.name;
-    EXPECT_EQ(view_.Runs(), (Runs{{c.shown, kGreen}})) << c.name;
-    EXPECT_EQ(view_.VisualLineCount(), c.visual_lines) << c.name;
-  }
-}
-
 // A day's log: one paragraph with no line break, commands among the bytes.
 TEST_F(ConsoleViewTest, LongUnbrokenRunComesOutExact) {
   std::mt19937 random(7);
@@ -133,23 +72,6 @@ TEST_F(ConsoleViewTest, LongUnbrokenRunComesOutExact) {
   EXPECT_EQ(view_.PlainText(), expected_text);
   EXPECT_EQ(view_.Runs(), expected_runs);
   EXPECT_EQ(view_.CaretPosition(), expected_text.size());
-}
-
-TEST_F(ConsoleViewTest, UnbrokenRunWrapsEveryFullLine) {
-  const int columns = view_.Columns();
-  for (int length : {1, columns, columns + 1, 100}) {
-    view_.Clear();
-    EchoEach(view_, relay::ConsoleReceived, std::string(static_cast<std::size_t>(length), 'x'));
-    EXPECT_EQ(view_.VisualLineCount(), (length + columns - 1) / columns) << length;
-  }
-}
-
-TEST_F(ConsoleViewTest, WordThatDoesNotFitMovesToTheNextLine) {
-  const std::string first(static_cast<std::size_t>(view_.Columns() - 3), 'a');
-  EchoEach(view_, relay::ConsoleReceived, first + " bbbbb");
-  ASSERT_EQ(view_.VisualLineCount(), 2);
-  EXPECT_EQ(view_.VisualLineText(0), QString::fromStdString(first + " "));
-  EXPECT_EQ(view_.VisualLineText(1), "bbbbb");
 }
 
 TEST_F(ConsoleViewTest, ViewFollowsTheCaretAtTheEnd) {
@@ -196,6 +118,31 @@ TEST_F(ConsoleViewTest, MovingTheCaretBringsItBackIntoView) {
   bar->triggerAction(QAbstractSlider::SliderToMinimum);
   view_.SetCaretPosition(2999);
   EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// Numbered words and the odd line break, so that every cut is recognisable.
+std::string NumberedLog(int words) {
+  std::string log;
+  for (int i = 0; i < words; ++i) log += "w" + std::to_string(i) + (i % 37 == 36 ? "\r\n" : " ");
+  return log;
+}
+
+// The oldest lines go under an operator reading further up: the scroll bar
+// moves with the text, which stays in sight.
+TEST_F(ConsoleViewTest, AnOperatorReadingFurtherUpKeepsTheSameTextInSight) {
+  view_.SetHistoryLimit(2000);
+  relay::testing::Receive(view_, NumberedLog(500));
+  relay::testing::PumpEventsFor(std::chrono::milliseconds(50));
+  QScrollBar* bar = view_.verticalScrollBar();
+  bar->setValue(bar->maximum() / 2 + 5);
+  const QString top = view_.VisualLineText(view_.FirstVisibleLine());
+  const std::int64_t dropped = view_.DroppedCount();
+  relay::testing::Receive(view_, NumberedLog(80));  // enough to make the oldest text go
+  ASSERT_GT(view_.DroppedCount(), dropped);
+  EXPECT_EQ(bar->value(), view_.FirstVisibleLine()) << "at once, not at the next refresh";
+  relay::testing::PumpEventsFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(view_.VisualLineText(view_.FirstVisibleLine()), top);
+  EXPECT_EQ(view_.VisualLineText(bar->value()), top);
 }
 
 }  // namespace

@@ -157,10 +157,11 @@ TEST_F(ConsoleTest, TheViewFollowsTheCaretUnlessTheOperatorScrolledAway) {
 // The default bound holds for a flood twice its size with no line break.
 TEST_F(ConsoleTest, AFloodKeepsTheHistoryBound) {
   const std::string chunk(64 * 1024, 'U');
-  for (std::int64_t sent = 0; sent < 2 * CellConsole::kHistoryLimit; sent += chunk.size())
+  for (std::int64_t sent = 0; sent < 2 * console::Editor::kHistoryLimit; sent += chunk.size())
     Echo(kGreen, chunk);
-  EXPECT_LE(console_->Length(), CellConsole::kHistoryLimit + CellConsole::kHistoryLimit / 32);
-  EXPECT_GE(console_->Length(), CellConsole::kHistoryLimit - console_->Columns());
+  EXPECT_LE(console_->Length(),
+            console::Editor::kHistoryLimit + console::Editor::kHistoryLimit / 32);
+  EXPECT_GE(console_->Length(), console::Editor::kHistoryLimit - console_->Columns());
 }
 
 }  // namespace

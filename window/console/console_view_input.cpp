@@ -1,12 +1,13 @@
-// The operator's editing: keys, mouse, clipboard and input methods.
+// The operator's keys, mouse, clipboard and input methods, in the editor's
+// vocabulary.
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScrollBar>
-#include <limits>
+#include <optional>
+#include <string>
 
 #include "window/console/console_view.h"
 
@@ -14,30 +15,36 @@ namespace relay::console {
 
 namespace {
 
-bool IsWordBreak(char32_t ch) { return ch == U' ' || ch == U'\t' || ch == U'\n'; }
-
-bool IsVerticalMove(int key) {
-  return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
-         key == Qt::Key_PageDown;
+std::optional<Key> EditorKey(int key) {
+  switch (key) {
+    case Qt::Key_Left:
+      return Key::kLeft;
+    case Qt::Key_Right:
+      return Key::kRight;
+    case Qt::Key_Up:
+      return Key::kUp;
+    case Qt::Key_Down:
+      return Key::kDown;
+    case Qt::Key_Home:
+      return Key::kHome;
+    case Qt::Key_End:
+      return Key::kEnd;
+    case Qt::Key_PageUp:
+      return Key::kPageUp;
+    case Qt::Key_PageDown:
+      return Key::kPageDown;
+    case Qt::Key_Backspace:
+      return Key::kBackspace;
+    case Qt::Key_Delete:
+      return Key::kDelete;
+    default:
+      return std::nullopt;
+  }
 }
 
-bool IsMove(int key) {
-  return IsVerticalMove(key) || key == Qt::Key_Left || key == Qt::Key_Right ||
-         key == Qt::Key_Home || key == Qt::Key_End;
-}
-
-// Where ctrl+right lands: the start of the next word, or the end of the text.
-std::int64_t NextWordStart(const CellText& text, std::int64_t from) {
-  while (from < text.Size() && !IsWordBreak(text.At(from).ch)) ++from;
-  while (from < text.Size() && IsWordBreak(text.At(from).ch)) ++from;
-  return from;
-}
-
-// Where ctrl+left lands: the start of the word the caret is in or follows.
-std::int64_t PreviousWordStart(const CellText& text, std::int64_t from) {
-  while (from > 0 && IsWordBreak(text.At(from - 1).ch)) --from;
-  while (from > 0 && !IsWordBreak(text.At(from - 1).ch)) --from;
-  return from;
+Modifiers EditorModifiers(Qt::KeyboardModifiers modifiers) {
+  return {.shift = (modifiers & Qt::ShiftModifier) != 0,
+          .ctrl = (modifiers & Qt::ControlModifier) != 0};
 }
 
 bool IsPrintable(const QString& text) {
@@ -56,9 +63,9 @@ void ConsoleView::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  if (HandleShortcut(event) || HandleMovement(event) || HandleEditing(event)) {
+  if (HandleShortcut(event) || HandleEditing(event)) {
     event->accept();
-    FollowCaret();
+    RefreshNow();
     return;
   }
   QAbstractScrollArea::keyPressEvent(event);
@@ -66,103 +73,36 @@ void ConsoleView::keyPressEvent(QKeyEvent* event) {
 
 bool ConsoleView::HandleShortcut(QKeyEvent* event) {
   if (event->matches(QKeySequence::SelectAll)) {
-    SelectAll();
+    editor_.SelectAll();
   } else if (event->matches(QKeySequence::Cut)) {
     CopySelection();
-    ReplaceSelection({});
+    editor_.EraseSelection();
   } else if (event->matches(QKeySequence::Paste)) {
-    Paste();
+    Type(QGuiApplication::clipboard()->text());
   } else {
     return false;
   }
   return true;
 }
 
-bool ConsoleView::HandleMovement(QKeyEvent* event) {
-  const int key = event->key();
-  if (!IsMove(key)) return false;
-  const bool extend = event->modifiers() & Qt::ShiftModifier;
-  const bool by_word = event->modifiers() & Qt::ControlModifier;
-  if (HasSelection() && !extend && !by_word && (key == Qt::Key_Left || key == Qt::Key_Right)) {
-    MoveCaret({key == Qt::Key_Left ? SelectionStart() : SelectionEnd(), false}, false);
+bool ConsoleView::HandleEditing(QKeyEvent* event) {
+  if (const std::optional<Key> key = EditorKey(event->key())) {
+    editor_.Press(*key, EditorModifiers(event->modifiers()));
     return true;
   }
-  if (!IsVerticalMove(key))
-    wanted_column_ = -1;
-  else if (wanted_column_ < 0)
-    wanted_column_ = CaretColumn();
-  MoveCaret(MovementTarget(key, event->modifiers()), extend);
-  return true;
-}
-
-ConsoleView::Spot ConsoleView::MovementTarget(int key, Qt::KeyboardModifiers modifiers) const {
-  // With ctrl, left and right go by words, home and end to the text's ends.
-  const bool control = modifiers & Qt::ControlModifier;
-  const std::int64_t line = CaretLine();
-  const std::int64_t last_line = Layout().LineCount() - 1;
-  switch (key) {
-    case Qt::Key_Left:
-      if (control) return {PreviousWordStart(text_, caret_), false};
-      return {std::max<std::int64_t>(caret_ - 1, 0), false};
-    case Qt::Key_Right:
-      if (control) return {NextWordStart(text_, caret_), false};
-      return {std::min(caret_ + 1, text_.Size()), false};
-    case Qt::Key_Home:
-      return {control ? 0 : Layout().LineStart(line), false};
-    case Qt::Key_End:
-      if (control) return {text_.Size(), false};
-      return SpotInLine(line, std::numeric_limits<std::int64_t>::max());
-    case Qt::Key_Up:
-      return SpotInLine(std::max<std::int64_t>(line - 1, 0), wanted_column_);
-    case Qt::Key_Down:
-      return SpotInLine(std::min(line + 1, last_line), wanted_column_);
-    case Qt::Key_PageUp:
-      return SpotInLine(std::max<std::int64_t>(line - VisibleLines(), 0), wanted_column_);
-    case Qt::Key_PageDown:
-      return SpotInLine(std::min(line + VisibleLines(), last_line), wanted_column_);
-    default:
-      return {caret_, caret_at_line_end_};
-  }
-}
-
-bool ConsoleView::HandleEditing(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Backspace:
-      DeleteAround(-1);
-      return true;
-    case Qt::Key_Delete:
-      DeleteAround(+1);
-      return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      InsertTyped(QStringLiteral("\n"));
-      return true;
-    default:
-      break;
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    editor_.Type(U"\n");
+    return true;
   }
   if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;
   if (!IsPrintable(event->text())) return false;
-  InsertTyped(event->text());
+  Type(event->text());
   return true;
 }
 
-// Typed and pasted text takes the current insertion colour, as in a rich edit.
-void ConsoleView::InsertTyped(const QString& text) {
-  QString plain = text;
-  plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  scratch_.clear();
-  for (const char32_t ch : plain.toUcs4())
-    scratch_.push_back({ch == U'\r' ? U'\n' : ch, insert_rgb_});
-  ReplaceSelection(scratch_);
-}
-
-void ConsoleView::DeleteAround(int direction) {
-  if (!HasSelection()) {
-    const std::int64_t other = caret_ + direction;
-    if (other < 0 || other > text_.Size()) return;
-    anchor_ = other;
-  }
-  ReplaceSelection({});
+void ConsoleView::Type(const QString& text) {
+  const QList<uint> chars = text.toUcs4();
+  editor_.Type(std::u32string(chars.begin(), chars.end()));
 }
 
 void ConsoleView::CopySelection() {
@@ -170,55 +110,44 @@ void ConsoleView::CopySelection() {
 }
 
 void ConsoleView::SelectAll() {
-  anchor_ = 0;
-  MoveCaret({text_.Size(), false}, true);
-  FollowCaret();
-}
-
-void ConsoleView::Paste() {
-  const QString text = QGuiApplication::clipboard()->text();
-  if (!text.isEmpty()) InsertTyped(text);
-}
-
-void ConsoleView::SelectWordAt(std::int64_t offset) {
-  std::int64_t from = offset;
-  while (from > 0 && !IsWordBreak(text_.CharAt(from - 1))) --from;
-  std::int64_t to = offset;
-  while (to < text_.Size() && !IsWordBreak(text_.CharAt(to))) ++to;
-  anchor_ = from;
-  MoveCaret({to, false}, true);
+  editor_.SelectAll();
+  RefreshNow();
 }
 
 void ConsoleView::inputMethodEvent(QInputMethodEvent* event) {
   if (!event->commitString().isEmpty()) {
-    InsertTyped(event->commitString());
-    FollowCaret();
+    Type(event->commitString());
+    RefreshNow();
   }
   event->accept();
 }
 
+CellSpot ConsoleView::SpotAt(QPoint point) const {
+  const int row = point.y() < 0 ? -1 : point.y() / line_height_;
+  const auto column =
+      static_cast<std::int64_t>(std::max<qreal>((point.x() - kMargin) / cell_width_ + 0.5, 0));
+  return {editor_.FirstVisibleLine() + row, column};
+}
+
 void ConsoleView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
-  MoveCaret(SpotAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
-  wanted_column_ = -1;
-  dragging_ = true;
-  FollowCaret();
+  editor_.PointerPress(SpotAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+  RefreshNow();
 }
 
 void ConsoleView::mouseMoveEvent(QMouseEvent* event) {
-  if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
-  MoveCaret(SpotAt(event->position().toPoint()), true);
-  FollowCaret();
+  if (!(event->buttons() & Qt::LeftButton)) return;
+  if (editor_.PointerMove(SpotAt(event->position().toPoint()))) RefreshNow();
 }
 
 void ConsoleView::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) dragging_ = false;
+  if (event->button() == Qt::LeftButton) editor_.PointerRelease();
 }
 
 void ConsoleView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  SelectWordAt(SpotAt(event->position().toPoint()).offset);
-  FollowCaret();
+  editor_.PointerDoubleClick(SpotAt(event->position().toPoint()));
+  RefreshNow();
 }
 
 }  // namespace relay::console

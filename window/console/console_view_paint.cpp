@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <algorithm>
+#include <optional>
 
 #include "window/console/console_view.h"
 
@@ -30,8 +31,8 @@ void ConsoleView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
   painter.setFont(font());
-  const std::int64_t first = FirstVisibleLine();
-  const std::int64_t end = std::min<std::int64_t>(Layout().LineCount(), first + VisibleLines() + 1);
+  const std::int64_t first = editor_.FirstVisibleLine();
+  const std::int64_t end = editor_.PageEnd();
   for (std::int64_t line = first; line < end; ++line) {
     PaintLine(painter, line, static_cast<int>(line - first) * line_height_);
   }
@@ -42,15 +43,11 @@ void ConsoleView::paintEvent(QPaintEvent*) {
 // are drawn one by one, each squeezed into its own cell, rather than inside a
 // run whose later characters it would push off the grid.
 void ConsoleView::PaintLine(QPainter& painter, std::int64_t line, int top) const {
-  const std::int64_t start = Layout().LineStart(line);
-  const VisualLine info = Layout().Line(line);
-  const std::int64_t shown = info.length - (info.end == LineEnd::kHard ? 1 : 0);
-  const std::int64_t selected_from = std::clamp<std::int64_t>(SelectionStart() - start, 0, shown);
-  const std::int64_t selected_to = std::clamp<std::int64_t>(SelectionEnd() - start, 0, shown);
-  if (selected_from < selected_to) {
-    painter.fillRect(
-        QRectF(CellX(selected_from), top, CellX(selected_to) - CellX(selected_from), line_height_),
-        palette().color(QPalette::Highlight));
+  const LineCells cells = editor_.Line(line);
+  if (cells.selected_from < cells.selected_to) {
+    painter.fillRect(QRectF(CellX(cells.selected_from), top,
+                            CellX(cells.selected_to) - CellX(cells.selected_from), line_height_),
+                     palette().color(QPalette::Highlight));
   }
   const QRgb highlighted = palette().color(QPalette::HighlightedText).rgb();
   QString run;
@@ -66,9 +63,9 @@ void ConsoleView::PaintLine(QPainter& painter, std::int64_t line, int top) const
       painter.drawText(QPointF(CellX(run_column), top + ascent_), run);
     run.clear();
   };
-  for (std::int64_t column = 0; column < shown; ++column) {
-    const Cell& cell = text_.At(start + column);
-    const bool selected = column >= selected_from && column < selected_to;
+  for (std::int64_t column = 0; column < cells.shown; ++column) {
+    const Cell& cell = editor_.Cells().At(cells.start + column);
+    const bool selected = column >= cells.selected_from && column < cells.selected_to;
     const QRgb rgb = selected ? highlighted : (0xFF000000u | cell.rgb);
     if (cell.byte != 0) {
       flush();
@@ -90,12 +87,11 @@ void ConsoleView::PaintLine(QPainter& painter, std::int64_t line, int top) const
 }
 
 void ConsoleView::PaintCaret(QPainter& painter) const {
-  const std::int64_t row = CaretLine() - FirstVisibleLine();
-  if (row < 0 || row > VisibleLines()) return;
-  const std::int64_t column = std::min<std::int64_t>(CaretColumn(), layout_.Columns());
-  painter.fillRect(
-      QRectF(CellX(column) - 1, static_cast<qreal>(row * line_height_), kCaretWidth, line_height_),
-      palette().color(QPalette::Text));
+  const std::optional<CellSpot> caret = editor_.CaretOnPage();
+  if (!caret) return;
+  painter.fillRect(QRectF(CellX(caret->column) - 1, static_cast<qreal>(caret->line * line_height_),
+                          kCaretWidth, line_height_),
+                   palette().color(QPalette::Text));
 }
 
 void ConsoleView::PaintInCell(QPainter& painter, const QString& glyph, qreal x, int top) const {

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
+#include <optional>
+#include <string>
 
 #include "window/win32/cell_console.h"
 
@@ -14,22 +15,48 @@ namespace {
 
 constexpr int kWheelLines = 3;
 
-bool IsWordBreak(char32_t ch) { return ch == U' ' || ch == U'\t' || ch == U'\n'; }
-
 bool Pressed(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
-// Where ctrl+right lands: the start of the next word, or the end of the text.
-std::int64_t NextWordStart(const console::CellText& text, std::int64_t from) {
-  while (from < text.Size() && !IsWordBreak(text.CharAt(from))) ++from;
-  while (from < text.Size() && IsWordBreak(text.CharAt(from))) ++from;
-  return from;
+std::optional<console::Key> EditorKey(WPARAM key) {
+  switch (key) {
+    case VK_LEFT:
+      return console::Key::kLeft;
+    case VK_RIGHT:
+      return console::Key::kRight;
+    case VK_UP:
+      return console::Key::kUp;
+    case VK_DOWN:
+      return console::Key::kDown;
+    case VK_HOME:
+      return console::Key::kHome;
+    case VK_END:
+      return console::Key::kEnd;
+    case VK_PRIOR:
+      return console::Key::kPageUp;
+    case VK_NEXT:
+      return console::Key::kPageDown;
+    case VK_BACK:
+      return console::Key::kBackspace;
+    case VK_DELETE:
+      return console::Key::kDelete;
+    default:
+      return std::nullopt;
+  }
 }
 
-// Where ctrl+left lands: the start of the word the caret is in or follows.
-std::int64_t PreviousWordStart(const console::CellText& text, std::int64_t from) {
-  while (from > 0 && IsWordBreak(text.CharAt(from - 1))) --from;
-  while (from > 0 && !IsWordBreak(text.CharAt(from - 1))) --from;
-  return from;
+// UTF-16 as the clipboard and the keyboard give it; a high surrogate takes
+// the unit after it whatever that is.
+std::u32string Utf32(std::wstring_view text) {
+  std::u32string chars;
+  chars.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t ch = text[i];
+    if (ch >= 0xD800 && ch < 0xDC00 && i + 1 < text.size()) {
+      ch = 0x10000 + ((ch - 0xD800) << 10) + (text[++i] - 0xDC00);
+    }
+    chars.push_back(ch);
+  }
+  return chars;
 }
 
 // The clipboard's text has CR LF line breaks; the console's have LF alone.
@@ -97,7 +124,8 @@ LRESULT CellConsole::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       OnScroll(LOWORD(wparam));
       return 0;
     case WM_MOUSEWHEEL:
-      ScrollTo(first_line_ - GET_WHEEL_DELTA_WPARAM(wparam) * kWheelLines / WHEEL_DELTA);
+      ScrollTo(editor_.FirstVisibleLine() -
+               GET_WHEEL_DELTA_WPARAM(wparam) * kWheelLines / WHEEL_DELTA);
       return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -136,13 +164,14 @@ bool CellConsole::OnKey(WPARAM key) {
     CopySelection();  // reading further up is no reason to jump to the caret
     return true;
   }
-  if (OnShortcut(key) || OnMovement(key)) {
-    FollowCaret();
+  if (OnShortcut(key)) {
+    Flush();
     return true;
   }
-  if (key != VK_BACK && key != VK_DELETE) return false;
-  DeleteAround(key == VK_BACK ? -1 : +1);
-  FollowCaret();
+  const std::optional<console::Key> editor_key = EditorKey(key);
+  if (!editor_key) return false;
+  editor_.Press(*editor_key, {.shift = Pressed(VK_SHIFT), .ctrl = Pressed(VK_CONTROL)});
+  Flush();
   return true;
 }
 
@@ -150,64 +179,17 @@ bool CellConsole::OnShortcut(WPARAM key) {
   if (!Pressed(VK_CONTROL)) return false;
   switch (key) {
     case 'A':
-      SelectAll();
+      editor_.SelectAll();
       return true;
     case 'X':
       CopySelection();
-      ReplaceSelection({});
+      editor_.EraseSelection();
       return true;
     case 'V':
       Paste();
       return true;
     default:
       return false;
-  }
-}
-
-bool CellConsole::OnMovement(WPARAM key) {
-  const bool vertical = key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT;
-  if (!vertical && key != VK_LEFT && key != VK_RIGHT && key != VK_HOME && key != VK_END)
-    return false;
-  const bool extend = Pressed(VK_SHIFT);
-  const bool control = Pressed(VK_CONTROL);
-  if (HasSelection() && !extend && !control && (key == VK_LEFT || key == VK_RIGHT)) {
-    MoveCaret({key == VK_LEFT ? SelectionStart() : SelectionEnd(), false}, false);
-    return true;
-  }
-  if (!vertical)
-    wanted_column_ = -1;
-  else if (wanted_column_ < 0)
-    wanted_column_ = CaretColumn();
-  MoveCaret(MovementTarget(key, control), extend);
-  return true;
-}
-
-// With ctrl, left and right go by words, home and end to the text's ends.
-CellConsole::Spot CellConsole::MovementTarget(WPARAM key, bool control) const {
-  const std::int64_t line = CaretLine();
-  const std::int64_t last_line = Layout().LineCount() - 1;
-  switch (key) {
-    case VK_LEFT:
-      if (control) return {PreviousWordStart(text_, caret_), false};
-      return {std::max<std::int64_t>(caret_ - 1, 0), false};
-    case VK_RIGHT:
-      if (control) return {NextWordStart(text_, caret_), false};
-      return {std::min(caret_ + 1, text_.Size()), false};
-    case VK_HOME:
-      return {control ? 0 : Layout().LineStart(line), false};
-    case VK_END:
-      if (control) return {text_.Size(), false};
-      return SpotInLine(line, std::numeric_limits<std::int64_t>::max());
-    case VK_UP:
-      return SpotInLine(std::max<std::int64_t>(line - 1, 0), wanted_column_);
-    case VK_DOWN:
-      return SpotInLine(std::min(line + 1, last_line), wanted_column_);
-    case VK_PRIOR:
-      return SpotInLine(std::max<std::int64_t>(line - VisibleLines(), 0), wanted_column_);
-    case VK_NEXT:
-      return SpotInLine(std::min(line + VisibleLines(), last_line), wanted_column_);
-    default:
-      return {caret_, caret_at_line_end_};
   }
 }
 
@@ -227,76 +209,48 @@ void CellConsole::OnChar(wchar_t unit) {
   }
   high_surrogate_ = 0;
   if (typed.empty()) return;  // control keys: handled as keys, if at all
-  InsertTyped(typed);
-  FollowCaret();
+  Type(typed);
+  Flush();
 }
 
 // Typed and pasted text takes the current insertion colour, as in a rich edit.
-void CellConsole::InsertTyped(std::wstring_view text) {
-  scratch_.clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t ch = text[i];
-    if (ch == U'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
-    if (ch >= 0xD800 && ch < 0xDC00 && i + 1 < text.size()) {
-      ch = 0x10000 + ((ch - 0xD800) << 10) + (text[++i] - 0xDC00);
-    }
-    scratch_.push_back({ch == U'\r' ? U'\n' : ch, insert_rgb_});
-  }
-  ReplaceSelection(scratch_);
-}
-
-void CellConsole::DeleteAround(int direction) {
-  if (!HasSelection()) {
-    const std::int64_t other = caret_ + direction;
-    if (other < 0 || other > text_.Size()) return;
-    anchor_ = other;
-  }
-  ReplaceSelection({});
-}
+void CellConsole::Type(std::wstring_view text) { editor_.Type(Utf32(text)); }
 
 void CellConsole::CopySelection() {
-  if (HasSelection()) PutOnClipboard(window_, WithCrLf(SelectedText()));
+  if (editor_.HasSelection()) PutOnClipboard(window_, WithCrLf(SelectedText()));
 }
 
-void CellConsole::Paste() {
-  const std::wstring text = ClipboardText(window_);
-  if (!text.empty()) InsertTyped(text);
+void CellConsole::Paste() { Type(ClipboardText(window_)); }
+
+console::CellSpot CellConsole::SpotAt(POINT point) const {
+  const int row = point.y < 0 ? -1 : point.y / line_height_;
+  const std::int64_t column =
+      std::max<std::int64_t>((point.x - kMargin + cell_width_ / 2) / cell_width_, 0);
+  return {editor_.FirstVisibleLine() + row, column};
 }
 
 void CellConsole::OnMouse(UINT message, LPARAM at) {
-  const POINT point{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+  const console::CellSpot spot = SpotAt({GET_X_LPARAM(at), GET_Y_LPARAM(at)});
   switch (message) {
     case WM_LBUTTONDOWN:
       ::SetFocus(window_);
       ::SetCapture(window_);
-      MoveCaret(SpotAt(point), Pressed(VK_SHIFT));
-      wanted_column_ = -1;
-      dragging_ = true;
+      editor_.PointerPress(spot, Pressed(VK_SHIFT));
       break;
     case WM_MOUSEMOVE:
-      if (!dragging_) return;
-      MoveCaret(SpotAt(point), true);
+      if (!editor_.PointerMove(spot)) return;
       break;
     case WM_LBUTTONUP:
-      dragging_ = false;
+      editor_.PointerRelease();
       ::ReleaseCapture();
       return;
     case WM_LBUTTONDBLCLK:
-      SelectWordAt(SpotAt(point).offset);
+      editor_.PointerDoubleClick(spot);
       break;
     default:
       return;
   }
-  FollowCaret();
-}
-
-void CellConsole::SelectWordAt(std::int64_t offset) {
-  std::int64_t from = offset;
-  while (from > 0 && !IsWordBreak(text_.CharAt(from - 1))) --from;
-  std::int64_t to = offset;
-  while (to < text_.Size() && !IsWordBreak(text_.CharAt(to))) ++to;
-  anchor_ = from;
-  MoveCaret({to, false}, true);
+  Flush();
 }
 
 }  // namespace relay::win32

@@ -37,10 +37,11 @@ void Run(const std::function<void()>& action) {
 void CellConsole::ShowMenu(LPARAM at) {
   POINT point{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
   if (at == -1) {  // from the keyboard: at the caret
-    point = {CellX(CaretColumn()), static_cast<int>(CaretLine() - first_line_ + 1) * line_height_};
+    const std::int64_t row = editor_.CaretLine() - editor_.FirstVisibleLine();
+    point = {CellX(editor_.CaretColumn()), static_cast<int>(row + 1) * line_height_};
     ::ClientToScreen(window_, &point);
   }
-  HMENU menu = BuildMenu(HasSelection(), menu_);
+  HMENU menu = BuildMenu(editor_.HasSelection(), menu_);
   const UINT chosen = static_cast<UINT>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON,
                                                          point.x, point.y, 0, window_, nullptr));
   ::DestroyMenu(menu);

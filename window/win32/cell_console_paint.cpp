@@ -1,6 +1,7 @@
 // Painting: only the visible lines, in runs of one colour, cell by cell in x.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,21 +78,17 @@ void CellConsole::Paint(HDC target, const RECT&) const {
   const Selected font(dc, font_);
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextAlign(dc, TA_TOP | TA_LEFT);
-  const std::int64_t end =
-      std::min<std::int64_t>(Layout().LineCount(), first_line_ + VisibleLines() + 1);
-  for (std::int64_t line = first_line_; line < end; ++line)
-    PaintLine(dc, line, static_cast<int>(line - first_line_) * line_height_);
+  const std::int64_t first = editor_.FirstVisibleLine();
+  const std::int64_t end = editor_.PageEnd();
+  for (std::int64_t line = first; line < end; ++line)
+    PaintLine(dc, line, static_cast<int>(line - first) * line_height_);
   if (::GetFocus() == window_) PaintCaret(dc);
 }
 
 void CellConsole::PaintLine(HDC dc, std::int64_t line, int top) const {
-  const std::int64_t start = Layout().LineStart(line);
-  const console::VisualLine info = Layout().Line(line);
-  const std::int64_t shown = info.length - (info.end == console::LineEnd::kHard ? 1 : 0);
-  const std::int64_t selected_from = std::clamp<std::int64_t>(SelectionStart() - start, 0, shown);
-  const std::int64_t selected_to = std::clamp<std::int64_t>(SelectionEnd() - start, 0, shown);
-  if (selected_from < selected_to) {
-    const RECT band{CellX(selected_from), top, CellX(selected_to), top + line_height_};
+  const console::LineCells cells = editor_.Line(line);
+  if (cells.selected_from < cells.selected_to) {
+    const RECT band{CellX(cells.selected_from), top, CellX(cells.selected_to), top + line_height_};
     ::FillRect(dc, &band, ::GetSysColorBrush(COLOR_HIGHLIGHT));
   }
   const COLORREF highlighted = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
@@ -104,9 +101,9 @@ void CellConsole::PaintLine(HDC dc, std::int64_t line, int top) const {
     run.text.clear();
     run.advances.clear();
   };
-  for (std::int64_t column = 0; column < shown; ++column) {
-    const console::Cell cell = text_.At(start + column);
-    const bool selected = column >= selected_from && column < selected_to;
+  for (std::int64_t column = 0; column < cells.shown; ++column) {
+    const console::Cell cell = editor_.Cells().At(cells.start + column);
+    const bool selected = column >= cells.selected_from && column < cells.selected_to;
     const COLORREF colour = selected ? highlighted : Bgr(cell.rgb);
     if (colour != run.colour) flush();
     if (run.text.empty()) {
@@ -119,12 +116,12 @@ void CellConsole::PaintLine(HDC dc, std::int64_t line, int top) const {
 }
 
 void CellConsole::PaintCaret(HDC dc) const {
-  const std::int64_t row = CaretLine() - first_line_;
-  if (row < 0 || row > VisibleLines()) return;
-  const std::int64_t column = std::min<std::int64_t>(CaretColumn(), layout_.Columns());
-  const int top = static_cast<int>(row) * line_height_;
-  const RECT caret{CellX(column) - 1, top, CellX(column) - 1 + kCaretWidth, top + line_height_};
-  ::FillRect(dc, &caret, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+  const std::optional<console::CellSpot> caret = editor_.CaretOnPage();
+  if (!caret) return;
+  const int left = CellX(caret->column) - 1;
+  const int top = static_cast<int>(caret->line) * line_height_;
+  const RECT bar{left, top, left + kCaretWidth, top + line_height_};
+  ::FillRect(dc, &bar, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
 }
 
 }  // namespace relay::win32
