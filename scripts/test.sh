@@ -330,7 +330,7 @@ labels_for() {
     scripts/test-wayland.sh | tests/app/panel_wayland_child.cpp) echo wayland ;;
     panel/* | tests/panel/*) printf '%s\n' panel window wine ;;
     console/* | tests/console/*) printf '%s\n' console window wine wine-panel ;;
-    window/console/*) printf '%s\n' console window ;;
+    window/qt/console/*) printf '%s\n' console window ;;
     window/* | app/* | tests/window/* | tests/app/*) echo window ;;
     tests/protocol/*) echo protocol ;;
     tests/serial/* | tests/discovery/*) echo serial ;;

@@ -21,8 +21,8 @@
 
 #include "protocol/console_sink.h"
 #include "protocol/received_text.h"
-#include "window/console/console_font.h"
-#include "window/console/console_view.h"
+#include "window/qt/console/console_font.h"
+#include "window/qt/console/console_view.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "protocol/console_sink.h"
 #include "protocol/received_text.h"
-#include "window/console/console_view.h"
+#include "window/qt/console/console_view.h"
 
 namespace relay::testing {
 

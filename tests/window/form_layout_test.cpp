@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "app/run_panel.h"
-#include "window/console/console_font.h"
+#include "window/qt/console/console_font.h"
 #include "window/qt/skin.h"
 #include "window/qt/unit1.h"
 

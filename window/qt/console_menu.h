@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "panel/form_core.h"
-#include "window/console/console_view.h"
+#include "window/qt/console/console_view.h"
 #include "window/qt/file_question.h"
 
 class QAction;

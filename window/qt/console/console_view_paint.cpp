@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "window/console/console_view.h"
+#include "window/qt/console/console_view.h"
 
 namespace relay::console {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "window/console/console_view.h"
+#include "window/qt/console/console_view.h"
 
 namespace relay::console {
 

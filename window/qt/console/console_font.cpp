@@ -1,4 +1,4 @@
-#include "window/console/console_font.h"
+#include "window/qt/console/console_font.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,4 +1,4 @@
-#include "window/console/console_view.h"
+#include "window/qt/console/console_view.h"
 
 #include <QFontMetricsF>
 #include <QResizeEvent>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "os/freed_memory.h"
-#include "window/console/console_font.h"
+#include "window/qt/console/console_font.h"
 
 namespace relay::console {
 

@@ -4,7 +4,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
-#include "window/console/console_view.h"
+#include "window/qt/console/console_view.h"
 
 namespace relay::console {
 
