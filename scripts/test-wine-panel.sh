@@ -13,9 +13,14 @@
 #     the relays it holds on (0 and 2);
 #  4. relay 1's button sends "#R11", its lamp turns lime and its caption
 #     reads as the other relays' that are on;
-#  5. "Fechar Porta" releases the port with its line settings as before the
+#  5. relayctl.exe, while the window holds COM7, goes through the window:
+#     each command is echoed in purple in its console as a click's is, the
+#     lamps follow the board's reply, and relayctl prints what it would with
+#     a port of its own; a second program's own open of COM7 is refused
+#     (where Wine can show it: Wine lets it through);
+#  6. "Fechar Porta" releases the port with its line settings as before the
 #     open: relayctl.exe opens COM7 at once and reads the board;
-#  6. closing the window with the port open ends the program in bounded time
+#  7. closing the window with the port open ends the program in bounded time
 #     and releases the port too.
 #
 # Wine runs isolated as in scripts/test-wine.sh (scripts/wine-sandbox.sh),
@@ -98,6 +103,69 @@ switch_relay_1() {
   pass "relay 1's caption follows: it reads as relay 0's, not as relay 3's"
 }
 
+# relayctl.exe ARGS... while the window holds COM7; its output without CRs.
+relayctl_out=""
+run_relayctl() {
+  local status=0
+  relayctl_out=$(timeout 30 "$wine" "$relayctl" "$@" 2>&1 | tr -d '\r') || status=$?
+  return "$status"
+}
+
+# Pixels of the sent colour (clPurple) in the console, in the last look.
+purple_in_console() {
+  crop "$console_rect" "$work/console.png"
+  convert "$work/console.png" -fill black +opaque '#800080' -fill white -opaque '#800080' \
+    -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+# through_window "ARGS" OUTPUT SENT LAMPS: relayctl.exe --port COM7 ARGS
+# prints OUTPUT, the board receives SENT, and the window shows it: more
+# purple in its console (a command of four characters is some 160 pixels;
+# the lamps alone would follow a reply to anybody's command), and LAMPS.
+through_window() {
+  local before after=0
+  look
+  before=$(purple_in_console)
+  # shellcheck disable=SC2086  # ARGS is words
+  run_relayctl --port "$com_port" $1 || fail "relayctl.exe $1 through the window ended $?: $relayctl_out"
+  [ "$relayctl_out" = "$2" ] || fail "relayctl.exe $1 printed '$relayctl_out', not '$2'"
+  expect_sent "$3" 1000 "from relayctl.exe $1"
+  for _ in $(seq 50); do
+    look
+    after=$(purple_in_console)
+    [ "$after" -gt $((before + 80)) ] && break
+    sleep 0.2
+  done
+  [ "$after" -gt $((before + 80)) ] ||
+    fail "relayctl.exe $1 left no purple echo in the window's console ($before, then $after pixels)"
+  pass "relayctl.exe $1 went through the window: its echo is purple ($before, then $after pixels)"
+  expect_lamps "$4" "after relayctl.exe $1"
+}
+
+relayctl_through_window() {
+  through_window "off 2" "2 off" '#R20' "0:on 1:on 2:off 3:off"
+  through_window "on 2" "2 on" '#R21' "0:on 1:on 2:on 3:off"
+  through_window "get 2" "on" '#TST' "0:on 1:on 2:on 3:off"
+  through_window "--json status" '{"port": "\\\\.\\COM7", "relays": [true, true, true, false]}' \
+    '#TST' "0:on 1:on 2:on 3:off"
+  save_shot relayctl-through-window
+  second_open_refused
+}
+
+# The port search's probe opens COM7 and lets it go at once, writing
+# nothing: a second program's open, harmless to the window.
+second_open_refused() {
+  run_relayctl ports --all || fail "relayctl.exe ports --all ended $?: $relayctl_out"
+  local listing
+  listing=$(grep -F "${com_port}" <<<"$relayctl_out") || fail "relayctl.exe ports --all did not list $com_port"
+  case "$listing" in
+    *"not usable: busy"*) pass "a second program's open of $com_port is refused while the window holds it" ;;
+    *"not usable"*) fail "relayctl.exe ports --all: $listing" ;;
+    *) echo "Skipped under Wine: a second program's open of $com_port is refused: Wine lets it through" \
+      "(it checks sharing for files only); the window opens the port for itself alone" ;;
+  esac
+}
+
 # relayctl.exe under Wine opens COM7 and reads the board: the port is free.
 read_board_with_relayctl() {
   local out status=0
@@ -152,6 +220,7 @@ inside() {
   search_ports
   open_port
   switch_relay_1
+  relayctl_through_window
   close_port
   close_window_with_port_open
   echo "The Windows window passed under Wine"

@@ -218,6 +218,7 @@ expect_lamps() {
 }
 
 button_rect=(81x25+376+176 81x25+480+176)  # Abrir Porta, Fechar Porta
+console_rect=209x193+8+32
 relay_rect() { echo "65x33+$((relay_button_x[$1] - 32))+80"; }
 
 # Waits up to 20 s for the rectangle $1 to look different from the image $2.
