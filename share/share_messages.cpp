@@ -105,4 +105,12 @@ std::optional<PanelMessage> ParseMessage(std::string_view line) {
   return std::nullopt;
 }
 
+std::optional<PanelMessage> TakeMessage(std::string& received) {
+  const std::size_t end = received.find('\n');
+  if (end == std::string::npos) return std::nullopt;
+  std::optional<PanelMessage> message = ParseMessage(std::string_view(received).substr(0, end));
+  received.erase(0, end + 1);
+  return message ? message : End{EndReason::kClosed};
+}
+
 }  // namespace relay::share

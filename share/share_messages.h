@@ -60,5 +60,9 @@ using PanelMessage = std::variant<Sent, Bytes, End>;
 std::string MessageLine(const PanelMessage& message);
 // A whole message line without its '\n'; nothing when it is not one.
 std::optional<PanelMessage> ParseMessage(std::string_view line);
+// The first whole line of what the panel sent, taken off `received`, as its
+// message: a line that is none ends the request as "closed". Nothing while
+// no line is whole.
+std::optional<PanelMessage> TakeMessage(std::string& received);
 
 }  // namespace relay::share

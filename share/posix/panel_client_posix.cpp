@@ -37,12 +37,7 @@ class PosixPanelClient : public PanelClient {
   std::optional<PanelMessage> Next(std::chrono::milliseconds limit) override {
     const Clock::time_point deadline = Clock::now() + limit;
     for (;;) {
-      if (const std::size_t end = buffer_.find('\n'); end != std::string::npos) {
-        std::optional<PanelMessage> message =
-            ParseMessage(std::string_view(buffer_).substr(0, end));
-        buffer_.erase(0, end + 1);
-        return message ? message : End{EndReason::kClosed};
-      }
+      if (std::optional<PanelMessage> message = TakeMessage(buffer_)) return message;
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0 || !WaitReadable(static_cast<int>(left.count()))) return std::nullopt;
       char chunk[512];

@@ -34,12 +34,7 @@ class PipePanelClient : public PanelClient {
   std::optional<PanelMessage> Next(std::chrono::milliseconds limit) override {
     const Clock::time_point deadline = Clock::now() + limit;
     for (;;) {
-      if (const std::size_t end = buffer_.find('\n'); end != std::string::npos) {
-        std::optional<PanelMessage> message =
-            ParseMessage(std::string_view(buffer_).substr(0, end));
-        buffer_.erase(0, end + 1);
-        return message ? message : End{EndReason::kClosed};
-      }
+      if (std::optional<PanelMessage> message = TakeMessage(buffer_)) return message;
       if (!end_.Reading() && !end_.StartRead(PipeEnd::kLongestRead)) return End{EndReason::kClosed};
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0 || !end_.WaitRead(left)) return std::nullopt;

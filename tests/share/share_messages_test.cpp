@@ -71,4 +71,16 @@ TEST(ShareMessages, EveryMessageReadsBackAsItWasWritten) {
     EXPECT_FALSE(ParseMessage(bad)) << bad;
 }
 
+// What a client has received so far, taken a whole line at a time.
+TEST(ShareMessages, MessagesAreTakenALineAtATime) {
+  std::string received = "SENT\nHELLO\nBYTES 40";
+  EXPECT_EQ(MessageLine(*TakeMessage(received)), "SENT\n");
+  EXPECT_EQ(MessageLine(*TakeMessage(received)), "END closed\n");  // not a message
+  EXPECT_FALSE(TakeMessage(received));
+  EXPECT_EQ(received, "BYTES 40");
+  received += "52\n";
+  EXPECT_EQ(MessageLine(*TakeMessage(received)), "BYTES 4052\n");
+  EXPECT_EQ(received, "");
+}
+
 }  // namespace
