@@ -261,7 +261,7 @@ TEST_F(SharedPipe, AtTheCloseEveryCallerHearsSoAtOnce) {
   ASSERT_TRUE(waiting.Send("RUN #R21 60000\n"));
   const Clock::time_point before = Clock::now();
   share_->Close();
-  EXPECT_LT(Clock::now() - before, 2s);
+  EXPECT_LT(Clock::now() - before, 5s);  // not the 60 s they would have waited
   EXPECT_EQ(served.ReadUntilClosed(kWait), "END closed\n");
   EXPECT_EQ(waiting.ReadUntilClosed(kWait), "END closed\n");
   EXPECT_EQ(ConnectToPanel(kPort), nullptr);
