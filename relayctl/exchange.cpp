@@ -27,37 +27,6 @@ Goal OneRelay(std::string_view command, int relay, Want want) {
   return goal;
 }
 
-bool Satisfies(Want want, const std::optional<relay::RelayState>& state) {
-  switch (want) {
-    case Want::kNothing:
-      return true;
-    case Want::kAnyState:
-      return state.has_value();
-    case Want::kOn:
-      return state == relay::RelayState::kOn;
-    case Want::kOff:
-      return state == relay::RelayState::kOff;
-  }
-  return false;
-}
-
-bool Fulfils(const RelayReport& relays, const Goal& goal) {
-  for (std::size_t relay = 0; relay < relays.size(); ++relay)
-    if (!Satisfies(goal.wants[relay], relays[relay])) return false;
-  return true;
-}
-
-// A relay the goal wants in one state that the replies show in the other.
-bool Contradicts(const RelayReport& relays, const Goal& goal) {
-  for (std::size_t relay = 0; relay < relays.size(); ++relay) {
-    const Want want = goal.wants[relay];
-    if ((want == Want::kOn || want == Want::kOff) && relays[relay].has_value() &&
-        !Satisfies(want, relays[relay]))
-      return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 Goal GoalOf(const Request& request) {

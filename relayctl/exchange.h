@@ -10,22 +10,16 @@
 #include <optional>
 #include <string_view>
 
+#include "protocol/reply_goal.h"
+#include "protocol/reply_tracker.h"
 #include "relayctl/board_link.h"
 #include "relayctl/command_line.h"
 #include "relayctl/outcome.h"
-#include "relayctl/reply_tracker.h"
 
 namespace relay::relayctl {
 
 // Asked between reads; true once the program has been told to stop.
 using StopRequested = std::function<bool()>;
-
-// A command and what a reply must say for it to count as done.
-struct Goal {
-  enum class Want { kNothing, kAnyState, kOn, kOff };
-  std::string_view command;
-  std::array<Want, relay::kRelayCount> wants{};
-};
 
 // The goal of a command that talks to the board (status, on, off, all).
 Goal GoalOf(const Request& request);

@@ -30,6 +30,8 @@
 namespace {
 
 using namespace relay::relayctl;
+using relay::Frame;
+using relay::RelayReport;
 
 bool Stopped() { return StopSignal() != 0; }
 

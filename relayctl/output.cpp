@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "relayctl/json_text.h"
+#include "text/json_text.h"
 
 namespace relay::relayctl {
 namespace {
@@ -24,7 +24,7 @@ std::string JsonRelays(const RelayReport& relays) {
 }
 
 std::string JsonOrNull(const std::optional<std::string>& text) {
-  return text ? JsonString(*text) : "null";
+  return text ? text::JsonString(*text) : "null";
 }
 
 // "2 on" for each relay mentioned, joined by `separator`.
@@ -49,7 +49,7 @@ std::string RelaysInline(const RelayReport& relays) {
 }
 
 std::string RelaysJson(const std::string& port, const RelayReport& relays) {
-  return "{\"port\": " + JsonString(port) + ", \"relays\": " + JsonRelays(relays) + "}\n";
+  return "{\"port\": " + text::JsonString(port) + ", \"relays\": " + JsonRelays(relays) + "}\n";
 }
 
 std::string PortsText(const std::vector<PortEntry>& ports) {
@@ -68,11 +68,11 @@ std::string PortsJson(const std::vector<PortEntry>& ports) {
   std::string text = "[";
   for (const PortEntry& port : ports) {
     if (text.size() > 1) text += ", ";
-    text += "{\"path\": " + JsonString(port.path) +
+    text += "{\"path\": " + text::JsonString(port.path) +
             ", \"description\": " + JsonOrNull(port.description) +
             ", \"stable_name\": " + JsonOrNull(port.stable_name) +
             ", \"usable\": " + (port.usable ? "true" : "false") +
-            ", \"reason\": " + (port.usable ? "null" : JsonString(port.reason)) + "}";
+            ", \"reason\": " + (port.usable ? "null" : text::JsonString(port.reason)) + "}";
   }
   return text + "]\n";
 }
@@ -85,9 +85,9 @@ std::string FrameText(const Frame& frame, std::chrono::system_clock::time_point 
 
 std::string FrameJson(const std::string& port, const Frame& frame,
                       std::chrono::system_clock::time_point arrived) {
-  return "{\"time\": " + JsonString(Iso8601(arrived)) + ", \"port\": " + JsonString(port) +
-         ", \"frame\": " + JsonString(frame.text) + ", \"relays\": " + JsonRelays(frame.relays) +
-         "}\n";
+  return "{\"time\": " + text::JsonString(Iso8601(arrived)) +
+         ", \"port\": " + text::JsonString(port) + ", \"frame\": " + text::JsonString(frame.text) +
+         ", \"relays\": " + JsonRelays(frame.relays) + "}\n";
 }
 
 // The calendar from the clock alone, in UTC, the same wherever it runs.

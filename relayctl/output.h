@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "protocol/relay_report.h"
+#include "protocol/reply_tracker.h"
 #include "relayctl/port_listing.h"
-#include "relayctl/relay_report.h"
-#include "relayctl/reply_tracker.h"
 
 namespace relay::relayctl {
 

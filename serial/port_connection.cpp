@@ -149,8 +149,10 @@ bool PortConnection::WaitForDevice(const std::function<bool()>& stop_requested) 
 // On the window's thread. True once the device is open again.
 bool PortConnection::LookForLostDevice() {
   if (closing_) return false;
+  const bool newly_lost = !lost_;
   lost_ = true;
   CloseLostPort();
+  if (newly_lost && lost_handler_) lost_handler_();
   const std::string where = WhereIsDevice(identity_);
   if (where.empty()) return false;
   const PortHandle port = OpenExclusive(where, last_open_error_);

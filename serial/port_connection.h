@@ -66,6 +66,8 @@ class PortConnection : public relay::Sender {
   const std::string& OpenedDevice() const { return opened_device_; }
   // Runs on the window's thread after the lost device was opened again.
   void SetReopenedHandler(std::function<void()> reopened) { reopened_ = std::move(reopened); }
+  // Runs on the window's thread once the open port's device is found gone.
+  void SetLostHandler(std::function<void()> lost) { lost_handler_ = std::move(lost); }
   // Where USB adapters' stable names are (udev's /dev/serial/by-id).
   void SetByIdFolder(std::filesystem::path folder) { by_id_folder_ = std::move(folder); }
   // Why the latest Connect did not open the device; empty after one that did.
@@ -101,6 +103,7 @@ class PortConnection : public relay::Sender {
   DeviceIdentity identity_;
   std::filesystem::path by_id_folder_ = "/dev/serial/by-id";
   std::function<void()> reopened_;
+  std::function<void()> lost_handler_;
 };
 
 }  // namespace relay::serial

@@ -48,6 +48,7 @@ class Replug : public ::testing::Test {
       ++reopened_;
       connection_.Send("#TST");
     });
+    connection_.SetLostHandler([this] { ++lost_; });
   }
   ~Replug() override {
     connection_.ReleaseOnExit();
@@ -87,6 +88,7 @@ class Replug : public ::testing::Test {
   QueuedHandOff hand_off_;
   std::string shown_;
   int reopened_ = 0;
+  int lost_ = 0;
   PortConnection connection_{selection_, hand_off_,
                              [this](std::uint8_t byte) { shown_ += static_cast<char>(byte); }};
 };
@@ -114,6 +116,23 @@ TEST_F(Replug, TheSamePathComingBackIsOpenedAgainAndAskedForItsState) {
   EXPECT_EQ(ReadFromPort(second, 4, kPatience), "#TST");
   WriteToPort(second, "@TX0");
   EXPECT_TRUE(RunUntil([&] { return shown_ == "@TX0"; }));
+}
+
+// Looking for the device again and again while it is away tells of the
+// loss once; every unplug after a replug is told again.
+TEST_F(Replug, EachLossIsToldOnceOnTheWindowsThread) {
+  sim::PseudoTerminal& first = PlugIn("ttyS0");
+  Open("ttyS0");
+  EXPECT_EQ(lost_, 0);
+  Unplug(first);
+  EXPECT_EQ(lost_, 1);
+  hand_off_.RunStepsUntil([] { return false; }, 1500ms);  // a look or two more
+  EXPECT_EQ(lost_, 1);
+  sim::PseudoTerminal& second = PlugIn("ttyS0");
+  ASSERT_TRUE(RunUntil([&] { return reopened_ == 1; }));
+  EXPECT_EQ(lost_, 1);
+  Unplug(second);
+  EXPECT_EQ(lost_, 2);
 }
 
 TEST_F(Replug, ClosingWhileLostEndsTheWait) {

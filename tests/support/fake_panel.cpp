@@ -1,27 +1,24 @@
 #include "tests/support/fake_panel.h"
 
-#include <exception>
-#include <future>
-
 namespace relay::testing {
 
 using relay::share::IssueResult;
 
-FakePanel::FakePanel(const std::string& device) : thread_([this] { Loop(); }) {
+FakePanel::FakePanel(const std::string& device) {
   selection_.PortName = device;
   selection_.BaudText = "115200";
   RunOnWindow([this, device] {
     connection_ = std::make_unique<relay::serial::PortConnection>(
-        selection_, *this, [this](std::uint8_t byte) {
+        selection_, window_, [this](std::uint8_t byte) {
           {
             std::lock_guard lock(mutex_);
             received_ += static_cast<char>(byte);
           }
           share_->Received(byte);
         });
-    share_ = std::make_unique<relay::share::BoardShare>(
-        relay::share::PanelHooks{[this](std::function<void()> step) { Post(std::move(step)); },
-                                 [this](std::string_view command) { return Issue(command); }});
+    share_ = std::make_unique<relay::share::BoardShare>(relay::share::PanelHooks{
+        [this](std::function<void()> step) { window_.Post(std::move(step)); },
+        [this](std::string_view command) { return Issue(command); }});
     if (connection_->Connect()) share_->Open(device);
   });
 }
@@ -33,33 +30,13 @@ FakePanel::~FakePanel() {
     connection_.reset();
     share_.reset();
   });
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-  }
-  changed_.notify_all();
-  thread_.join();
+  window_.Stop();
 }
 
-void FakePanel::RunOnWindow(const std::function<void()>& step) { RunOnWindowAs(step, false); }
-
-void FakePanel::RunOnWindowAs(const std::function<void()>& step, bool display) {
-  std::promise<void> done;
-  Post(
-      [&] {
-        try {
-          step();
-          done.set_value();
-        } catch (...) {
-          done.set_exception(std::current_exception());
-        }
-      },
-      display);
-  done.get_future().get();
-}
+void FakePanel::RunOnWindow(const std::function<void()>& step) { window_.RunAndWait(step); }
 
 void FakePanel::Click(std::string_view command) {
-  Post([this, command] { Issue(command); });
+  window_.Post([this, command] { Issue(command); });
 }
 
 void FakePanel::ClosePort() {
@@ -101,49 +78,6 @@ IssueResult FakePanel::Issue(std::string_view command) {
   }
   connection_->Send(command);
   return IssueResult::kSent;
-}
-
-void FakePanel::Synchronize(const std::function<void()>& step) { RunOnWindowAs(step, true); }
-
-void FakePanel::ProcessMessages() {
-  std::unique_lock lock(mutex_);
-  while (RunOne(lock, false)) {
-  }
-}
-
-void FakePanel::RunPendingSteps() {
-  std::unique_lock lock(mutex_);
-  while (RunOne(lock, true)) {
-  }
-}
-
-void FakePanel::Post(std::function<void()> step, bool display) {
-  {
-    std::lock_guard lock(mutex_);
-    queue_.push_back({std::move(step), display});
-  }
-  changed_.notify_all();
-}
-
-void FakePanel::Loop() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-    if (stop_ && queue_.empty()) return;
-    RunOne(lock, false);
-  }
-}
-
-bool FakePanel::RunOne(std::unique_lock<std::mutex>& lock, bool display_only) {
-  auto next = queue_.begin();
-  while (display_only && next != queue_.end() && !next->display) ++next;
-  if (next == queue_.end()) return false;
-  std::function<void()> step = std::move(next->step);
-  queue_.erase(next);
-  lock.unlock();
-  step();
-  lock.lock();
-  return true;
 }
 
 }  // namespace relay::testing

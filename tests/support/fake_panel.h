@@ -7,26 +7,24 @@
 // where the Qt window would only add noise.
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
-#include "serial/hand_off.h"
 #include "serial/port_connection.h"
 #include "serial/port_selection.h"
+#include "serial/step_thread.h"
 #include "share/board_share.h"
 
 namespace relay::testing {
 
-class FakePanel : public relay::serial::HandOff {
+class FakePanel {
  public:
   // Opens `device` and shares it; check PortOpen().
   explicit FakePanel(const std::string& device);
-  ~FakePanel() override;
+  ~FakePanel();
   FakePanel(const FakePanel&) = delete;
   FakePanel& operator=(const FakePanel&) = delete;
 
@@ -45,33 +43,18 @@ class FakePanel : public relay::serial::HandOff {
   // Every byte the reader handed over.
   std::string Received();
 
-  void Synchronize(const std::function<void()>& step) override;
-  void ProcessMessages() override;
-  void RunPendingSteps() override;
-
  private:
-  struct Entry {
-    std::function<void()> step;
-    bool display = false;  // a reader's display step
-  };
-  void Post(std::function<void()> step, bool display = false);
-  void RunOnWindowAs(const std::function<void()>& step, bool display);
   relay::share::IssueResult Issue(std::string_view command);
-  void Loop();
-  bool RunOne(std::unique_lock<std::mutex>& lock, bool display_only);
 
   relay::serial::PortSelection selection_;
   std::atomic<bool> unplugged_{false};
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Entry> queue_;
-  bool stop_ = false;
   std::string echoed_;
   std::string received_;
   // Built and destroyed on the window thread.
   std::unique_ptr<relay::serial::PortConnection> connection_;
   std::unique_ptr<relay::share::BoardShare> share_;
-  std::thread thread_;
+  relay::serial::StepThread window_;  // last: its steps use everything above
 };
 
 }  // namespace relay::testing

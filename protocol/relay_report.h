@@ -5,11 +5,11 @@
 
 #include "protocol/relay_panel.h"
 
-namespace relay::relayctl {
+namespace relay {
 
 // What the board's replies said about each relay; nothing for a relay no
-// reply has mentioned. relayctl keeps no state of its own beyond this.
-using RelayReport = std::array<std::optional<relay::RelayState>, relay::kRelayCount>;
+// reply has mentioned. The programs keep no relay state beyond this.
+using RelayReport = std::array<std::optional<RelayState>, kRelayCount>;
 
 // Every relay `later` mentions takes the state it gives; the others keep theirs.
 inline void Merge(RelayReport& into, const RelayReport& later) {
@@ -17,4 +17,4 @@ inline void Merge(RelayReport& into, const RelayReport& later) {
     if (later[relay]) into[relay] = later[relay];
 }
 
-}  // namespace relay::relayctl
+}  // namespace relay

@@ -1,8 +1,8 @@
-#include "relayctl/json_text.h"
+#include "text/json_text.h"
 
 #include <gtest/gtest.h>
 
-namespace relay::relayctl {
+namespace relay::text {
 namespace {
 
 struct Case {
@@ -37,4 +37,4 @@ TEST(JsonString, EscapesWhatJsonNeedsAndReplacesWhatIsNotUtf8) {
 }
 
 }  // namespace
-}  // namespace relay::relayctl
+}  // namespace relay::text

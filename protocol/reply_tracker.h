@@ -11,10 +11,10 @@
 
 #include "protocol/console_sink.h"
 #include "protocol/relay_panel.h"
+#include "protocol/relay_report.h"
 #include "protocol/reply_recognizer.h"
-#include "relayctl/relay_report.h"
 
-namespace relay::relayctl {
+namespace relay {
 
 // One frame the recogniser acted on: its four bytes as they came, and the
 // relays it set.
@@ -37,7 +37,7 @@ class ReplyTracker {
   std::vector<Frame> Feed(std::span<const std::uint8_t> bytes);
 
  private:
-  class NotingSlot : public relay::RelaySlot {
+  class NotingSlot : public RelaySlot {
    public:
     std::string Caption() const override { return caption_; }
     void SetCaption(std::string_view caption) override;
@@ -47,14 +47,14 @@ class ReplyTracker {
     bool TakeTouched() { return std::exchange(touched_, false); }
 
    private:
-    std::string caption_{relay::kCaptionWhenOff};
+    std::string caption_{kCaptionWhenOff};
     bool touched_ = false;
   };
 
   // Received bytes are not logged anywhere.
-  class NoConsole : public relay::ConsoleSink {
+  class NoConsole : public ConsoleSink {
    public:
-    void SetInsertColour(relay::Colour) override {}
+    void SetInsertColour(Colour) override {}
     void InsertAtCaret(std::string_view) override {}
   };
 
@@ -62,10 +62,10 @@ class ReplyTracker {
   bool AllOffStatusJustCame() const;
   std::string FrameText() const;
 
-  std::array<NotingSlot, relay::kRelayCount> slots_;
-  relay::RelayPanel panel_;
+  std::array<NotingSlot, kRelayCount> slots_;
+  RelayPanel panel_;
   NoConsole console_;
-  relay::ReplyRecognizer recognizer_;
+  ReplyRecognizer recognizer_;
 };
 
-}  // namespace relay::relayctl
+}  // namespace relay

@@ -1,6 +1,6 @@
-#include "relayctl/reply_tracker.h"
+#include "protocol/reply_tracker.h"
 
-namespace relay::relayctl {
+namespace relay {
 
 void ReplyTracker::NotingSlot::SetCaption(std::string_view caption) {
   caption_ = caption;
@@ -24,14 +24,13 @@ std::vector<Frame> ReplyTracker::Feed(std::span<const std::uint8_t> bytes) {
 std::optional<Frame> ReplyTracker::FrameJustRecognised() {
   Frame frame;
   bool any = false;
-  for (int relay = 0; relay < relay::kRelayCount; ++relay) {
+  for (int relay = 0; relay < kRelayCount; ++relay) {
     if (!slots_[relay].TakeTouched()) continue;
     any = true;
-    frame.relays[relay] =
-        panel_.IsShownOff(relay) ? relay::RelayState::kOff : relay::RelayState::kOn;
+    frame.relays[relay] = panel_.IsShownOff(relay) ? RelayState::kOff : RelayState::kOn;
   }
   if (!any && !AllOffStatusJustCame()) return std::nullopt;
-  if (!any) frame.relays.fill(relay::RelayState::kOff);
+  if (!any) frame.relays.fill(RelayState::kOff);
   frame.text = FrameText();
   return frame;
 }
@@ -56,4 +55,4 @@ std::string ReplyTracker::FrameText() const {
   return text;
 }
 
-}  // namespace relay::relayctl
+}  // namespace relay
