@@ -7,11 +7,12 @@
 #   scripts/check-naming.sh BUILD_DIR            the product's sources
 #   scripts/check-naming.sh BUILD_DIR FILE...    just these (tests included)
 #
-# With no files named, every source file of the product (app, console, os, share,
-# protocol, panel, relayctl, serial, sim, window) is checked, and through the ones that
-# include them the project's headers, tests' and benchmarks' too. The tests'
-# own .cpp files are left out of that run: clang-tidy parses each file whole,
-# Qt's and GoogleTest's headers included, and they would triple its time.
+# With no files named, every source file of the product (app, bridge,
+# console, os, panel, protocol, relayctl, serial, share, sim, text, window) is
+# checked, and through the ones that include them the project's headers,
+# tests' and benchmarks' too. The tests' own .cpp files are left out of that
+# run: clang-tidy parses each file whole, Qt's and GoogleTest's headers
+# included, and they would triple its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -27,8 +28,8 @@ if [ ! -f "$build/compile_commands.json" ]; then
   exit 2
 fi
 
-rooms='app|bench|console|os|panel|protocol|relayctl|serial|share|sim|tests|window'
-product='app|console|os|panel|protocol|relayctl|serial|share|sim|window'
+rooms='app|bench|bridge|console|os|panel|protocol|relayctl|serial|share|sim|tests|text|window'
+product='app|bridge|console|os|panel|protocol|relayctl|serial|share|sim|text|window'
 if [ $# -gt 0 ]; then
   files=("$@")
 else

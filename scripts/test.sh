@@ -19,6 +19,8 @@
 #      installed), validated, and its programs run from an unpacked copy,
 #   8. the rigs that call relayctl (labgrid, pdudaemon, the Home Assistant,
 #      LAVA and udev examples) against the simulator (scripts/test-rigs.sh),
+#      then relay-bridge through a private mosquitto (anonymous, password,
+#      TLS) against the simulator (scripts/test-bridge.sh),
 #   9. the panel under a headless Wayland compositor (scripts/test-wayland.sh),
 #  10. the whole suite, window included, on Qt's offscreen platform (its
 #      summary closes the run).
@@ -35,7 +37,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { sed -n 's/^# \{0,1\}//; 28,34p' "$0"; }
+usage() { sed -n 's/^# \{0,1\}//; 30,36p' "$0"; }
 quick=false
 for arg in "$@"; do
   case $arg in
@@ -277,6 +279,10 @@ full_run() {
   echo "== Rigs: labgrid, pdudaemon and the examples' contracts through relayctl"
   scripts/test-rigs.sh
 
+  stage bridge
+  echo "== Bridge: relay-bridge through a private mosquitto against the simulator"
+  scripts/test-bridge.sh
+
   stage wayland
   echo "== Wayland: the panel under a headless weston"
   scripts/test-wayland.sh build
@@ -324,7 +330,9 @@ labels_for() {
     serial/* | os/* | sim/* | tests/support/*) echo all ;;
     relayctl/*) printf '%s\n' relayctl share ;;
     tests/relayctl/*) echo relayctl ;;
-    share/*) printf '%s\n' share relayctl window ;;
+    share/*) printf '%s\n' share relayctl window bridge ;;
+    bridge/* | tests/bridge/* | scripts/test-bridge.sh) echo bridge ;;
+    text/* | tests/text/*) printf '%s\n' text relayctl bridge ;;
     tests/share/*) echo share ;;
     packaging/examples/* | tests/rigs/* | scripts/test-rigs.sh) echo rigs ;;
     scripts/test-wayland.sh | tests/app/panel_wayland_child.cpp) echo wayland ;;
@@ -413,6 +421,10 @@ quick_run() {
   if grep -qx rigs <<<"$labels"; then
     stage rigs
     scripts/test-rigs.sh
+  fi
+  if grep -qx bridge <<<"$labels"; then
+    stage bridge
+    scripts/test-bridge.sh
   fi
   if grep -qx wayland <<<"$labels"; then
     stage wayland
