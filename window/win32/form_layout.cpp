@@ -178,10 +178,15 @@ constexpr std::array<std::string_view, 8> kBaudItems{"1200",  "2400",  "4800",  
 
 std::span<const ControlEntry> Controls() { return kControls; }
 
-const ControlEntry& EntryOf(ControlId id) {
+const ControlEntry* FindEntry(int id) {
   for (const ControlEntry& entry : kControls) {
-    if (entry.id == id) return entry;
+    if (static_cast<int>(entry.id) == id) return &entry;
   }
+  return nullptr;
+}
+
+const ControlEntry& EntryOf(ControlId id) {
+  if (const ControlEntry* entry = FindEntry(static_cast<int>(id))) return *entry;
   throw std::out_of_range("no such control");
 }
 

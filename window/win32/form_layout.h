@@ -87,6 +87,8 @@ inline constexpr std::string_view kWindowCaption =
     "https://relay-panel.example.org";
 
 std::span<const ControlEntry> Controls();
+// The control of child-window id `id`; none for an id the form did not give.
+const ControlEntry* FindEntry(int id);
 const ControlEntry& EntryOf(ControlId id);
 // The control of the form's name `name`; throws std::out_of_range for none.
 const ControlEntry& EntryNamed(std::string_view name);

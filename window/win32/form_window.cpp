@@ -282,21 +282,29 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   return ::DefWindowProcW(window_, message, wparam, lparam);
 }
 
-// A double click on an owner-drawn button is its own notification; it is two
-// presses all the same.
+// A notification code means something only for the class of control that
+// sent it: a button's BN_DOUBLECLICKED and a list's CBN_EDITCHANGE are both 5.
 void FormWindow::OnCommand(int id, int code, HWND control) {
   if (control == nullptr) {
     // Enter, as the dialog keys give it, presses the focused button.
     if (id == IDOK) PressFocusedButton();
     return;
   }
-  const auto which = static_cast<ControlId>(id);
-  if (code == BN_CLICKED || code == BN_DOUBLECLICKED) {
-    if (EntryOf(which).kind == ControlKind::kButton) Click(which);
-    return;
-  }
-  if (quiet_lists_ || (which != ControlId::kPortList && which != ControlId::kBaudList)) return;
-  const auto list = which == ControlId::kPortList ? panel::List::kPorts : panel::List::kBauds;
+  const ControlEntry* entry = FindEntry(id);
+  if (entry == nullptr) return;
+  if (entry->kind == ControlKind::kButton) OnButtonCommand(entry->id, code);
+  if (entry->kind == ControlKind::kList) OnListCommand(entry->id, code, control);
+}
+
+// A double click on an owner-drawn button is its own notification; it is two
+// presses all the same.
+void FormWindow::OnButtonCommand(ControlId id, int code) {
+  if (code == BN_CLICKED || code == BN_DOUBLECLICKED) Click(id);
+}
+
+void FormWindow::OnListCommand(ControlId id, int code, HWND control) {
+  if (quiet_lists_) return;
+  const auto list = id == ControlId::kPortList ? panel::List::kPorts : panel::List::kBauds;
   if (code == CBN_SELCHANGE) {
     const int index = static_cast<int>(::SendMessageW(control, CB_GETCURSEL, 0, 0));
     if (index >= 0) ListChanged(list, ItemText(list, index));
@@ -308,10 +316,8 @@ void FormWindow::OnCommand(int id, int code, HWND control) {
 void FormWindow::PressFocusedButton() {
   HWND focused = ::GetFocus();
   if (focused == nullptr || ::GetParent(focused) != window_) return;
-  const auto id = static_cast<ControlId>(::GetDlgCtrlID(focused));
-  for (const ControlEntry& entry : Controls()) {
-    if (entry.id == id && entry.kind == ControlKind::kButton) Click(id);
-  }
+  const ControlEntry* entry = FindEntry(::GetDlgCtrlID(focused));
+  if (entry != nullptr && entry->kind == ControlKind::kButton) Click(entry->id);
 }
 
 void FormWindow::Click(ControlId id) {
@@ -329,10 +335,10 @@ void FormWindow::RunHandler(const std::function<void()>& handler) {
 }
 
 void FormWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
-  const auto id = static_cast<ControlId>(item.CtlID);
-  const ControlEntry& entry = EntryOf(id);
-  if (entry.kind == ControlKind::kColourPanel) {
-    PaintColourPanel(item.hDC, item.rcItem, entry.rgb);
+  const ControlEntry* entry = FindEntry(static_cast<int>(item.CtlID));
+  if (entry == nullptr) return;
+  if (entry->kind == ControlKind::kColourPanel) {
+    PaintColourPanel(item.hDC, item.rcItem, entry->rgb);
     return;
   }
   wchar_t text[64] = {};
@@ -341,7 +347,7 @@ void FormWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
                         (item.itemState & ODS_FOCUS) != 0, (item.itemState & ODS_DISABLED) != 0};
   const std::wstring_view caption(text, static_cast<std::size_t>(length));
   PaintBuffered(item.hDC, item.rcItem, [&](HDC dc, const RECT& rect) {
-    PaintButton(dc, rect, caption, FontFor(entry.font), look);
+    PaintButton(dc, rect, caption, FontFor(entry->font), look);
   });
 }
 

@@ -89,6 +89,8 @@ class FormWindow : public panel::FormView {
                                           UINT_PTR id, DWORD_PTR self);
   LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void OnCommand(int id, int code, HWND control);
+  void OnButtonCommand(ControlId id, int code);
+  void OnListCommand(ControlId id, int code, HWND control);
   void OnDrawItem(const DRAWITEMSTRUCT& item);
   LRESULT OnListColour(HDC dc);
   void OnPaint();

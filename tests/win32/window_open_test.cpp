@@ -1,0 +1,128 @@
+// The native window and the form's behaviour together, driven through the
+// window's own messages as the operator's keys and clicks give them: what is
+// typed into a list is what "Abrir Porta" opens. Under Wine, on the COM port
+// that scripts/test-wine.sh maps to a simulated board (RELAY_WINE_PORT,
+// RELAY_WINE_PTY, RELAY_WINE_STTY as in com_port_win32_test.cpp); without
+// them every test here skips.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "panel/form_core.h"
+#include "serial/port_discovery.h"
+#include "serial/serial_port.h"
+#include "tests/win32/run_program.h"
+#include "window/win32/form_window.h"
+#include "window/win32/wide_text.h"
+
+namespace relay::win32 {
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+class WindowOpen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pty_ = Environment("RELAY_WINE_PTY");
+    stty_ = Environment("RELAY_WINE_STTY");
+    if (Environment("RELAY_WINE_PORT").empty() || pty_.empty() || stty_.empty())
+      GTEST_SKIP() << "no COM port mapped to a simulated board; scripts/test-wine.sh maps one";
+    try {
+      form_ = std::make_unique<FormWindow>();
+    } catch (const std::system_error& error) {
+      GTEST_SKIP() << "no window without a display driver: " << error.what();
+    }
+    core_ = std::make_unique<panel::FormCore>(*form_, relay::serial::SystemDiscoveryPlaces(),
+                                              relay::serial::CanOpenExclusive);
+    form_->Attach(core_.get());
+  }
+
+  void TearDown() override {
+    if (form_ != nullptr) form_->Attach(nullptr);
+    core_.reset();
+    form_.reset();
+  }
+
+  // Over the whole of what the list's field shows, one key at a time, as the
+  // edit field receives them from the keyboard.
+  void TypeInto(ControlId list, const std::string& text) {
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(::GetComboBoxInfo(form_->Control(list), &info));
+    ::SendMessageW(info.hwndItem, EM_SETSEL, 0, -1);
+    for (wchar_t key : Wide(text)) ::SendMessageW(info.hwndItem, WM_CHAR, key, 1);
+  }
+
+  void Press(ControlId button) { ::SendMessageW(form_->Control(button), BM_CLICK, 0, 0); }
+
+  // The line's speed as the board's end of it sees it.
+  std::string LineSpeed() {
+    const auto result = relay::testing::RunLinuxCommand(stty_ + " -F " + pty_ + " speed");
+    EXPECT_TRUE(result.started) << "Wine did not start Linux's sh";
+    std::string speed = result.output;
+    while (!speed.empty() && (speed.back() == '\n' || speed.back() == '\r')) speed.pop_back();
+    return speed;
+  }
+
+  std::string pty_;
+  std::string stty_;
+  std::unique_ptr<FormWindow> form_;
+  std::unique_ptr<panel::FormCore> core_;
+};
+
+// The search preselects COM7 at 115200; what the operator types over either
+// list then decides the open, whichever list it was typed into.
+TEST_F(WindowOpen, TypedPortAndBaudAreWhatTheOpenUses) {
+  const struct {
+    const char* port;  // nothing typed: the search's COM7
+    const char* baud;
+    const char* speed;
+  } cases[] = {
+      {nullptr, "9600", "9600"},
+      {"COM7", "19200", "19200"},
+      {"com7", nullptr, "115200"},
+  };
+  for (const auto& typed : cases) {
+    SCOPED_TRACE(std::string(typed.port ? typed.port : "-") + " " +
+                 (typed.baud ? typed.baud : "-"));
+    Press(ControlId::kSearch);
+    ASSERT_TRUE(::IsWindowEnabled(form_->Control(ControlId::kOpen)));
+    if (typed.port) {
+      ASSERT_NO_FATAL_FAILURE(TypeInto(ControlId::kPortList, typed.port));
+    }
+    if (typed.baud) {
+      ASSERT_NO_FATAL_FAILURE(TypeInto(ControlId::kBaudList, typed.baud));
+    }
+    Press(ControlId::kOpen);
+    ASSERT_TRUE(core_->PortOpen()) << core_->Connection().LastOpenError().message();
+    EXPECT_EQ(core_->Connection().ModeString(), std::string(typed.speed) + ",N,8,1");
+    EXPECT_EQ(LineSpeed(), typed.speed);
+    Press(ControlId::kClose);
+    EXPECT_FALSE(core_->PortOpen());
+  }
+}
+
+// With two boards on one PC, the listed one opening instead of the typed one
+// switches relays on the wrong board: a typed port that is absent opens
+// nothing, and it is the port the open tried.
+TEST_F(WindowOpen, ATypedAbsentPortIsWhatTheOpenTries) {
+  Press(ControlId::kSearch);
+  ASSERT_EQ(form_->Text(panel::List::kPorts), "\\\\.\\COM7");
+  ASSERT_NO_FATAL_FAILURE(TypeInto(ControlId::kPortList, "COM3"));
+  EXPECT_EQ(core_->Selection().PortName, "COM3");
+  Press(ControlId::kOpen);
+  EXPECT_FALSE(core_->PortOpen()) << "the listed COM7 opened instead";
+  EXPECT_TRUE(core_->Connection().LastOpenError());
+  EXPECT_TRUE(::IsWindowEnabled(form_->Control(ControlId::kOpen)));
+  EXPECT_EQ(form_->Text(panel::List::kPorts), "COM3");
+}
+
+}  // namespace
+}  // namespace relay::win32
