@@ -27,7 +27,7 @@ function(relay_panel_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT 300)
   if(CMAKE_CROSSCOMPILING)
-    # The emulator's guard skips a test it may not run (tests/win32/wine_guard.sh).
+    # The emulator's guard skips a test it may not run (tests/wine/wine_guard.sh).
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
   endif()
 endfunction()

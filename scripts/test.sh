@@ -338,10 +338,10 @@ labels_for() {
     scripts/test-wayland.sh | tests/app/panel_wayland_child.cpp) echo wayland ;;
     panel/* | tests/panel/*) printf '%s\n' panel window wine ;;
     console/* | tests/console/*) printf '%s\n' console window wine wine-panel ;;
-    window/qt/console/*) printf '%s\n' console window ;;
+    window/qt/console/* | tests/window/qt/console/*) printf '%s\n' console window ;;
     window/* | app/* | tests/window/* | tests/app/*) echo window ;;
     tests/protocol/*) echo protocol ;;
-    tests/serial/* | tests/discovery/*) echo serial ;;
+    tests/serial/*) echo serial ;;
     tests/sim/*) echo sim ;;
     packaging/* | scripts/package.sh | scripts/check-package.sh | scripts/check-man-pages.sh)
       echo package ;;

@@ -1,5 +1,5 @@
 // relayctl through a panel that holds the board: the panel's serial side and
-// its share (no window: tests/window has the window's), the real relayctl,
+// its share (no window: tests/window/qt has the window's), the real relayctl,
 // a simulated board on a pseudo-terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>

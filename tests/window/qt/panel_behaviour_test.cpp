@@ -15,7 +15,7 @@
 #include "tests/support/line_settings.h"
 #include "tests/support/post_click.h"
 #include "tests/support/process_probe.h"
-#include "tests/window/panel_fixture.h"
+#include "tests/window/qt/panel_fixture.h"
 
 using namespace relay::window;
 

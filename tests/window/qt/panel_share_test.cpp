@@ -26,7 +26,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/post_click.h"
-#include "tests/window/panel_fixture.h"
+#include "tests/window/qt/panel_fixture.h"
 
 namespace {
 

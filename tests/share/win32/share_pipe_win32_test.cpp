@@ -26,7 +26,7 @@
 #include "share/win32/pipe_end.h"
 #include "share/win32/pipe_name.h"
 #include "share/win32/this_user.h"
-#include "tests/win32/run_program.h"
+#include "tests/support/win32/run_program.h"
 
 namespace {
 

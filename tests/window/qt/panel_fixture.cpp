@@ -1,4 +1,4 @@
-#include "tests/window/panel_fixture.h"
+#include "tests/window/qt/panel_fixture.h"
 
 #include <fcntl.h>
 #include <unistd.h>

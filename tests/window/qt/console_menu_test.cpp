@@ -26,7 +26,7 @@
 #include "tests/support/event_pump.h"
 #include "tests/support/pseudo_terminal_io.h"
 #include "tests/support/traffic_record.h"
-#include "tests/window/panel_fixture.h"
+#include "tests/window/qt/panel_fixture.h"
 
 using namespace relay::window;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "serial/serial_port.h"
-#include "tests/win32/fake_com_port.h"
+#include "tests/serial/win32/fake_com_port.h"
 
 namespace {
 

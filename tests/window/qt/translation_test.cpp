@@ -19,7 +19,7 @@
 
 #include "app/qt_translations.h"
 #include "tests/support/event_pump.h"
-#include "tests/window/panel_fixture.h"
+#include "tests/window/qt/panel_fixture.h"
 
 namespace {
 

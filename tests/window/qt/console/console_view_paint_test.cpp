@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/console/console_test_support.h"
+#include "tests/window/qt/console/console_test_support.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <chrono>
 
 #include "tests/support/event_pump.h"
-#include "tests/window/panel_fixture.h"
+#include "tests/window/qt/panel_fixture.h"
 
 namespace {
 

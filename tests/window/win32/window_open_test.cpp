@@ -15,7 +15,7 @@
 #include "panel/form_core.h"
 #include "serial/port_discovery.h"
 #include "serial/serial_port.h"
-#include "tests/win32/run_program.h"
+#include "tests/support/win32/run_program.h"
 #include "window/win32/form_window.h"
 #include "window/win32/wide_text.h"
 

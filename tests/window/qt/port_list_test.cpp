@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "tests/support/event_pump.h"
-#include "tests/window/panel_fixture.h"
+#include "tests/window/qt/panel_fixture.h"
 #include "window/qt/port_list_items.h"
 
 using namespace relay::window;

@@ -1,4 +1,4 @@
-#include "tests/win32/fake_com_port.h"
+#include "tests/serial/win32/fake_com_port.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "serial/serial_port.h"
-#include "tests/win32/fake_com_port.h"
+#include "tests/serial/win32/fake_com_port.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <QTest>
 
-#include "tests/console/console_test_support.h"
+#include "tests/window/qt/console/console_test_support.h"
 
 namespace {
 

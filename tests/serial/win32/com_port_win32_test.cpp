@@ -24,7 +24,7 @@
 #include "serial/port_name.h"
 #include "serial/serial_port.h"
 #include "serial/win32/system_calls.h"
-#include "tests/win32/run_program.h"
+#include "tests/support/win32/run_program.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/win32/run_program.h"
+#include "tests/support/win32/run_program.h"
 
 #include <windows.h>
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "protocol/received_text.h"
-#include "tests/console/console_test_support.h"
 #include "tests/support/event_pump.h"
+#include "tests/window/qt/console/console_test_support.h"
 
 namespace {
 
