@@ -16,8 +16,9 @@ std::variant<std::unique_ptr<BoardLine>, std::error_code> BoardLine::Open(const 
   if (port == relay::serial::kNoPort) return why;
   std::unique_ptr<BoardLine> line(new BoardLine(port));
   line->Configure(baud);
-  // A port that cannot discard keeps its old bytes; the commands then read
-  // them too, as the window would, and a later reply still counts.
+  // What came while the port sat unread is no news to `watch`. A port that
+  // cannot discard keeps its old bytes, and `watch` prints them, as the
+  // window would show them.
   DiscardPendingInput(port);
   return line;
 }
@@ -35,7 +36,14 @@ void BoardLine::Configure(const std::string& baud) {
   relay::serial::SetUpLine(port_, baud + ",N,8,1", saved_);
 }
 
-bool BoardLine::Send(std::string_view bytes) { return relay::serial::WritePort(port_, bytes); }
+// A late reply to an earlier program's command may come after the open's
+// discard, so each command drops what came before it as well. A port that
+// cannot discard is written to all the same; the exchange still passes over
+// frames that answer another command (protocol/reply_answers.h).
+bool BoardLine::Send(std::string_view bytes) {
+  DiscardPendingInput(port_);
+  return relay::serial::WritePort(port_, bytes);
+}
 
 // A port that fails at once (hung up, unplugged) would have the caller spin:
 // the rest of the read time-out is waited out, as a quiet port would.

@@ -13,6 +13,8 @@ class BoardLink {
  public:
   virtual ~BoardLink() = default;
   // One write of the whole command; false when the port did not take it.
+  // What came before the write is not its answer: Receive gives only what
+  // came after.
   virtual bool Send(std::string_view bytes) = 0;
   // Whatever has come, up to `into.size()` bytes, waiting a short while (the
   // port's read time-out) for the first; 0 when nothing came. Never returns

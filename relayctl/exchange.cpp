@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "protocol/command_set.h"
+#include "protocol/reply_answers.h"
 
 namespace relay::relayctl {
 namespace {
@@ -60,7 +61,7 @@ static Confirmation SendAndConfirm(BoardLink& link, const Goal& goal,
   while (Clock::now() < deadline) {
     const std::size_t got = link.Receive(buffer);
     for (const Frame& frame : tracker.Feed(std::span(buffer.data(), got)))
-      Merge(outcome.relays, frame.relays);
+      if (Answers(frame.text, goal.command)) Merge(outcome.relays, frame.relays);
     if (Fulfils(outcome.relays, goal)) {
       outcome.result = Outcome::kDone;
       return outcome;

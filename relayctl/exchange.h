@@ -30,10 +30,11 @@ struct Confirmation {
   RelayReport relays;  // what the replies said, confirmed or not
 };
 
-// Sends the goal's command, then reads until the replies, latest last, say
-// what the goal wants of every relay it names, or until `timeout`. A reply
-// saying otherwise is not final: a later one may still confirm, as when a
-// status sent before the command arrives after it.
+// Sends the goal's command, then reads until the replies that answer it
+// (protocol/reply_answers.h), latest last, say what the goal wants of every
+// relay it names, or until `timeout`. Other frames are passed over. A reply
+// saying otherwise is not final: a later one may still confirm, as when the
+// answer to the same command sent earlier, whose wait ran out, comes first.
 Confirmation Confirm(BoardLink& link, const Goal& goal, std::chrono::milliseconds timeout,
                      const StopRequested& stop);
 

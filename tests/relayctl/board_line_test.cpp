@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "serial/last_resort_release.h"
 #include "serial/port_connection.h"
@@ -111,6 +113,27 @@ TEST_F(LineOnPty, DropsWhatCameBeforeItOpenedAndReceivesWhatComesAfter) {
   while (received.size() < 4 && std::chrono::steady_clock::now() < deadline)
     received += ReceiveOnce(*line);
   EXPECT_EQ(received, "@R11");
+}
+
+// A late reply may come while the line is open but before the next command:
+// it is no answer to that command either.
+TEST_F(LineOnPty, DropsWhatCameBeforeEachCommand) {
+  auto line = Open();
+  ASSERT_NE(line, nullptr);
+  relay::testing::WriteToPort(pty_, "@R21");
+  int unread = 0;
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (::ioctl(pty_.SlaveFd(), FIONREAD, &unread) == 0 && unread < 4 &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(unread, 4) << "the late reply waits on the line";
+  ASSERT_TRUE(line->Send("#R20"));
+  EXPECT_EQ(ReceiveOnce(*line), "");
+  relay::testing::WriteToPort(pty_, "@R20");
+  std::string received;
+  while (received.size() < 4 && std::chrono::steady_clock::now() < deadline)
+    received += ReceiveOnce(*line);
+  EXPECT_EQ(received, "@R20");
 }
 
 TEST(BoardLineOpen, SaysWhyAPortDoesNotOpen) {

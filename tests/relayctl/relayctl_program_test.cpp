@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -209,6 +210,44 @@ TEST_F(RelayctlProgram, NoReplyWithinTheTimeOutIsStatus1) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("no reply"), std::string::npos) << run.err;
+}
+
+// Whether `count` bytes or more have come to the line and wait there unread,
+// within the test's bound.
+bool WaitUntilUnread(const std::string& device, int count) {
+  const relay::os::UniqueFd fd(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  int unread = 0;
+  while (fd.Valid() && ::ioctl(fd.Get(), FIONREAD, &unread) == 0 && unread < count) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return unread >= count;
+}
+
+// A board slower than the time-out answers once its caller has gone: the
+// next run, started at once, is writing its own command or waiting for its
+// answer when that late reply comes, and it is no answer to that command.
+TEST_F(RelayctlProgram, ALateReplyToARunThatTimedOutIsNotTheNextRunsAnswer) {
+  StartSim({"--delay", "1500"});
+  const Finished timed_out = Run({"--timeout", "300", "status"});  // its "@TX0" comes late
+  ASSERT_EQ(timed_out.status, 1) << timed_out.err;
+  const Finished run = Run({"--timeout", "5000", "on", "2"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "2 on\n");
+  EXPECT_EQ(run.err, "");
+}
+
+// A late reply that came while no program held the port waits on the line;
+// the next command does not take it for its answer, even one it would answer.
+TEST_F(RelayctlProgram, RepliesWaitingBeforeACommandAreNotItsAnswer) {
+  const std::string port = StartSim({"--delay", "1500"});
+  ASSERT_EQ(Run({"--timeout", "300", "status"}).status, 1);   // all off, said late
+  ASSERT_EQ(Run({"--timeout", "300", "on", "2"}).status, 1);  // switched at once
+  ASSERT_TRUE(WaitUntilUnread(port, 4)) << "the late status waits on the line";
+  const Finished run = Run({"--timeout", "5000", "status"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "0 off\n1 off\n2 on\n3 off\n");
 }
 
 TEST_F(RelayctlProgram, AReplySayingOtherwiseIsStatus1) {
