@@ -54,9 +54,11 @@ Output:
     {"time": "...", "port": "...", "frame": "@R21", "relays": [null, null, true, null]}
   ports prints one path per line, then after a tab what is known of it, and
   for a USB adapter "stable name: " and its /dev/serial/by-id/ link, the name
-  to give rigs; --all adds "not usable: " and the reason after a tab; with
-  --json, an array of {"path", "description", "stable_name", "usable",
-  "reason"}.
+  to give rigs; --all adds after a tab "through the panel" for a port your own
+  panel holds, and "not usable: " and the reason for any other that does not
+  open; with --json, an array of {"path", "description", "stable_name",
+  "usable", "through_panel", "reason"}. When it lists nothing, standard error
+  says why: where the search looked, or that --all tells.
 
 Exit status:
   0    done, and confirmed by the board's reply

@@ -25,6 +25,7 @@
 #include "relayctl/process_endings.h"
 #include "relayctl/timed_switch.h"
 #include "serial/port_diagnosis.h"
+#include "serial/port_discovery.h"
 #include "share/panel_client.h"
 
 namespace {
@@ -45,8 +46,22 @@ Outcome PrintOutcome(const std::string& text) {
   return Print(text) ? Outcome::kDone : Outcome::kOutputFailed;
 }
 
+// Why the search lists no port, after "relayctl: ": where it looked, when it
+// found none at all; else that none of those it found opens.
+std::string NoPortListed(const relay::serial::DiscoveryPlaces& places) {
+  const std::size_t found = relay::serial::CandidatePorts(places).size();
+  if (found == 0) return "no serial ports: " + relay::serial::WhyNoCandidates(places);
+  const std::string none = found == 1
+                               ? "the one serial port found cannot"
+                               : "none of the " + std::to_string(found) + " serial ports found can";
+  return none + " be opened now; 'relayctl ports --all' says why";
+}
+
+// An empty list is no failure; standard error says why it is empty.
 Outcome ListPortsCommand(const Request& request) {
-  const std::vector<PortEntry> ports = ListPorts(PlacesFromEnvironment(), request.all_ports);
+  const relay::serial::DiscoveryPlaces places = PlacesFromEnvironment();
+  const std::vector<PortEntry> ports = ListPorts(places, request.all_ports);
+  if (ports.empty()) std::cerr << "relayctl: " << NoPortListed(places) << '\n';
   return PrintOutcome(request.json ? PortsJson(ports) : PortsText(ports));
 }
 
@@ -64,8 +79,11 @@ std::optional<std::string> FirstBusyPort() {
                  "program holds (choose another with --port)\n";
     return entry.path;
   }
-  std::cerr << "relayctl: " << WordsOf(Outcome::kNoPortFound)
-            << "; 'relayctl ports --all' says why each one cannot, or name one with --port\n";
+  std::cerr << "relayctl: " << WordsOf(Outcome::kNoPortFound);
+  if (const auto places = PlacesFromEnvironment(); relay::serial::CandidatePorts(places).empty())
+    std::cerr << ": " << relay::serial::WhyNoCandidates(places) << "; name one with --port\n";
+  else
+    std::cerr << "; 'relayctl ports --all' says why each one cannot, or name one with --port\n";
   return std::nullopt;
 }
 

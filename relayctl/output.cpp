@@ -58,7 +58,10 @@ std::string PortsText(const std::vector<PortEntry>& ports) {
     text += port.path;
     if (port.description) text += '\t' + *port.description;
     if (port.stable_name) text += "\tstable name: " + *port.stable_name;
-    if (!port.usable) text += "\tnot usable: " + port.reason;
+    if (port.through_panel)
+      text += "\tthrough the panel";
+    else if (!port.usable)
+      text += "\tnot usable: " + port.reason;
     text += '\n';
   }
   return text;
@@ -72,6 +75,7 @@ std::string PortsJson(const std::vector<PortEntry>& ports) {
             ", \"description\": " + JsonOrNull(port.description) +
             ", \"stable_name\": " + JsonOrNull(port.stable_name) +
             ", \"usable\": " + (port.usable ? "true" : "false") +
+            ", \"through_panel\": " + (port.through_panel ? "true" : "false") +
             ", \"reason\": " + (port.usable ? "null" : text::JsonString(port.reason)) + "}";
   }
   return text + "]\n";

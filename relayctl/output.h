@@ -23,10 +23,11 @@ std::string RelaysJson(const std::string& port, const RelayReport& relays);
 
 // One port per line: its path, then a tab and its description where one is
 // known, a tab and "stable name: " and its /dev/serial/by-id/ link where it
-// has one; a port that cannot be opened, then a tab and "not usable: " and why.
+// has one; a port that cannot be opened, then a tab and "through the panel"
+// for one a panel of this user's shares, else "not usable: " and why.
 std::string PortsText(const std::vector<PortEntry>& ports);
 // [{"path": "...", "description": null, "stable_name": null, "usable": true,
-//   "reason": null}, ...]
+//   "through_panel": false, "reason": null}, ...]
 std::string PortsJson(const std::vector<PortEntry>& ports);
 
 // "2025-03-01T09:30:00.125Z @R21 2 on": when it came, the frame, and the

@@ -8,6 +8,7 @@
 #include "serial/port_diagnosis.h"
 #include "serial/port_selection.h"
 #include "serial/serial_port.h"
+#include "share/panel_client.h"
 
 namespace relay::relayctl {
 
@@ -48,6 +49,7 @@ std::vector<PortEntry> ListPorts(const relay::serial::DiscoveryPlaces& places, b
     entry.usable = !why;
     if (why) entry.reason = Reason(path, why);
     entry.busy = why == std::errc::device_or_resource_busy;
+    entry.through_panel = entry.busy && relay::share::ConnectToPanel(path) != nullptr;
   }
   return entries;
 }

@@ -21,6 +21,9 @@ struct PortEntry {
   bool usable = false;
   std::string reason;  // why it does not open and how to fix that; empty when usable
   bool busy = false;   // it does not open because another program holds it
+  // Held by a panel of this user's that shares it: relayctl's commands go
+  // through the panel (busy too, as the port does not open).
+  bool through_panel = false;
 };
 
 // Where the window's search looks: /dev, or the folder RELAY_PANEL_DEVICE_DIR
@@ -29,7 +32,8 @@ struct PortEntry {
 relay::serial::DiscoveryPlaces PlacesFromEnvironment();
 
 // The ports the window's search lists, in its order; with `all`, every port
-// it probes, usable or not, in the same order.
+// it probes, usable or not, in the same order, each one held by a panel of
+// this user's marked as such.
 std::vector<PortEntry> ListPorts(const relay::serial::DiscoveryPlaces& places, bool all);
 
 // Why `device` did not open and what to do about it, without the device's

@@ -29,6 +29,12 @@ DiscoveryPlaces SystemDiscoveryPlaces();
 // Bluetooth ports; by number within a family, by name among simulated boards.
 std::vector<std::string> CandidatePorts(const DiscoveryPlaces& places);
 
+// Why CandidatePorts found nothing, where it looked and for what, such as
+// "no device under /dev matches ttyUSB*, ttyACM*, ttyS*, ttyAMA* or
+// rfcomm*, and no simulated board is published in
+// /run/user/1000/relay-panel/ports".
+std::string WhyNoCandidates(const DiscoveryPlaces& places);
+
 // Finds which ports can be opened for exclusive use right now. The search
 // itself, with its list and buttons, belongs to the window; this keeps the
 // candidates and the presence table that the probes fill.

@@ -85,6 +85,27 @@ void AddPublished(const fs::path& dir, std::vector<Candidate>& out) {
   }
 }
 
+// "ttyUSB*, ttyACM*, ttyS*, ttyAMA* or rfcomm*".
+std::string FamilyPatterns() {
+  std::vector<std::string_view> families(kAdapterFamilies.begin(), kAdapterFamilies.end());
+  families.insert(families.end(), kBuiltInFamilies.begin(), kBuiltInFamilies.end());
+  std::string text;
+  for (std::size_t i = 0; i < families.size(); ++i) {
+    if (i > 0) text += i + 1 == families.size() ? " or " : ", ";
+    text += std::string(families[i]) + '*';
+  }
+  return text;
+}
+
+// A folder that is there but open to others is passed over (AddPublished).
+std::string WhyNoPublishedBoard(const fs::path& dir) {
+  std::error_code ec;
+  if (fs::exists(dir, ec) && !relay::os::IsPrivateRuntimeFolder(dir))
+    return "the simulated boards' folder " + dir.string() +
+           " is not looked at, as others may write to it";
+  return "no simulated board is published in " + dir.string();
+}
+
 }  // namespace
 
 DiscoveryPlaces SystemDiscoveryPlaces() {
@@ -100,6 +121,13 @@ std::vector<std::string> CandidatePorts(const DiscoveryPlaces& places) {
   names.reserve(found.size());
   for (const Candidate& c : found) names.push_back(c.path.string());
   return names;
+}
+
+std::string WhyNoCandidates(const DiscoveryPlaces& places) {
+  std::string text =
+      "no device under " + places.device_dir.string() + " matches " + FamilyPatterns();
+  if (!places.published_dir.empty()) text += ", and " + WhyNoPublishedBoard(places.published_dir);
+  return text;
 }
 
 }  // namespace relay::serial

@@ -23,4 +23,11 @@ std::vector<std::string> CandidatePorts(const DiscoveryPlaces&) {
   return names;
 }
 
+// The search names its ports whether or not they exist, so it never finds
+// none; this is for a caller that asks all the same.
+std::string WhyNoCandidates(const DiscoveryPlaces&) {
+  return "no port is named COM" + std::to_string(kFirstPort) + " to COM" +
+         std::to_string(kLastPort);
+}
+
 }  // namespace relay::serial

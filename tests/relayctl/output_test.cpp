@@ -32,7 +32,9 @@ std::vector<PortEntry> SomePorts() {
   return {{"/tmp/test-devices/ttyUSB0", "FTDI FT232R",
            "/tmp/test-devices/serial/by-id/usb-FTDI_FT232R_A10K-if00-port0", true, ""},
           {"/tmp/test-devices/ttyACM0", std::nullopt, std::nullopt, false,
-           "busy: held by another program (pid 42, minicom)"},
+           "busy: held by another program (pid 42, minicom)", true},
+          {"/tmp/test-devices/ttyACM1", "Arduino Uno", std::nullopt, false,
+           "busy: held by another program (pid 43, relay-panel)", true, true},
           {"/run/user/1000/relay-panel/ports/sim", std::nullopt, std::nullopt, true, ""}};
 }
 
@@ -42,6 +44,7 @@ TEST(PortsOutput, TextIsThePathThenWhatIsKnown) {
       "/tmp/test-devices/ttyUSB0\tFTDI FT232R"
       "\tstable name: /tmp/test-devices/serial/by-id/usb-FTDI_FT232R_A10K-if00-port0\n"
       "/tmp/test-devices/ttyACM0\tnot usable: busy: held by another program (pid 42, minicom)\n"
+      "/tmp/test-devices/ttyACM1\tArduino Uno\tthrough the panel\n"
       "/run/user/1000/relay-panel/ports/sim\n");
   EXPECT_EQ(PortsText({}), "");
 }
@@ -51,13 +54,17 @@ TEST(PortsOutput, JsonIsAnArrayOfObjectsWithEveryField) {
             "[{\"path\": \"/tmp/test-devices/ttyUSB0\", \"description\": \"FTDI FT232R\", "
             "\"stable_name\": "
             "\"/tmp/test-devices/serial/by-id/usb-FTDI_FT232R_A10K-if00-port0\", "
-            "\"usable\": true, "
+            "\"usable\": true, \"through_panel\": false, "
             "\"reason\": null}, "
             "{\"path\": \"/tmp/test-devices/ttyACM0\", \"description\": null, "
-            "\"stable_name\": null, \"usable\": false, "
+            "\"stable_name\": null, \"usable\": false, \"through_panel\": false, "
             "\"reason\": \"busy: held by another program (pid 42, minicom)\"}, "
+            "{\"path\": \"/tmp/test-devices/ttyACM1\", \"description\": \"Arduino Uno\", "
+            "\"stable_name\": null, \"usable\": false, \"through_panel\": true, "
+            "\"reason\": \"busy: held by another program (pid 43, relay-panel)\"}, "
             "{\"path\": \"/run/user/1000/relay-panel/ports/sim\", \"description\": null, "
-            "\"stable_name\": null, \"usable\": true, \"reason\": null}]\n");
+            "\"stable_name\": null, \"usable\": true, \"through_panel\": false, "
+            "\"reason\": null}]\n");
   EXPECT_EQ(PortsJson({}), "[]\n");
 }
 

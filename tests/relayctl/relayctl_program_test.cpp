@@ -194,13 +194,58 @@ TEST_F(RelayctlProgram, ListsPortsAsTheSearchDoesAndWithAllSaysWhyNot) {
   const std::string plain = (DeviceDir() / "ttyUSB0").string();
   EXPECT_TRUE(run.out.starts_with("[{\"path\": \"" + plain +
                                   "\", \"description\": null, \"stable_name\": null, "
-                                  "\"usable\": false, \"reason\": \""))
+                                  "\"usable\": false, \"through_panel\": false, \"reason\": \""))
       << run.out;
   EXPECT_TRUE(run.out.ends_with(
       ", {\"path\": \"" + board +
       "\", \"description\": \"simulated board\", \"stable_name\": null, \"usable\": true, "
-      "\"reason\": null}]\n"))
+      "\"through_panel\": false, \"reason\": null}]\n"))
       << run.out;
+}
+
+// A machine with no serial port at all: the listing is empty, and standard
+// error says where the search looked and for what; so does a command.
+TEST_F(RelayctlProgram, WithNoPortAtAllPortsAndCommandsSayWhereTheSearchLooked) {
+  const std::string why = "no device under " + DeviceDir().string() +
+                          " matches ttyUSB*, ttyACM*, ttyS*, ttyAMA* or rfcomm*, and no simulated "
+                          "board is published in " +
+                          (root_ / "run" / "relay-panel" / "ports").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } listings[] = {
+      {{"ports"}, ""}, {{"ports", "--all"}, ""}, {{"ports", "--all", "--json"}, "[]\n"}};
+  for (const auto& row : listings) {
+    const Finished run = Run(row.args);
+    EXPECT_EQ(run.status, 0) << Shown(row.args);
+    EXPECT_EQ(run.out, row.out) << Shown(row.args);
+    EXPECT_EQ(run.err, "relayctl: no serial ports: " + why + "\n") << Shown(row.args);
+  }
+  const Finished run = Run({"status"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, "relayctl: no serial port found that can be opened: " + why +
+                         "; name one with --port\n");
+}
+
+// Ports that are there but do not open: the listing points to --all.
+TEST_F(RelayctlProgram, WithNoPortThatOpensPortsSaysWhereToLearnWhy) {
+  std::ofstream(root_ / "plain") << "not a port";
+  const struct {
+    std::vector<std::string> names;
+    std::string err;
+  } cases[] = {
+      {{"ttyUSB0"}, "the one serial port found cannot be opened now"},
+      {{"ttyUSB0", "ttyS0"}, "none of the 2 serial ports found can be opened now"},
+  };
+  for (const auto& row : cases) {
+    for (const std::string& name : row.names)
+      fs::create_symlink(root_ / "plain", DeviceDir() / name);
+    const Finished run = Run({"ports"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "relayctl: " + row.err + "; 'relayctl ports --all' says why\n");
+    for (const std::string& name : row.names) fs::remove(DeviceDir() / name);
+  }
 }
 
 // Exit status 1: the board did not say it was done.

@@ -245,6 +245,35 @@ TEST_F(PlacesFixture, MissingFoldersGiveNoCandidates) {
   EXPECT_TRUE(CandidatePorts(places_).empty());
 }
 
+// What a user who sees no port is told: where the search looked, for which
+// names, and why a simulated boards' folder it did not look in was left out.
+TEST_F(PlacesFixture, WhyNoCandidatesSaysWhereTheSearchLookedAndForWhat) {
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::string after_devices;  // PUB stands for the published-ports folder
+  } cases[] = {
+      {"an empty private folder", [] {}, ", and no simulated board is published in PUB"},
+      {"no folder", [&] { fs::remove(places_.published_dir); },
+       ", and no simulated board is published in PUB"},
+      {"a folder others may write to",
+       [&] { fs::permissions(places_.published_dir, fs::perms::all, fs::perm_options::add); },
+       ", and the simulated boards' folder PUB is not looked at, as others may write to it"},
+      {"no folder to look in", [&] { places_.published_dir.clear(); }, ""},
+  };
+  for (const auto& row : cases) {
+    TearDown();
+    SetUp();
+    std::string says = "no device under " + places_.device_dir.string() +
+                       " matches ttyUSB*, ttyACM*, ttyS*, ttyAMA* or rfcomm*" + row.after_devices;
+    if (const auto at = says.find("PUB"); at != std::string::npos)
+      says.replace(at, 3, places_.published_dir.string());
+    row.make();
+    ASSERT_TRUE(CandidatePorts(places_).empty()) << row.what;
+    EXPECT_EQ(WhyNoCandidates(places_), says) << row.what;
+  }
+}
+
 TEST_F(PlacesFixture, ProbesEveryCandidateAndKeepsOnlyThePresentInOrder) {
   for (const char* name : {"ttyUSB0", "ttyUSB1", "ttyS0", "ttyS1"}) Link(places_.device_dir, name);
   const std::set<std::string> openable = {Dev("ttyS1"), Dev("ttyUSB1")};

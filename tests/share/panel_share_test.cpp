@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -144,6 +145,37 @@ TEST_F(PanelShare, WithoutPortTheBoardThePanelHoldsIsUsed) {
   EXPECT_EQ(run.out, "3 on\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(panel_->Echoed(), "#R31");
+}
+
+// The port the panel holds does not open for relayctl, yet its commands go
+// through the panel: --all lists it so, unless sharing is turned off for
+// relayctl; a port another program holds stays busy.
+TEST_F(PanelShare, PortsAllListsThePanelsPortAsThroughThePanel) {
+  const std::string port = StartBoard();
+  ASSERT_NO_FATAL_FAILURE(StartPanel());
+  relay::sim::PseudoTerminal other;
+  relay::os::UniqueFd holder(::open(other.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  ASSERT_EQ(::flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
+  const fs::path held = root_ / "dev" / "ttyUSB1";
+  fs::create_symlink(other.SlavePath(), held);
+  const std::string held_line = held.string() + "\tnot usable: busy: held by another program";
+
+  Finished run = Run({"ports", "--all"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with(port + "\tthrough the panel\n" + held_line)) << run.out;
+
+  run = Run({"ports", "--all", "--json"});
+  EXPECT_NE(run.out.find("\"usable\": false, \"through_panel\": true"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\"usable\": false, \"through_panel\": false"), std::string::npos)
+      << run.out;
+
+  std::vector<std::string> unshared = Environment();
+  unshared.push_back("RELAY_PANEL_SHARE=0");
+  ChildProcess child(RELAYCTL_PROGRAM, {"ports", "--all"}, unshared);
+  EXPECT_TRUE(child.ReadAllOutput(kWait).starts_with(
+      port + "\tnot usable: busy: held by another program (pid " + std::to_string(::getpid())));
+  EXPECT_EQ(child.WaitForExit(kWait), 0);
 }
 
 // Each caller switches a relay of its own back and forth; the panel's
