@@ -70,5 +70,5 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     ShowErrorBox(QString::fromLocal8Bit(error.what()));
   }
-  return 0;
+  return EXIT_FAILURE;  // the box told the operator; the status tells whoever started it
 }

@@ -3,6 +3,7 @@
 // ending: the window's close, a console's Ctrl+C or Ctrl+Break, a crash.
 #include <windows.h>
 
+#include <cstdlib>
 #include <exception>
 
 #include "app/win32/console_stop.h"
@@ -58,5 +59,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
   } catch (const std::exception& error) {
     ShowStartFailure(error.what());
   }
-  return 0;
+  return EXIT_FAILURE;  // the box told the operator; the status tells whoever started it
 }
