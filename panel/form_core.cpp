@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <iostream>
+#include <string_view>
+#include <system_error>
 
 #include "panel/error_box_text.h"
 #include "serial/port_description.h"
@@ -11,6 +13,7 @@ namespace relay::panel {
 
 namespace {
 
+constexpr std::string_view kPortsPrompt = "Portas COM:";
 constexpr int kFirstPortItem = 1;  // item 0 is the list's prompt
 constexpr int kPreselectedBaud = 7;
 
@@ -35,6 +38,14 @@ class KeepFocus {
 // already there keeps the text the operator typed.
 void SelectIndex(FormView& view, List list, int index) {
   if (view.CurrentIndex(list) != index) view.SelectIndex(list, index);
+}
+
+// Why `device` did not open, for the terminal. The list's prompt, picked,
+// and an empty text name no device: what the open tried says nothing then.
+std::string OpenFailureLine(const std::string& device, std::error_code why) {
+  if (device.empty() || device == kPortsPrompt)
+    return "no port chosen: pick one in the port list or type its name";
+  return relay::serial::DiagnoseOpenFailure(device, why);
 }
 
 }  // namespace
@@ -109,7 +120,7 @@ void FormCore::Search() {
   view_.SetEnabled(Control::kSearch, false);
   view_.HandOff().ProcessMessages();
   view_.ClearItems(List::kPorts);
-  view_.AddItem(List::kPorts, "Portas COM:");
+  view_.AddItem(List::kPorts, std::string(kPortsPrompt));
   view_.SetListEnabled(List::kPorts, true);
   view_.SetListEnabled(List::kBauds, true);
   discovery_.Reset();
@@ -160,9 +171,7 @@ void FormCore::sButton4Click() {
   if (!connection_.Connect()) {
     // The window stays silent; a terminal that started the panel is told why.
     std::cerr << "relay-panel: "
-              << relay::serial::DiagnoseOpenFailure(selection_.PortName,
-                                                    connection_.LastOpenError())
-              << std::endl;
+              << OpenFailureLine(selection_.PortName, connection_.LastOpenError()) << std::endl;
     return;
   }
   const KeepFocus keep(view_, Control::kOpen, Control::kClose);

@@ -9,9 +9,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "panel/form_handlers.h"
 #include "sim/simulated_board.h"
@@ -116,6 +120,56 @@ TEST_F(FormCoreTest, OpeningAsksForTheStateAndTheLampsFollowTheBoardsReplies) {
   EXPECT_FALSE(core_->PortOpen());
   EXPECT_TRUE(view_.Enabled(Control::kOpen));
   EXPECT_FALSE(view_.Enabled(Control::kClose));
+  EXPECT_TRUE(view_.errors.empty());
+}
+
+// Standard error, kept while it lives.
+class CapturedErrors {
+ public:
+  CapturedErrors() : before_(std::cerr.rdbuf(text_.rdbuf())) {}
+  ~CapturedErrors() { std::cerr.rdbuf(before_); }
+  CapturedErrors(const CapturedErrors&) = delete;
+  CapturedErrors& operator=(const CapturedErrors&) = delete;
+  std::string Take() { return std::exchange(text_, {}).str(); }
+
+ private:
+  std::ostringstream text_;
+  std::streambuf* before_;
+};
+
+// An open that opens nothing tells the terminal why, by the device's name;
+// the list's prompt, picked, and an empty text are no device's name.
+TEST_F(FormCoreTest, AnOpenThatFailsTellsTheTerminalWhyAndTakesThePromptForNoDevice) {
+  AddBoard("ttyUSB0");
+  MakeCore();
+  core_->Run([&] { core_->sButton3Click(); });
+  const std::string missing = (root_ / "no-such-device").string();
+  const std::string none =
+      "relay-panel: no port chosen: pick one in the port list or type its name\n";
+  const struct {
+    const char* what;
+    std::function<void()> choose;
+    std::string says;  // what standard error starts with
+  } cases[] = {
+      {"the prompt picked",
+       [&] {
+         view_.SelectIndex(List::kPorts, 0);
+         core_->sComboBox1Change(view_.Text(List::kPorts));
+       },
+       none},
+      {"nothing typed", [&] { core_->sComboBox1Change(""); }, none},
+      {"a missing device", [&] { core_->sComboBox1Change(missing); },
+       "relay-panel: " + missing + ": "},
+  };
+  for (const auto& row : cases) {
+    row.choose();
+    CapturedErrors errors;
+    core_->Run([&] { core_->sButton4Click(); });
+    const std::string said = errors.Take();
+    EXPECT_FALSE(core_->PortOpen()) << row.what;
+    EXPECT_TRUE(said.starts_with(row.says)) << row.what << ": " << said;
+    EXPECT_EQ(said.find("Portas COM:"), std::string::npos) << row.what << ": " << said;
+  }
   EXPECT_TRUE(view_.errors.empty());
 }
 
