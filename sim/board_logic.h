@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "sim/firmware_faults.h"
+
 namespace relay::sim {
 
 // The relay states as one mask, laid out as the board's status byte carries
@@ -20,7 +22,10 @@ constexpr RelayMask RelayBit(int relay) { return static_cast<RelayMask>(0x08 >> 
 // "#TX1"/"#TX0" and "#TST". Bytes outside a command are skipped; a '#'
 // always starts a new command, dropping any partial one, so garbage costs at
 // most the command it interrupts. A complete four bytes that name no command
-// are ignored. Partial commands carry over from one Feed to the next.
+// are ignored. Partial commands carry over from one Feed to the next. Each
+// Feed is one piece of what the line brought, as one read takes it; the
+// faults (sim/firmware_faults.h) that lose commands work on those pieces.
+//
 // How a board's firmware answers "#TST" when every relay is off. Boards
 // differ: some send "@TX0", as for "#TX0"; others follow the status rule to
 // the letter and send "@TS" + (0x40 + 0), "@TS@", which the window ignores.
@@ -28,14 +33,20 @@ enum class AllOffStatus { kAllOffFrame, kStatusFrame };
 
 class BoardLogic {
  public:
-  explicit BoardLogic(RelayMask initial = 0, AllOffStatus all_off = AllOffStatus::kAllOffFrame)
-      : mask_(initial & kAllRelaysOn), all_off_(all_off) {}
+  explicit BoardLogic(RelayMask initial = 0, AllOffStatus all_off = AllOffStatus::kAllOffFrame,
+                      FaultSet faults = {})
+      : mask_(initial & kAllRelaysOn), all_off_(all_off), faults_(faults) {}
 
   // Takes received bytes, returns the reply bytes they call for (may be empty).
   std::string Feed(std::string_view bytes);
 
   RelayMask Mask() const { return mask_; }
   void SetMask(RelayMask mask) { mask_ = mask & kAllRelaysOn; }
+  // As the board starting up: every relay off, no command half received.
+  void Reset() {
+    mask_ = 0;
+    partial_.clear();
+  }
 
   // The answer to "#TST": "@TS" + (0x40 + mask); when every relay is off,
   // "@TX0" (the panel ignores a status of mask 0) unless the firmware is told
@@ -43,11 +54,15 @@ class BoardLogic {
   std::string StatusReply() const;
 
  private:
+  std::string Take(std::string_view command);
   std::string Execute(std::string_view command);
+  std::string Answer(std::string reply) const;
 
   RelayMask mask_;
   AllOffStatus all_off_;
+  FaultSet faults_;
   std::string partial_;
+  bool took_one_ = false;  // in this Feed, a command has been carried out
 };
 
 }  // namespace relay::sim

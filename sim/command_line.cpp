@@ -53,6 +53,8 @@ class Parser {
         settings_.board.status_every = std::chrono::milliseconds(*ms);
     } else if (option == "--all-off-status") {
       AllOffStatusFrame(Value(option));
+    } else if (option == "--fault") {
+      Fault(Value(option));
     } else if (option == "--flood") {
       if (const auto bytes = Number(option, 1, kMaxFloodBytes))
         settings_.flood_bytes = static_cast<std::size_t>(*bytes);
@@ -70,6 +72,14 @@ class Parser {
     } else {
       error_ = "--all-off-status needs @TX0 or @TS@, got '" + *frame + "'";
     }
+  }
+
+  void Fault(const std::optional<std::string>& name) {
+    if (!name) return;
+    if (const auto fault = FirmwareFaultNamed(*name)) return settings_.board.faults.Add(*fault);
+    error_ = "--fault needs one of";
+    for (const FirmwareFaultInfo& info : FirmwareFaults()) error_ += " " + std::string(info.name);
+    error_ += ", got '" + *name + "'";
   }
 
   void PublishName(const std::optional<std::string>& name) {
@@ -111,6 +121,21 @@ std::variant<SimSettings, std::string> ParseCommandLine(int argc, const char* co
   return Parser(std::span(argv + 1, static_cast<std::size_t>(argc - 1))).Run();
 }
 
+namespace {
+
+// One line per fault, under --fault in the usage text.
+std::string FaultList() {
+  std::string lines;
+  for (const FirmwareFaultInfo& info : FirmwareFaults()) {
+    std::string line = "    " + std::string(info.name);
+    line.resize(23, ' ');
+    lines += line + std::string(info.description) + "\n";
+  }
+  return lines;
+}
+
+}  // namespace
+
 std::string UsageText() {
   return R"(Usage: relay-board-sim [options]
 Plays the four-relay board on a pseudo-terminal. Prints the device path as
@@ -140,7 +165,10 @@ panel does when a board goes away and comes back:
                        default) or @TS@ (the status frame of mask 0, as some
                        boards' firmware sends it)
   --flood N            send N bytes of replies mixed with noise, then serve on
-  --help               show this text
+  --fault NAME         play firmware with this mistake (may be repeated), to
+                       see a checker such as relay-board-check find it:
+)" + FaultList() +
+         R"(  --help               show this text
   --version            show the version
 )";
 }

@@ -36,10 +36,18 @@ std::array<UniqueFd, 2> MakeWakePipe() {
   return {UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
+std::chrono::milliseconds ReplyDelay(const BoardOptions& options) {
+  if (!options.faults.Has(FirmwareFault::kLateReplies)) return options.reply_delay;
+  return std::max(options.reply_delay, std::chrono::milliseconds(kLateReplyMs));
+}
+
 }  // namespace
 
 SimulatedBoard::SimulatedBoard(BoardOptions options)
-    : options_(options), logic_(options.initial_mask, options.all_off_status) {
+    : options_(options),
+      reply_delay_(ReplyDelay(options)),
+      logic_(options.initial_mask, options.all_off_status, options.faults) {
+  if (options.faults.Has(FirmwareFault::kResetOnOpen)) open_watch_.emplace(pty_.SlavePath());
   auto [read_end, write_end] = MakeWakePipe();
   wake_read_ = std::move(read_end);
   wake_write_ = std::move(write_end);
@@ -131,12 +139,17 @@ void SimulatedBoard::Serve() {
   while (!stop_requested_) {
     const Clock::time_point now = Clock::now();
     QueueDueOutput(now);
-    std::array<pollfd, 2> fds{{{pty_.MasterFd(), POLLIN, 0}, {wake_read_.Get(), POLLIN, 0}}};
+    // poll() passes over a negative descriptor: no watch, no third entry.
+    const int opens = open_watch_ ? open_watch_->Fd() : -1;
+    std::array<pollfd, 3> fds{
+        {{pty_.MasterFd(), POLLIN, 0}, {wake_read_.Get(), POLLIN, 0}, {opens, POLLIN, 0}}};
     if (!outbox_.empty()) fds[0].events |= POLLOUT;
     const int timeout = PollTimeoutMs(now);
     if (relay::os::RetryOnInterrupt([&] { return poll(fds.data(), fds.size(), timeout); }) < 0)
       ThrowErrno("poll");
     if (fds[1].revents != 0) DrainWakeUps();
+    // Before the commands: a program writes only once its open is done.
+    if (fds[2].revents != 0) ResetIfOpened();
     if ((fds[0].revents & POLLNVAL) != 0) throw std::runtime_error("pseudo-terminal closed");
     // Our own slave descriptor rules out hang-ups; should one come anyway,
     // end the thread rather than spin on it.
@@ -160,14 +173,22 @@ bool SimulatedBoard::ReadCommands() {
     const std::string_view bytes(buffer.data(), static_cast<std::size_t>(got));
     received_ += bytes;
     std::string replies = logic_.Feed(bytes);
-    if (options_.reply_delay.count() == 0) {
+    if (reply_delay_.count() == 0) {
       QueueBytes(std::move(replies));
     } else if (!replies.empty()) {
-      delayed_.push_back({Clock::now() + options_.reply_delay, std::move(replies)});
+      delayed_.push_back({Clock::now() + reply_delay_, std::move(replies)});
     }
   }
   received_changed_.notify_all();
   return true;
+}
+
+// As a board restarted by its reset line: every relay off, and nothing of a
+// command it had half received.
+void SimulatedBoard::ResetIfOpened() {
+  if (!open_watch_->TakeOpens()) return;
+  std::lock_guard lock(mutex_);
+  logic_.Reset();
 }
 
 void SimulatedBoard::WriteQueued() {

@@ -13,7 +13,9 @@
 
 #include "os/posix/unique_fd.h"
 #include "sim/board_logic.h"
+#include "sim/firmware_faults.h"
 #include "sim/flood.h"
+#include "sim/open_watch.h"
 #include "sim/pseudo_terminal.h"
 
 namespace relay::sim {
@@ -29,6 +31,8 @@ struct BoardOptions {
   std::chrono::milliseconds status_every{0};
   // The status reply when every relay is off: "@TX0" or "@TS@".
   AllOffStatus all_off_status = AllOffStatus::kAllOffFrame;
+  // The firmware's mistakes, if any (sim/firmware_faults.h).
+  FaultSet faults{};
 };
 
 // The relay board on a pseudo-terminal, run by a thread of its own.
@@ -85,9 +89,12 @@ class SimulatedBoard {
   int PollTimeoutMs(std::chrono::steady_clock::time_point now) const;
   void Wake();
   void DrainWakeUps();
+  void ResetIfOpened();
 
   const BoardOptions options_;
+  const std::chrono::milliseconds reply_delay_;
   PseudoTerminal pty_;
+  std::optional<OpenWatch> open_watch_;  // with the reset-on-open fault only
   UniqueFd wake_read_;
   UniqueFd wake_write_;
   std::atomic<bool> stop_requested_{false};

@@ -92,5 +92,134 @@ TEST(BoardLogic, KeepsOnlyFourRelays) {
   EXPECT_EQ(logic.Mask(), 0x01);
 }
 
+// Each fault of the firmware, against the good firmware's answer to the same
+// bytes: what it changes, and that it changes nothing else.
+struct FaultCase {
+  const char* name;
+  FirmwareFault fault;
+  RelayMask initial;
+  std::vector<std::string> feeds;  // one Feed call each
+  std::string good;                // the good firmware's replies
+  std::string faulty;
+  RelayMask final_mask;  // the same for both
+};
+
+const FaultCase kFaultCases[] = {
+    {"ReversedStatus",
+     FirmwareFault::kReversedStatus,
+     kR0 | kR1,
+     {"#TST"},
+     "@TSL",
+     "@TSC",
+     kR0 | kR1},
+    {"ReversedStatusAllOff", FirmwareFault::kReversedStatus, 0, {"#TST"}, "@TX0", "@TX0", 0},
+    {"ReversedStatusLeavesFrames",
+     FirmwareFault::kReversedStatus,
+     0,
+     {"#R01#TX1"},
+     "@R01@TX1",
+     "@R01@TX1",
+     kAllRelaysOn},
+    {"SilentRelaySwitches",
+     FirmwareFault::kSilentRelay,
+     0,
+     {"#R31#TST#R30"},
+     "@R31@TSA@R30",
+     "@TSA",
+     0},
+    {"SilentRelayOthersAnswer",
+     FirmwareFault::kSilentRelay,
+     0,
+     {"#R21#TX1"},
+     "@R21@TX1",
+     "@R21@TX1",
+     kAllRelaysOn},
+    {"LineEndingAfterEach",
+     FirmwareFault::kLineEnding,
+     0,
+     {"#R01#TST"},
+     "@R01@TSH",
+     "@R01\r\n@TSH\r\n",
+     kR0},
+    {"LineEndingNotAfterSilence", FirmwareFault::kLineEnding, 0, {"#R41AT\r\n"}, "", "", 0},
+    {"EchoEveryByte", FirmwareFault::kEcho, 0, {"xx#R", "01"}, "@R01", "xx#R01@R01", kR0},
+    {"LosesTheSecond",
+     FirmwareFault::kLosesSecond,
+     0,
+     {"#R01#R11#R21"},
+     "@R01@R11@R21",
+     "@R01@R21",
+     kR0 | kR2},
+    {"LosesOnlyWithinOnePiece",
+     FirmwareFault::kLosesSecond,
+     0,
+     {"#R01", "#R11"},
+     "@R01@R11",
+     "@R01@R11",
+     kR0 | kR1},
+    {"UnknownDoesNotCountAsFirst",
+     FirmwareFault::kLosesSecond,
+     0,
+     {"#R41#R11"},
+     "@R11",
+     "@R11",
+     kR1},
+    {"DropsSplit", FirmwareFault::kDropsSplit, 0, {"#R", "01"}, "@R01", "", 0},
+    {"DropsSplitKeepsWholeOnes",
+     FirmwareFault::kDropsSplit,
+     0,
+     {"xx#R01#R1", "1#R21"},
+     "@R01@R11@R21",
+     "@R01@R21",
+     kR0 | kR2},
+    {"AnswersUnknown", FirmwareFault::kAnswersUnknown, kR3, {"#R41#ABC"}, "", "@TSA@TSA", kR3},
+    {"AnswersUnknownNotAStrayHash",
+     FirmwareFault::kAnswersUnknown,
+     0,
+     {"#", "#TST"},
+     "@TX0",
+     "@TX0",
+     0},
+};
+
+class FirmwareFaultFeed : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(FirmwareFaultFeed, DiffersFromTheGoodFirmwareOnlyAsDocumented) {
+  const FaultCase& row = GetParam();
+  BoardLogic good(row.initial);
+  BoardLogic faulty(row.initial, AllOffStatus::kAllOffFrame, {row.fault});
+  std::string good_replies;
+  std::string faulty_replies;
+  for (const std::string& feed : row.feeds) {
+    good_replies += good.Feed(feed);
+    faulty_replies += faulty.Feed(feed);
+  }
+  EXPECT_EQ(good_replies, row.good);
+  EXPECT_EQ(faulty_replies, row.faulty);
+  EXPECT_EQ(faulty.Mask(), row.final_mask);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FirmwareFaultFeed, testing::ValuesIn(kFaultCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(FirmwareFaults, EachHasANameThatFindsItAgain) {
+  std::size_t count = 0;
+  for (const FirmwareFaultInfo& info : FirmwareFaults()) {
+    EXPECT_EQ(FirmwareFaultNamed(info.name), info.fault) << info.name;
+    EXPECT_FALSE(info.description.empty()) << info.name;
+    ++count;
+  }
+  EXPECT_EQ(count, kFirmwareFaultCount);
+  EXPECT_EQ(FirmwareFaultNamed("no-such-fault"), std::nullopt);
+}
+
+TEST(BoardLogic, ResetTurnsEveryRelayOffAndForgetsAHalfCommand) {
+  BoardLogic logic(kAllRelaysOn);
+  EXPECT_EQ(logic.Feed("#R2"), "");
+  logic.Reset();
+  EXPECT_EQ(logic.Mask(), 0);
+  EXPECT_EQ(logic.Feed("1#TST"), "@TX0");
+}
+
 }  // namespace
 }  // namespace relay::sim

@@ -13,6 +13,7 @@
 
 #include "serial/port_discovery.h"
 #include "serial/published_ports.h"
+#include "sim/firmware_faults.h"
 #include "sim/flood.h"
 #include "sim/pseudo_terminal.h"
 #include "tests/support/child_process.h"
@@ -283,6 +284,20 @@ TEST_F(RelayBoardSimProgram, HelpExitsCleanly) {
   const std::string help = sim->ReadAllOutput(1s);
   for (const char* mentioned : {"--publish NAME", "SIGUSR1", "SIGUSR2", "--all-off-status"})
     EXPECT_NE(help.find(mentioned), std::string::npos) << mentioned;
+  for (const FirmwareFaultInfo& fault : FirmwareFaults())
+    EXPECT_NE(help.find("    " + std::string(fault.name) + " "), std::string::npos) << fault.name;
+}
+
+// Faults may be combined; each is played as asked.
+TEST_F(RelayBoardSimProgram, PlaysTheFirmwareFaultsAsked) {
+  auto sim = Start({"--state", "12", "--fault", "reversed-status", "--fault", "line-ending"});
+  const std::optional<std::string> device = sim->ReadLine(kWait);
+  ASSERT_TRUE(device.has_value()) << sim->ReadAllErrors(1s);
+  UniqueFd client = OpenClient(*device);
+  ASSERT_TRUE(WriteAll(client.Get(), "#TST"));
+  EXPECT_EQ(ReadUpTo(client.Get(), 6), "@TSC\r\n");
+  sim->Signal(SIGTERM);
+  EXPECT_EQ(sim->WaitForExit(kWait), 0) << sim->ReadAllErrors(1s);
 }
 
 // A board that can be unplugged and plugged back in by signals, under the
@@ -438,6 +453,8 @@ const std::vector<std::string> kBadArguments[] = {
     {"extra"},
     {"--all-off-status", "@TS0"},
     {"--all-off-status"},
+    {"--fault", "no-such-fault"},
+    {"--fault"},
 };
 
 TEST_F(RelayBoardSimProgram, RefusesBadArgumentsWithStatus2) {

@@ -142,6 +142,39 @@ TEST(SimulatedBoard, WaitsBeforeReplying) {
   EXPECT_GE(std::chrono::steady_clock::now() - sent, kDelay);
 }
 
+TEST(SimulatedBoard, LateRepliesFaultAnswersLate) {
+  SimulatedBoard board({.faults = {FirmwareFault::kLateReplies}});
+  UniqueFd client = OpenClient(board.SlavePath());
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WriteAll(client.Get(), "#R11"));
+  EXPECT_EQ(ReadUpTo(client.Get(), 4), "@R11");
+  EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(kLateReplyMs));
+}
+
+// Every open of the device is a reset, whatever name it is opened by; a
+// client that keeps it open keeps the relays.
+TEST(SimulatedBoard, ResetOnOpenFaultTurnsTheRelaysOffAtEveryOpen) {
+  SimulatedBoard board({.initial_mask = 9, .faults = {FirmwareFault::kResetOnOpen}});
+  UniqueFd client = OpenClient(board.SlavePath());
+  ASSERT_TRUE(WriteAll(client.Get(), "#TST"));
+  EXPECT_EQ(ReadUpTo(client.Get(), 4), "@TX0");
+  ASSERT_TRUE(WriteAll(client.Get(), "#R21#TST"));
+  EXPECT_EQ(ReadUpTo(client.Get(), 8), "@R21@TSB");
+  client.Reset();
+  client = OpenClient(board.SlavePath());
+  ASSERT_TRUE(WriteAll(client.Get(), "#TST"));
+  EXPECT_EQ(ReadUpTo(client.Get(), 4), "@TX0");
+}
+
+TEST(SimulatedBoard, GoodFirmwareKeepsItsRelaysAcrossOpens) {
+  SimulatedBoard board({.initial_mask = 9});
+  UniqueFd client = OpenClient(board.SlavePath());
+  client.Reset();
+  client = OpenClient(board.SlavePath());
+  ASSERT_TRUE(WriteAll(client.Get(), "#TST"));
+  EXPECT_EQ(ReadUpTo(client.Get(), 4), "@TSI");
+}
+
 TEST(SimulatedBoard, SendsStatusUnasked) {
   SimulatedBoard board({.initial_mask = 5, .status_every = 20ms});
   UniqueFd client = OpenClient(board.SlavePath());
