@@ -27,12 +27,6 @@ std::optional<std::uint64_t> ParseWhole(std::string_view text, std::uint64_t low
   return value;
 }
 
-// A speed the port layer can set: the same rule the window's open follows.
-bool IsBaudText(std::string_view text) {
-  return ParseWhole(text, 1, std::numeric_limits<std::uint32_t>::max()) &&
-         relay::serial::ParseModeText(std::string(text) + ",N,8,1").has_value();
-}
-
 Request Only(Command command) {
   Request request;
   request.command = command;
@@ -221,6 +215,11 @@ class Parser {
 };
 
 }  // namespace
+
+bool IsBaudText(std::string_view text) {
+  return ParseWhole(text, 1, std::numeric_limits<std::uint32_t>::max()) &&
+         relay::serial::ParseModeText(std::string(text) + ",N,8,1").has_value();
+}
 
 std::variant<Request, UsageError> ParseCommandLine(std::span<const std::string_view> args,
                                                    std::optional<std::string_view> wait_default) {

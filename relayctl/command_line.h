@@ -61,4 +61,8 @@ std::variant<Request, UsageError> ParseCommandLine(
 // The text of --help.
 std::string HelpText();
 
+// A speed the port layer can set, in bits per second: the same rule the
+// window's open follows.
+bool IsBaudText(std::string_view text);
+
 }  // namespace relay::relayctl

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "serial/window_bauds.h"
+
 namespace relay::win32 {
 
 namespace {
@@ -171,9 +173,6 @@ constexpr std::array kLegends{
     PaintedText{"sLabelFX2", "RX <-", {136, 8, 49, 28}, FontRole::kLegend},
 };
 
-constexpr std::array<std::string_view, 8> kBaudItems{"1200",  "2400",  "4800",  "9600",
-                                                     "19200", "38400", "57600", "115200"};
-
 }  // namespace
 
 std::span<const ControlEntry> Controls() { return kControls; }
@@ -200,6 +199,6 @@ const ControlEntry& EntryNamed(std::string_view name) {
 std::span<const Place> Frames() { return kFrames; }
 std::span<const PaintedText> RelayCaptions() { return kRelayCaptions; }
 std::span<const PaintedText> Legends() { return kLegends; }
-std::span<const std::string_view> BaudItems() { return kBaudItems; }
+std::span<const std::string_view> BaudItems() { return serial::kWindowBauds; }
 
 }  // namespace relay::win32
