@@ -1,0 +1,28 @@
+#pragma once
+
+// The program's words in the user's language. English is written in the
+// code; other languages come from gettext catalogues (board_check/po/), one
+// per language, found beside the program as it is installed or built
+// (../share/locale/LANG/LC_MESSAGES/relay-board-check.mo from the program's
+// folder), else in the folder it was built to be installed in. Only the
+// messages' language follows the locale: numbers and the report's fixed
+// words (PASS, FAIL, WARN, the checks' names) stay as they are, for scripts.
+
+#include <string>
+
+namespace relay::board_check {
+
+inline constexpr const char* kTextDomain = "relay-board-check";
+
+// Reads the locale from the environment and finds the catalogue for it.
+// Call once, before the first Tr.
+void SetUpTranslation();
+
+// `english` in the user's language; as it is where no translation exists.
+std::string Tr(const char* english);
+
+// Marks a text for the catalogues where it is written, to go through Tr
+// where it is shown.
+constexpr const char* ToTranslate(const char* english) { return english; }
+
+}  // namespace relay::board_check
