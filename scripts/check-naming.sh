@@ -7,12 +7,12 @@
 #   scripts/check-naming.sh BUILD_DIR            the product's sources
 #   scripts/check-naming.sh BUILD_DIR FILE...    just these (tests included)
 #
-# With no files named, every source file of the product (app, bridge,
-# console, os, panel, protocol, relayctl, serial, share, sim, text, window) is
-# checked, and through the ones that include them the project's headers,
-# tests' and benchmarks' too. The tests' own .cpp files are left out of that
-# run: clang-tidy parses each file whole, Qt's and GoogleTest's headers
-# included, and they would triple its time.
+# With no files named, every source file of the product (app, board_check,
+# bridge, console, os, panel, protocol, relayctl, serial, share, sim, text,
+# window) is checked, and through the ones that include them the project's
+# headers, tests' and benchmarks' too. The tests' own .cpp files are left out
+# of that run: clang-tidy parses each file whole, Qt's and GoogleTest's
+# headers included, and they would triple its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -28,8 +28,8 @@ if [ ! -f "$build/compile_commands.json" ]; then
   exit 2
 fi
 
-rooms='app|bench|bridge|console|os|panel|protocol|relayctl|serial|share|sim|tests|text|window'
-product='app|bridge|console|os|panel|protocol|relayctl|serial|share|sim|text|window'
+rooms='app|bench|board_check|bridge|console|os|panel|protocol|relayctl|serial|share|sim|tests|text|window'
+product='app|board_check|bridge|console|os|panel|protocol|relayctl|serial|share|sim|text|window'
 if [ $# -gt 0 ]; then
   files=("$@")
 else

@@ -5,7 +5,8 @@
 # Debian's and freedesktop's validators (lintian: no errors; its warnings are
 # shown); unpacked into a scratch root, every program there answers --version
 # with no display, and has a manual page that names the options its --help
-# names (scripts/check-man-pages.sh).
+# names (scripts/check-man-pages.sh); relay-board-check finds its Portuguese
+# catalogue.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS
@@ -47,6 +48,13 @@ done
 
 echo "-- every program's manual page against its --help, with the release in its footer"
 scripts/check-man-pages.sh "$root" "$version" || fail "manual pages"
+
+echo "-- relay-board-check's Portuguese, from the catalogue beside it in the scratch root"
+answer=$(env LC_ALL=C.UTF-8 LANGUAGE=pt_BR "$root/usr/bin/relay-board-check" --no-such-option 2>&1 || true)
+case $answer in
+  *"argumento desconhecido"*) echo "${answer%%$'\n'*}" ;;
+  *) fail "relay-board-check found no Portuguese catalogue: $answer" ;;
+esac
 
 [ "$failed" -eq 0 ] || exit 1
 echo "Package checks passed: $deb ($((SECONDS - start)) s)"

@@ -18,7 +18,7 @@ usage() { sed -n 's/^# \{0,1\}//; 5,11p' "$0"; }
 
 # Building and running the panel and the simulator.
 run_packages=(
-  build-essential cmake ninja-build ccache
+  build-essential cmake ninja-build ccache gettext
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev
   qt6-translations-l10n qt6-wayland
   fonts-liberation fonts-dejavu-core fonts-symbola
@@ -35,6 +35,7 @@ test_packages=(
   xauth imagemagick xdotool openbox x11-utils
   weston
   dpkg-dev desktop-file-utils appstream lintian
+  locales
   g++-mingw-w64-x86-64-posix wine64 zip nsis
   python3-labgrid pdudaemon python3-pytest python3-yaml python3-jinja2 python3-requests
   libmosquitto-dev mosquitto mosquitto-clients python3-paho-mqtt openssl

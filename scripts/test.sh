@@ -328,11 +328,12 @@ labels_for() {
     packaging/windows/*) printf '%s\n' wine-panel windows-zip ;;
     scripts/package-windows.sh) echo windows-zip ;;
     serial/* | os/* | sim/* | tests/support/*) echo all ;;
-    relayctl/*) printf '%s\n' relayctl share ;;
+    relayctl/*) printf '%s\n' relayctl share board_check ;;
+    board_check/* | tests/board_check/*) echo board_check ;;
     tests/relayctl/*) echo relayctl ;;
-    share/*) printf '%s\n' share relayctl window bridge ;;
+    share/*) printf '%s\n' share relayctl window bridge board_check ;;
     bridge/* | tests/bridge/* | scripts/test-bridge.sh) echo bridge ;;
-    text/* | tests/text/*) printf '%s\n' text relayctl bridge ;;
+    text/* | tests/text/*) printf '%s\n' text relayctl bridge board_check ;;
     tests/share/*) echo share ;;
     packaging/examples/* | tests/rigs/* | scripts/test-rigs.sh) echo rigs ;;
     scripts/test-wayland.sh | tests/app/panel_wayland_child.cpp) echo wayland ;;
