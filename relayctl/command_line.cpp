@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "relayctl/help_words.h"
 #include "serial/mode_text.h"
 #include "serial/port_name.h"
 
@@ -25,6 +26,12 @@ std::optional<std::uint64_t> ParseWhole(std::string_view text, std::uint64_t low
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   if (value < low || value > high) return std::nullopt;
   return value;
+}
+
+std::string EmptyPortMessage() {
+  const HelpWords& words = ThisPlatformsHelpWords();
+  return "--port needs " + std::string(words.port_noun) + ", such as " +
+         std::string(words.port_example);
 }
 
 Request Only(Command command) {
@@ -92,7 +99,7 @@ class Parser {
 
   void Value(std::string_view name, std::string_view value) {
     if (name == "--port") {
-      if (value.empty()) return Fail("--port needs a device path, such as /dev/ttyUSB0");
+      if (value.empty()) return Fail(EmptyPortMessage());
       request_.port = relay::serial::DeviceNameOf(value);
     } else if (name == "--baud") {
       if (!IsBaudText(value))

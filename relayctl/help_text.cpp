@@ -1,9 +1,15 @@
+#include <string>
+
 #include "relayctl/command_line.h"
+#include "relayctl/help_words.h"
 
 namespace relay::relayctl {
 
 std::string HelpText() {
-  return R"(Usage: relayctl [--port PATH] [--baud N] [--timeout MS] [--wait S] [--json] COMMAND
+  const HelpWords& words = ThisPlatformsHelpWords();
+  std::string text = "Usage: relayctl [--port ";
+  text.append(words.port_value);
+  text += R"(] [--baud N] [--timeout MS] [--wait S] [--json] COMMAND
 
 Switches the relays of a four-relay board on a serial port and reads their
 state, as the relay-panel window does, for scripts, test rigs and diagnosis.
@@ -20,19 +26,17 @@ Commands:
                       switch relay N off, hold it T ms (default 2000), switch it
                       on: a device's power reset
                       Both read the relay's state first and wait for the board
-                      to confirm each step; interrupted (SIGINT, SIGTERM,
-                      SIGHUP), they first put the relay back as it was
-  watch [--count K] [--seconds S]
+)";
+  text.append(words.stopped_cycle);
+  text += R"(  watch [--count K] [--seconds S]
                       print every frame the board sends, as it comes, with the
                       time it came (ISO 8601, UTC, milliseconds); stop after K
                       frames, after S seconds, or when interrupted
-  ports [--all]       list the ports the panel's search lists, in its order;
-                      with --all also every port it cannot open, and why
-
-Options:
-  --port PATH         the serial port; by default the first one 'relayctl ports'
-                      lists (named on standard error when it lists several)
-  --baud N            the line's speed in bits per second (default 115200);
+)";
+  text.append(words.ports_command);
+  text += "\nOptions:\n";
+  text.append(words.port_option);
+  text += R"(  --baud N            the line's speed in bits per second (default 115200);
                       always 8 data bits, no parity, 1 stop bit
   --timeout MS        how long to wait for the board's reply (default 1000)
   --wait S            when another program holds the port (another relayctl,
@@ -47,19 +51,16 @@ Output:
   status, on, off, all, pulse and cycle print one line per relay the last reply
   mentions, such as "0 off" and "1 on"; with --json, one object in which a
   relay the reply does not mention is null:
-    {"port": "/dev/ttyUSB0", "relays": [false, true, false, true]}
+    {"port": ")";
+  text.append(words.port_in_json);
+  text += R"(", "relays": [false, true, false, true]}
   watch prints "TIME FRAME RELAYS...", such as
     2025-03-01T09:30:00.125Z @R21 2 on
   and with --json one object per line:
     {"time": "...", "port": "...", "frame": "@R21", "relays": [null, null, true, null]}
-  ports prints one path per line, then after a tab what is known of it, and
-  for a USB adapter "stable name: " and its /dev/serial/by-id/ link, the name
-  to give rigs; --all adds after a tab "through the panel" for a port your own
-  panel holds, and "not usable: " and the reason for any other that does not
-  open; with --json, an array of {"path", "description", "stable_name",
-  "usable", "through_panel", "reason"}. When it lists nothing, standard error
-  says why: where the search looked, or that --all tells.
-
+)";
+  text.append(words.ports_output);
+  text += R"(
 Exit status:
   0    done, and confirmed by the board's reply
   1    no reply within the time-out, or a reply saying otherwise
@@ -69,27 +70,26 @@ Exit status:
        standard error says why and how to fix it
   4    the port is busy: it exists and another program holds it, still after
        --wait if one was given
-  130  interrupted by Ctrl-C (128 + the signal: 143 for SIGTERM); the port is
-       always left with the settings it had
-
+)";
+  text.append(words.interrupted_status);
+  text += R"(
 Environment:
   RELAYCTL_WAIT           seconds to wait for a busy port when --wait is not given
   RELAY_PANEL_SHARE=0     ignore a panel that holds the port: it is busy
-  RELAY_PANEL_DEVICE_DIR  search this folder instead of /dev (its serial/by-id
-                          instead of /dev/serial/by-id)
-  XDG_RUNTIME_DIR         simulated boards (relay-board-sim --publish NAME) are
-                          found in $XDG_RUNTIME_DIR/relay-panel/ports
-
-Examples:
-  relayctl on 2 && echo "relay 2 is on"
-  relayctl --wait 30 cycle 2 --off-ms 5000
+)";
+  text.append(words.platform_environment);
+  text += "\nExamples:\n";
+  text.append(words.switch_example);
+  text += R"(  relayctl --wait 30 cycle 2 --off-ms 5000
   relayctl get 2
-  relayctl --port /dev/ttyUSB0 --json status
+  relayctl --port )";
+  text.append(words.port_example);
+  text += R"( --json status
   relayctl ports --all
 
-See relayctl(1) for more, and /usr/share/doc/relay-panel/examples/ for labgrid,
-pdudaemon, LAVA, Home Assistant and udev.
 )";
+  text.append(words.more_reading);
+  return text;
 }
 
 }  // namespace relay::relayctl

@@ -47,9 +47,12 @@ Outcome PrintOutcome(const std::string& text) {
 }
 
 // Why the search lists no port, after "relayctl: ": where it looked, when it
-// found none at all; else that none of those it found opens.
+// found none at all (on Windows, where every COM name is probed, when no
+// port answers to any); else that none of those it found opens.
 std::string NoPortListed(const relay::serial::DiscoveryPlaces& places) {
-  const std::size_t found = relay::serial::CandidatePorts(places).size();
+  const auto there = [](const PortEntry& entry) { return !entry.absent; };
+  const auto found =
+      static_cast<std::size_t>(std::ranges::count_if(ListPorts(places, true), there));
   if (found == 0) return "no serial ports: " + relay::serial::WhyNoCandidates(places);
   const std::string none = found == 1
                                ? "the one serial port found cannot"
@@ -90,7 +93,8 @@ std::optional<std::string> FirstBusyPort() {
 // The port named, or the first one the window's search would list.
 std::optional<std::string> ChoosePort(const Request& request) {
   if (request.port) return request.port;
-  const std::vector<PortEntry> ports = ListPorts(PlacesFromEnvironment(), false);
+  std::vector<PortEntry> ports = ListPorts(PlacesFromEnvironment(), false);
+  std::erase_if(ports, [](const PortEntry& port) { return !port.usable; });
   if (ports.empty()) return FirstBusyPort();
   if (ports.size() > 1)
     std::cerr << "relayctl: using " << ports[0].path << ", the first of " << ports.size()

@@ -37,9 +37,10 @@ std::vector<PortEntry> ListPorts(const relay::serial::DiscoveryPlaces& places, b
     discovery.Probe();
   }
   std::vector<PortEntry> entries;
-  for (const std::string& path : all ? discovery.Candidates() : discovery.PresentPorts()) {
-    PortEntry& entry = entries.emplace_back();
+  for (const std::string& path : discovery.Candidates()) {
     const std::error_code why = reasons[path];
+    if (why && !all && !ListedWithoutAll(why)) continue;
+    PortEntry& entry = entries.emplace_back();
     entry.path = path;
     if (std::string description = relay::serial::DescribePort(path, places); !description.empty())
       entry.description = std::move(description);
@@ -49,6 +50,7 @@ std::vector<PortEntry> ListPorts(const relay::serial::DiscoveryPlaces& places, b
     entry.usable = !why;
     if (why) entry.reason = Reason(path, why);
     entry.busy = why == std::errc::device_or_resource_busy;
+    entry.absent = why && MeansAbsent(why);
     entry.through_panel = entry.busy && relay::share::ConnectToPanel(path) != nullptr;
   }
   return entries;

@@ -10,6 +10,8 @@ std::string DiagnoseOpenFailure(const std::string& device, std::error_code why,
                                 const DiagnosisPlaces&) {
   std::string line = device + ": " + relay::os::Describe(why);
   if (why == std::errc::device_or_resource_busy) line += " (close the program that has it open)";
+  if (why == std::errc::no_such_file_or_directory || why == std::errc::no_such_device)
+    line += " (Device Manager lists the COM ports there are, under Ports (COM & LPT))";
   return line;
 }
 

@@ -140,7 +140,7 @@ const Refused kRefused[] = {
     {{"--timeout", "0", "status"}, "--timeout needs a whole number"},
     {{"--timeout", "1s", "status"}, "got '1s'"},
     {{"status", "--timeout"}, "--timeout needs a value"},
-    {{"--port", "", "status"}, "--port needs a device path"},
+    {{"--port", "", "status"}, "--port needs a"},
     {{"--port"}, "--port needs a value"},
     {{"--json=yes", "status"}, "--json takes no value"},
     {{"--frobnicate", "status"}, "unknown option '--frobnicate'"},
@@ -191,8 +191,8 @@ TEST(CommandLine, HelpNamesEveryCommandAndExitStatus) {
                            "--timeout",
                            "--wait",
                            "--json",
-                           "RELAY_PANEL_DEVICE_DIR",
                            "RELAYCTL_WAIT",
+                           "RELAY_PANEL_SHARE",
                            "130",
                            "\n  4 "})
     EXPECT_NE(help.find(part), std::string::npos) << part;

@@ -265,7 +265,10 @@ TEST_F(ComPort, SearchListsExactlyTheMappedPort) {
   for (const relay::relayctl::PortEntry& entry : all) {
     if (entry.path == device_) continue;
     EXPECT_FALSE(entry.usable) << entry.path;
-    EXPECT_EQ(entry.reason, "no such device") << entry.path;
+    EXPECT_EQ(entry.reason,
+              "no such device (Device Manager lists the COM ports there are, under Ports (COM & "
+              "LPT))")
+        << entry.path;
   }
 }
 

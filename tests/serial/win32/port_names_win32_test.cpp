@@ -54,7 +54,8 @@ TEST(Win32PortNames, RelayctlTakesComSevenAsTheDeviceItNames) {
 TEST(Win32Diagnosis, SaysWhatHappenedInTheSameWordsAsOnLinux) {
   EXPECT_EQ(relay::serial::DiagnoseOpenFailure(
                 "\\\\.\\COM3", std::make_error_code(std::errc::no_such_file_or_directory)),
-            "\\\\.\\COM3: no such device");
+            "\\\\.\\COM3: no such device (Device Manager lists the COM ports there are, under "
+            "Ports (COM & LPT))");
   EXPECT_EQ(relay::serial::DiagnoseOpenFailure(
                 "\\\\.\\COM3", std::make_error_code(std::errc::inappropriate_io_control_operation)),
             "\\\\.\\COM3: not a serial port");
