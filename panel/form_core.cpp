@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "panel/error_box_text.h"
+#include "panel/open_failure_text.h"
 #include "serial/port_description.h"
 #include "serial/port_diagnosis.h"
 
@@ -13,7 +14,6 @@ namespace relay::panel {
 
 namespace {
 
-constexpr std::string_view kPortsPrompt = "Portas COM:";
 constexpr int kFirstPortItem = 1;  // item 0 is the list's prompt
 constexpr int kPreselectedBaud = 7;
 
@@ -38,14 +38,6 @@ class KeepFocus {
 // already there keeps the text the operator typed.
 void SelectIndex(FormView& view, List list, int index) {
   if (view.CurrentIndex(list) != index) view.SelectIndex(list, index);
-}
-
-// Why `device` did not open, for the terminal. The list's prompt, picked,
-// and an empty text name no device: what the open tried says nothing then.
-std::string OpenFailureLine(const std::string& device, std::error_code why) {
-  if (device.empty() || device == kPortsPrompt)
-    return "no port chosen: pick one in the port list or type its name";
-  return relay::serial::DiagnoseOpenFailure(device, why);
 }
 
 }  // namespace
@@ -169,11 +161,14 @@ void FormCore::sButton4Click() {
   // button is disabled, and its failure is this handler's.
   if (connection_.PortOpen()) sButton5Click();
   if (!connection_.Connect()) {
-    // The window stays silent; a terminal that started the panel is told why.
-    std::cerr << "relay-panel: "
-              << OpenFailureLine(selection_.PortName, connection_.LastOpenError()) << std::endl;
+    // No box and no console text: the terminal is told why, and the port
+    // list's hint says it until an open succeeds.
+    const std::error_code why = connection_.LastOpenError();
+    std::cerr << "relay-panel: " << OpenFailureLine(selection_.PortName, why) << std::endl;
+    view_.SetPortListHint(OpenFailureHint(selection_.PortName, why));
     return;
   }
+  view_.SetPortListHint({});
   const KeepFocus keep(view_, Control::kOpen, Control::kClose);
   view_.SetEnabled(Control::kOpen, false);
   view_.SetEnabled(Control::kClose, true);

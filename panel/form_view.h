@@ -78,6 +78,9 @@ class FormView {
   // The edit field's text.
   virtual std::string Text(List list) const = 0;
   virtual void SetText(List list, const std::string& text) = 0;
+  // The port list's hint (its tooltip, and what a screen reader describes it
+  // by): why the last open failed; empty for none.
+  virtual void SetPortListHint(const std::string& hint) = 0;
 
   // The console, the relays.
   virtual ConsoleSink& ConsoleOutput() = 0;

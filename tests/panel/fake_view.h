@@ -103,6 +103,7 @@ class FakeView : public relay::panel::FormView {
   void SetText(relay::panel::List list, const std::string& text) override {
     lists[list].text = text;
   }
+  void SetPortListHint(const std::string& hint) override { port_hint = hint; }
 
   relay::ConsoleSink& ConsoleOutput() override { return console; }
   void ClearConsole() override { console.runs.clear(); }
@@ -127,6 +128,7 @@ class FakeView : public relay::panel::FormView {
   std::map<relay::panel::List, ListState> lists{{relay::panel::List::kPorts, {}},
                                                 {relay::panel::List::kBauds, {}}};
   std::optional<relay::panel::Control> focus;
+  std::string port_hint;
   FakeConsole console;
   std::array<FakeRelaySlot, relay::kRelayCount> relays;
   QueuedHandOff hand_off;

@@ -146,20 +146,25 @@ TEST_F(FormCoreTest, AnOpenThatFailsTellsTheTerminalWhyAndTakesThePromptForNoDev
   const std::string missing = (root_ / "no-such-device").string();
   const std::string none =
       "relay-panel: no port chosen: pick one in the port list or type its name\n";
+  const std::string none_hint =
+      "Nenhuma porta escolhida: escolha uma na lista ou digite o nome dela";
   const struct {
     const char* what;
     std::function<void()> choose;
     std::string says;  // what standard error starts with
+    std::string hint;  // the port list's hint
   } cases[] = {
       {"the prompt picked",
        [&] {
          view_.SelectIndex(List::kPorts, 0);
          core_->sComboBox1Change(view_.Text(List::kPorts));
        },
-       none},
-      {"nothing typed", [&] { core_->sComboBox1Change(""); }, none},
+       none, none_hint},
+      {"nothing typed", [&] { core_->sComboBox1Change(""); }, none, none_hint},
       {"a missing device", [&] { core_->sComboBox1Change(missing); },
-       "relay-panel: " + missing + ": "},
+       "relay-panel: " + missing + ": ",
+       "Não foi possível abrir " + missing +
+           ": a porta não existe (o cabo ou o adaptador está ligado?)"},
   };
   for (const auto& row : cases) {
     row.choose();
@@ -169,8 +174,28 @@ TEST_F(FormCoreTest, AnOpenThatFailsTellsTheTerminalWhyAndTakesThePromptForNoDev
     EXPECT_FALSE(core_->PortOpen()) << row.what;
     EXPECT_TRUE(said.starts_with(row.says)) << row.what << ": " << said;
     EXPECT_EQ(said.find("Portas COM:"), std::string::npos) << row.what << ": " << said;
+    EXPECT_EQ(view_.port_hint, row.hint) << row.what;
   }
   EXPECT_TRUE(view_.errors.empty());
+  EXPECT_TRUE(view_.console.runs.empty()) << "the console shows traffic only";
+}
+
+// The hint stays while opens fail, and goes with the first one that succeeds.
+TEST_F(FormCoreTest, AFailedOpensHintLastsUntilAnOpenSucceeds) {
+  const std::string device = AddBoard("ttyUSB0");
+  MakeCore();
+  core_->Run([&] { core_->sButton3Click(); });
+  core_->sComboBox1Change((root_ / "gone").string());
+  {
+    const CapturedErrors quiet;
+    core_->Run([&] { core_->sButton4Click(); });
+  }
+  EXPECT_NE(view_.port_hint, "");
+  core_->Run([&] { core_->sButton3Click(); });  // a search alone changes nothing
+  EXPECT_NE(view_.port_hint, "");
+  core_->Run([&] { core_->sButton4Click(); });
+  ASSERT_TRUE(core_->PortOpen());
+  EXPECT_EQ(view_.port_hint, "");
 }
 
 TEST_F(FormCoreTest, AHandlersFailureIsShownOnceInTheErrorBoxAndTheFormGoesOn) {

@@ -157,6 +157,12 @@ std::string TForm1::Text(panel::List list) const {
 void TForm1::SetText(panel::List list, const std::string& text) {
   ListOf(list)->setEditText(QString::fromStdString(text));
 }
+// The edit field has the focus, so a screen reader hears the hint from it.
+void TForm1::SetPortListHint(const std::string& hint) {
+  const QString text = QString::fromStdString(hint);
+  sComboBox1->setToolTip(text);
+  sComboBox1->lineEdit()->setAccessibleDescription(text);
+}
 
 void TForm1::ClearConsole() { RichEdit1->Clear(); }
 std::vector<panel::ConsoleRun> TForm1::ConsoleRuns() const {

@@ -79,6 +79,7 @@ class TForm1 : public QWidget, public BuiltForm, public panel::FormView {
   std::optional<std::string> ItemDevice(int index) const override;
   std::string Text(panel::List list) const override;
   void SetText(panel::List list, const std::string& text) override;
+  void SetPortListHint(const std::string& hint) override;
   relay::ConsoleSink& ConsoleOutput() override { return *RichEdit1; }
   void ClearConsole() override;
   std::vector<panel::ConsoleRun> ConsoleRuns() const override;

@@ -20,6 +20,7 @@ constexpr UINT_PTR kButtonSubclass = 0x52425554;
 // Room below a list's field for its drop-down.
 constexpr int kDropDownHeight = 200;
 constexpr int kListFieldHeight = 16;  // 22 with the field's border
+constexpr int kHintWidth = 360;
 
 [[noreturn]] void ThrowLastError(const char* what) {
   throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), what);
@@ -176,21 +177,28 @@ void FormWindow::FillLists() {
 }
 
 void FormWindow::AddHints() {
-  HWND tips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
-                                nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  if (tips == nullptr) return;  // the hints are a help, not a part of the work
+  tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
+                            nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  if (tips_ == nullptr) return;  // the hints are a help, not a part of the work
+  // Wide enough for a reason on one line or two, as the form's own hints fit.
+  ::SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, kHintWidth);
   for (const ControlEntry& entry : Controls()) {
-    if (entry.hint.empty()) continue;
-    std::wstring hint = Wide(entry.hint);
-    TTTOOLINFOW tool{};
-    tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = window_;
-    tool.uId = reinterpret_cast<UINT_PTR>(Control(entry.id));
-    tool.lpszText = hint.data();
-    ::SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    if (!entry.hint.empty()) AddHint(Control(entry.id), Wide(entry.hint));
   }
+}
+
+void FormWindow::AddHint(HWND control, const std::wstring& hint) {
+  TTTOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  ::SendMessageW(tips_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  if (hint.empty()) return;
+  std::wstring text = hint;
+  tool.lpszText = text.data();
+  ::SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void FormWindow::Attach(panel::FormCore* core) {

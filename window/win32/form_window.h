@@ -54,6 +54,8 @@ class FormWindow : public panel::FormView {
   HWND Handle() const { return window_; }
   HWND Control(ControlId id) const;
   CellConsole& Log() { return *console_; }
+  // The tooltip control that shows the controls' hints.
+  HWND Hints() const { return tips_; }
   const std::wstring& ApplicationTitle() const { return title_; }
 
   // panel::FormView
@@ -73,6 +75,7 @@ class FormWindow : public panel::FormView {
   std::optional<std::string> ItemDevice(int index) const override;
   std::string Text(panel::List list) const override;
   void SetText(panel::List list, const std::string& text) override;
+  void SetPortListHint(const std::string& hint) override;
   ConsoleSink& ConsoleOutput() override { return *console_; }
   void ClearConsole() override { console_->Clear(); }
   std::vector<panel::ConsoleRun> ConsoleRuns() const override { return console_->Runs(); }
@@ -106,6 +109,7 @@ class FormWindow : public panel::FormView {
   HWND CreateControl(const ControlEntry& entry);
   void FillLists();
   void AddHints();
+  void AddHint(HWND control, const std::wstring& hint);
   void BindButtons();
   void Click(ControlId id);
   void PressFocusedButton();
@@ -116,6 +120,7 @@ class FormWindow : public panel::FormView {
   HWND ListOf(panel::List list) const;
 
   HWND window_ = nullptr;
+  HWND tips_ = nullptr;
   std::wstring title_;
   std::map<FontRole, Font> fonts_;
   Brush list_brush_;

@@ -19,6 +19,13 @@ std::wstring WindowText(HWND window) {
   return text;
 }
 
+// A drop-down list's edit field.
+HWND FieldOf(HWND list) {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  return ::GetComboBoxInfo(list, &info) ? info.hwndItem : nullptr;
+}
+
 }  // namespace
 
 HWND FormWindow::ButtonOf(panel::Control control) const {
@@ -126,6 +133,15 @@ void FormWindow::SetText(panel::List list, const std::string& text) {
   const bool was_quiet = std::exchange(quiet_lists_, true);
   ::SetWindowTextW(ListOf(list), Wide(text).c_str());
   quiet_lists_ = was_quiet;
+}
+
+// Over the list's field too, which covers most of the list.
+void FormWindow::SetPortListHint(const std::string& hint) {
+  if (tips_ == nullptr) return;
+  HWND list = ListOf(panel::List::kPorts);
+  const std::wstring text = Wide(hint);
+  AddHint(list, text);
+  if (HWND field = FieldOf(list)) AddHint(field, text);
 }
 
 std::array<RelaySlot*, kRelayCount> FormWindow::RelaySlots() {

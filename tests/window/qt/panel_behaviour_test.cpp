@@ -220,6 +220,31 @@ TEST_F(PanelBehaviour, AMissingOrNonTerminalPathOpensNothingAndChangesNothing) {
   EXPECT_EQ(Board(0).Received(), "");
 }
 
+// A panel started from the desktop's menu has no terminal to read: why the
+// open failed is the port list's hint, for the eye and the screen reader,
+// until an open succeeds.
+TEST_F(PanelBehaviour, AFailedOpenIsThePortListsHintUntilAnOpenSucceeds) {
+  AddBoard("ttyUSB0");
+  QTest::mouseClick(form_->SearchButton(), Qt::LeftButton);
+  EXPECT_EQ(form_->PortList()->toolTip(), "");
+  const std::string missing = (Root() / "no-such-device").string();
+  ASSERT_NO_FATAL_FAILURE(TypeInto(form_->PortList(), QString::fromStdString(missing)));
+  QTest::mouseClick(form_->OpenButton(), Qt::LeftButton);
+  ASSERT_FALSE(form_->Connection().PortOpen());
+  const QString hint =
+      QString::fromStdString("Não foi possível abrir " + missing +
+                             ": a porta não existe (o cabo ou o adaptador está ligado?)");
+  EXPECT_EQ(form_->PortList()->toolTip(), hint);
+  EXPECT_EQ(form_->PortList()->lineEdit()->accessibleDescription(), hint);
+  EXPECT_EQ(ConsoleText(), "");
+
+  ASSERT_NO_FATAL_FAILURE(PickItem(form_->PortList(), 1));
+  QTest::mouseClick(form_->OpenButton(), Qt::LeftButton);
+  ASSERT_TRUE(form_->Connection().PortOpen());
+  EXPECT_EQ(form_->PortList()->toolTip(), "");
+  EXPECT_EQ(form_->PortList()->lineEdit()->accessibleDescription(), "");
+}
+
 // A list already at the item a search selects keeps the text it shows, even
 // one the operator typed; a list at another item shows the item.
 TEST_F(PanelBehaviour, SearchKeepsATypedBaudOnlyWhenTheListIsAlreadyAtTheFastestRate) {

@@ -6,6 +6,8 @@
 // them every test here skips.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <cstdlib>
 #include <memory>
@@ -61,6 +63,25 @@ class WindowOpen : public ::testing::Test {
   }
 
   void Press(ControlId button) { ::SendMessageW(form_->Control(button), BM_CLICK, 0, 0); }
+
+  // The hint the tooltip control shows over `control`; empty for none.
+  std::string HintOver(HWND control) {
+    wchar_t text[512] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = form_->Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = text;
+    ::SendMessageW(form_->Hints(), TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+    return Utf8(text);
+  }
+
+  HWND PortField() {
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ::GetComboBoxInfo(form_->Control(ControlId::kPortList), &info);
+    return info.hwndItem;
+  }
 
   // The line's speed as the board's end of it sees it.
   std::string LineSpeed() {
@@ -122,6 +143,31 @@ TEST_F(WindowOpen, ATypedAbsentPortIsWhatTheOpenTries) {
   EXPECT_TRUE(core_->Connection().LastOpenError());
   EXPECT_TRUE(::IsWindowEnabled(form_->Control(ControlId::kOpen)));
   EXPECT_EQ(form_->Text(panel::List::kPorts), "COM3");
+}
+
+// The form shows no box and no console text of its own: why the open failed
+// is the port list's hint, over the list and its field, until an open
+// succeeds.
+TEST_F(WindowOpen, AFailedOpenIsThePortListsHintUntilAnOpenSucceeds) {
+  ASSERT_NE(form_->Hints(), nullptr);
+  HWND list = form_->Control(ControlId::kPortList);
+  Press(ControlId::kSearch);
+  EXPECT_EQ(HintOver(list), "");
+  ASSERT_NO_FATAL_FAILURE(TypeInto(ControlId::kPortList, "COM3"));
+  Press(ControlId::kOpen);
+  ASSERT_FALSE(core_->PortOpen());
+  const std::string hint =
+      "Não foi possível abrir COM3: a porta não existe (o cabo ou o adaptador está ligado?)";
+  EXPECT_EQ(HintOver(list), hint);
+  EXPECT_EQ(HintOver(PortField()), hint);
+  EXPECT_TRUE(form_->ConsoleRuns().empty());
+
+  ASSERT_NO_FATAL_FAILURE(TypeInto(ControlId::kPortList, "COM7"));
+  Press(ControlId::kOpen);
+  ASSERT_TRUE(core_->PortOpen());
+  EXPECT_EQ(HintOver(list), "");
+  EXPECT_EQ(HintOver(PortField()), "");
+  Press(ControlId::kClose);
 }
 
 }  // namespace
