@@ -29,7 +29,7 @@ ProcessEndings::ProcessEndings(QWidget& window)
     connect(stop_notifier_.get(), &QSocketNotifier::activated, this,
             &ProcessEndings::TakeStopSignal);
   }
-  relay::serial::ReleaseRememberedPortOnCrashAndExit();
+  relay::serial::ReleaseRememberedPortAsLastResort();
   QCoreApplication::instance()->installNativeEventFilter(this);
 }
 

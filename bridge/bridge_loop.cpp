@@ -39,7 +39,7 @@ void StopAll(std::vector<std::unique_ptr<BoardBridge>>& boards) {
 int RunBridge(const BridgeConfig& config, const std::string& version) {
   try {
     os::StopSignals signals;
-    serial::ReleaseRememberedPortOnCrashAndExit();
+    serial::ReleaseRememberedPortAsLastResort();
     MqttLibrary library;
     LogLine("relay-bridge " + version + " (libmosquitto " + MqttLibrary::Version() + "): " +
             std::to_string(config.boards.size()) + " board(s), broker " + config.mqtt.host + ":" +

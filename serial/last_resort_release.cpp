@@ -31,6 +31,6 @@ void ReleaseRememberedPort() noexcept {
   GiveUpExclusiveHold(port);
 }
 
-void ReleaseRememberedPortOnCrashAndExit() { relay::os::RunOnCrashAndExit(ReleaseRememberedPort); }
+void ReleaseRememberedPortAsLastResort() { relay::os::SetLastResort(ReleaseRememberedPort); }
 
 }  // namespace relay::serial

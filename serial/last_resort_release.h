@@ -1,11 +1,12 @@
 #pragma once
 
 // The open port, remembered where an ending that cannot run the normal close
-// can still find it: a crash signal, or exit() called from inside a library
-// (a lost display connection ends the program that way). There the port is
-// put back as it was found, as far as that is safe: its settings record
-// written back and its exclusive hold cleared. The descriptor itself goes
-// with the process.
+// can still find it: a crash signal, exit() called from inside a library
+// (a lost display connection ends the program that way), or a console's
+// close on Windows, which ends the process right after its handler. There
+// the port is put back as it was found, as far as that is safe: its settings
+// record written back and its exclusive hold cleared. The descriptor itself
+// goes with the process.
 
 #include "serial/serial_port.h"
 
@@ -19,9 +20,9 @@ void ForgetOpenPort() noexcept;
 // remembered. Async-signal-safe, for signal handlers and atexit alike.
 void ReleaseRememberedPort() noexcept;
 
-// Has the crash endings (see os/last_resort.h) and exit() run
-// ReleaseRememberedPort; a crash then still ends the program as it would
-// have. Call once at start. Throws std::system_error when it cannot.
-void ReleaseRememberedPortOnCrashAndExit();
+// Makes ReleaseRememberedPort the last resort (os/last_resort.h) of a crash,
+// of exit() and of a console's close; a crash then still ends the program as
+// it would have. Call once at start. Throws std::system_error when it cannot.
+void ReleaseRememberedPortAsLastResort();
 
 }  // namespace relay::serial

@@ -33,7 +33,7 @@ int RunMessageLoop(HWND window) {
 // window forgets it first, so no message that comes meanwhile reaches it.
 int RunPanel(int show) {
   relay::app::ConsoleStop console_stop;
-  relay::serial::ReleaseRememberedPortOnCrashAndExit();
+  relay::serial::ReleaseRememberedPortAsLastResort();
   FormWindow window;
   relay::panel::FormCore core(window, relay::serial::SystemDiscoveryPlaces(),
                               relay::serial::CanOpenExclusive);

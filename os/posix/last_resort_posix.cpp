@@ -19,19 +19,21 @@ LastResortAction last_resort_action = nullptr;
 // The handler is reset on entry, so raising the signal again ends the
 // program as the signal would have, core dump included.
 void OnCrashSignal(int signal_number) {
-  last_resort_action();
+  RunLastResort();
   ::raise(signal_number);
 }
 
-void RunAtExit() { last_resort_action(); }
-
 }  // namespace
 
-void RunOnCrashAndExit(LastResortAction action) {
+void RunLastResort() noexcept {
+  if (last_resort_action != nullptr) last_resort_action();
+}
+
+void SetLastResort(LastResortAction action) {
   last_resort_action = action;
   for (const int signal_number : kCrashSignals)
     InstallSignalHandler(signal_number, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
-  if (std::atexit(RunAtExit) != 0)
+  if (std::atexit(RunLastResort) != 0)
     throw std::system_error(std::make_error_code(std::errc::not_enough_memory), "atexit");
 }
 

@@ -20,26 +20,28 @@ LPTOP_LEVEL_EXCEPTION_FILTER previous_filter = nullptr;
 // The crash then goes on as it would have: to the filter installed before,
 // or to the system's report.
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
-  last_resort_action();
+  RunLastResort();
   return previous_filter != nullptr ? previous_filter(exception) : EXCEPTION_CONTINUE_SEARCH;
 }
 
 void OnAbort(int signal_number) {
-  last_resort_action();
+  RunLastResort();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
 
-void RunAtExit() { last_resort_action(); }
-
 }  // namespace
 
-void RunOnCrashAndExit(LastResortAction action) {
+void RunLastResort() noexcept {
+  if (last_resort_action != nullptr) last_resort_action();
+}
+
+void SetLastResort(LastResortAction action) {
   last_resort_action = action;
   previous_filter = ::SetUnhandledExceptionFilter(OnUnhandledException);
   if (std::signal(SIGABRT, OnAbort) == SIG_ERR)
     throw std::system_error(errno, std::generic_category(), "signal");
-  if (std::atexit(RunAtExit) != 0)
+  if (std::atexit(RunLastResort) != 0)
     throw std::system_error(std::make_error_code(std::errc::not_enough_memory), "atexit");
 }
 

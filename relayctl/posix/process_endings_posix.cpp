@@ -29,7 +29,7 @@ void OnStopSignal(int signal_number) {
 void InstallProcessEndings() {
   for (const int signal_number : kStopSignals)
     relay::os::InstallSignalHandler(signal_number, OnStopSignal, SA_RESTART);
-  relay::serial::ReleaseRememberedPortOnCrashAndExit();
+  relay::serial::ReleaseRememberedPortAsLastResort();
 }
 
 int StopSignal() { return stop_signal.load(); }

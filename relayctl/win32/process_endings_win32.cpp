@@ -24,7 +24,7 @@ void Note(int signal_number) {
 
 void InstallProcessEndings() {
   relay::serial::win32::InstallConsoleStopHandler(Note);
-  relay::serial::ReleaseRememberedPortOnCrashAndExit();
+  relay::serial::ReleaseRememberedPortAsLastResort();
 }
 
 int StopSignal() { return stop_signal.load(); }
