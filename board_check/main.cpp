@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -19,9 +20,10 @@
 #include "board_check/translation.h"
 #include "os/error.h"
 #include "os/output_file.h"
+#include "os/stop_requests.h"
 #include "relayctl/board_line.h"
 #include "relayctl/outcome.h"
-#include "relayctl/process_endings.h"
+#include "serial/last_resort_release.h"
 #include "serial/port_diagnosis.h"
 #include "share/panel_client.h"
 
@@ -29,8 +31,6 @@ namespace relay::board_check {
 namespace {
 
 constexpr std::string_view kProgram = "relay-board-check: ";
-
-bool Stopped() { return relayctl::StopSignal() != 0; }
 
 std::variant<BoardSession::Link, std::error_code> OpenLine(const std::string& port,
                                                            const std::string& baud) {
@@ -53,8 +53,8 @@ bool HeldByPanel(const std::string& port) {
 
 // Text, or JSON, on standard output; JUnit XML into its file. False when
 // any of them could not be written.
-bool WriteReports(const CheckRequest& request, const RunOutcome& outcome) {
-  const ReportHeading heading{request.port, request.baud, relayctl::StopSignal()};
+bool WriteReports(const CheckRequest& request, const RunOutcome& outcome, int stop_signal) {
+  const ReportHeading heading{request.port, request.baud, stop_signal};
   std::cout << (request.json ? ReportJson(heading, outcome) : ReportText(heading, outcome))
             << std::flush;
   bool written = static_cast<bool>(std::cout);
@@ -70,8 +70,14 @@ bool WriteReports(const CheckRequest& request, const RunOutcome& outcome) {
 
 using relayctl::Outcome;
 
-Outcome Check(const CheckRequest& request) {
-  relayctl::InstallProcessEndings();
+// A stop request (SIGPIPE too, when the report's reader has gone) is only
+// noted: the checks put the relays back and let the port go first.
+// `stop_requests` outlives the check, so that one coming at its end still
+// sets the exit status.
+Outcome Check(const CheckRequest& request, std::optional<os::StopRequests>& stop_requests) {
+  const os::StopRequests& taken = stop_requests.emplace(os::BrokenPipe::kStopRequest);
+  serial::ReleaseRememberedPortAsLastResort();
+  const relayctl::StopRequested stopped = [&taken] { return taken.Requested(); };
   if (HeldByPanel(request.port)) return Outcome::kBusy;
   auto opened = OpenLine(request.port, request.baud);
   if (const auto* why = std::get_if<std::error_code>(&opened)) {
@@ -80,12 +86,12 @@ Outcome Check(const CheckRequest& request) {
   }
   BoardSession session(
       std::move(std::get<BoardSession::Link>(opened)),
-      [&](const std::string& baud) { return OpenLine(request.port, baud); }, Stopped);
+      [&](const std::string& baud) { return OpenLine(request.port, baud); }, stopped);
   const RunOutcome outcome = RunChecks(
       session,
       {.baud = request.baud, .keep_going = request.keep_going, .all_bauds = request.all_bauds});
-  if (!WriteReports(request, outcome)) return Outcome::kOutputFailed;
-  if (Stopped()) return Outcome::kStopped;
+  if (!WriteReports(request, outcome, taken.Signal())) return Outcome::kOutputFailed;
+  if (stopped()) return Outcome::kStopped;
   // A check that failed: the board does not do what the protocol says.
   return outcome.Count(Verdict::kFail) > 0 ? Outcome::kContradicted : Outcome::kDone;
 }
@@ -105,14 +111,15 @@ int Main(int argc, char** argv) {
                                : "relay-board-check " RELAY_BOARD_CHECK_VERSION "\n");
     return relayctl::ExitStatusOf(std::cout ? Outcome::kDone : Outcome::kOutputFailed, 0);
   }
+  std::optional<os::StopRequests> stop_requests;
   Outcome outcome = Outcome::kUnexpected;
   try {
-    outcome = Check(request);
+    outcome = Check(request, stop_requests);
   } catch (const std::exception& error) {
     std::cerr << kProgram << error.what() << '\n';
   }
   // The relays have been put back and the port let go by now.
-  return relayctl::ExitStatusOf(outcome, relayctl::StopSignal());
+  return relayctl::ExitStatusOf(outcome, stop_requests ? stop_requests->Signal() : 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "os/stop_requests.h"
 #include "relayctl/board_line.h"
 #include "relayctl/busy_wait.h"
 #include "relayctl/command_line.h"
@@ -22,8 +23,8 @@
 #include "relayctl/output.h"
 #include "relayctl/panel_link.h"
 #include "relayctl/port_listing.h"
-#include "relayctl/process_endings.h"
 #include "relayctl/timed_switch.h"
+#include "serial/last_resort_release.h"
 #include "serial/port_diagnosis.h"
 #include "serial/port_discovery.h"
 #include "share/panel_client.h"
@@ -33,8 +34,6 @@ namespace {
 using namespace relay::relayctl;
 using relay::Frame;
 using relay::RelayReport;
-
-bool Stopped() { return StopSignal() != 0; }
 
 // Output goes out at once: a script reading `watch` sees each frame as it comes.
 bool Print(const std::string& text) {
@@ -130,32 +129,35 @@ Outcome ReportConfirmation(const Request& request, const std::string& port,
   return PrintOutcome(request.json ? RelaysJson(port, relays) : RelaysText(relays));
 }
 
-Outcome WatchCommand(const Request& request, BoardLink& line, const std::string& port) {
+Outcome WatchCommand(const Request& request, BoardLink& line, const std::string& port,
+                     const StopRequested& stopped) {
   const WatchLimits limits{request.count, request.seconds};
   const FrameSink print = [&](const Frame& frame, std::chrono::system_clock::time_point arrived) {
     return Print(request.json ? FrameJson(port, frame, arrived) : FrameText(frame, arrived));
   };
-  const Outcome end = Watch(line, limits, print, Stopped);
+  const Outcome end = Watch(line, limits, print, stopped);
   if (end == Outcome::kTooFewFrames)
     std::cerr << "relayctl: fewer than " << *request.count << " frames came from " << port
               << " within " << request.seconds->count() << " s\n";
-  if (end == Outcome::kOutputFailed && !Stopped())
+  if (end == Outcome::kOutputFailed && !stopped())
     std::cerr << "relayctl: " << WordsOf(Outcome::kOutputFailed) << '\n';
   return end;
 }
 
 // "on" or "off" alone, for a rig that compares text; JSON as status prints it.
-Outcome GetCommand(const Request& request, BoardLink& line, const std::string& port) {
-  const Confirmation outcome = Confirm(line, GoalOf(request), request.timeout, Stopped);
+Outcome GetCommand(const Request& request, BoardLink& line, const std::string& port,
+                   const StopRequested& stopped) {
+  const Confirmation outcome = Confirm(line, GoalOf(request), request.timeout, stopped);
   if (outcome.result != Outcome::kDone || request.json)
     return ReportConfirmation(request, port, outcome);
   const auto state = *outcome.relays[static_cast<std::size_t>(request.relay)];
   return PrintOutcome(state == relay::RelayState::kOn ? "on\n" : "off\n");
 }
 
-Outcome TimedCommand(const Request& request, BoardLink& line, const std::string& port) {
+Outcome TimedCommand(const Request& request, BoardLink& line, const std::string& port,
+                     const StopRequested& stopped) {
   const TimedSwitch run = request.command == Command::kPulse ? PulseOf(request) : CycleOf(request);
-  const TimedOutcome outcome = RunTimedSwitch(line, run, request.timeout, Stopped);
+  const TimedOutcome outcome = RunTimedSwitch(line, run, request.timeout, stopped);
   if (outcome.result == Outcome::kDone) return ReportConfirmation(request, port, outcome.last);
   if (outcome.result != Outcome::kStopped)
     return NotConfirmed(request, port, outcome.last, outcome.step + ": ");
@@ -167,7 +169,8 @@ Outcome TimedCommand(const Request& request, BoardLink& line, const std::string&
 
 // The port, opened once no other program holds it or the wait is over.
 std::variant<std::unique_ptr<BoardLine>, std::error_code> OpenBoard(const Request& request,
-                                                                    const std::string& port) {
+                                                                    const std::string& port,
+                                                                    const StopRequested& stopped) {
   std::unique_ptr<BoardLine> line;
   const std::error_code why = RetryWhileBusy(
       [&] {
@@ -176,7 +179,7 @@ std::variant<std::unique_ptr<BoardLine>, std::error_code> OpenBoard(const Reques
         line = std::move(std::get<0>(opened));
         return std::error_code();
       },
-      request.wait, Stopped);
+      request.wait, stopped);
   if (line) return line;
   return why;
 }
@@ -192,19 +195,20 @@ Outcome CannotOpen(const Request& request, const std::string& port, std::error_c
   return OutcomeOfOpening(why);
 }
 
-Outcome RunCommand(const Request& request, BoardLink& line, const std::string& port) {
+Outcome RunCommand(const Request& request, BoardLink& line, const std::string& port,
+                   const StopRequested& stopped) {
   switch (request.command) {
     case Command::kWatch:
-      return WatchCommand(request, line, port);
+      return WatchCommand(request, line, port, stopped);
     case Command::kGet:
-      return GetCommand(request, line, port);
+      return GetCommand(request, line, port, stopped);
     case Command::kPulse:
     case Command::kCycle:
-      return TimedCommand(request, line, port);
+      return TimedCommand(request, line, port, stopped);
     default:
       break;
   }
-  const Confirmation outcome = Confirm(line, GoalOf(request), request.timeout, Stopped);
+  const Confirmation outcome = Confirm(line, GoalOf(request), request.timeout, stopped);
   return ReportConfirmation(request, port, outcome);
 }
 
@@ -217,13 +221,14 @@ constexpr std::chrono::seconds kPanelRelease{5};
 // Nothing when none does, or when it let the port go before the command was
 // done (`let_go`): the port is then relayctl's to open. A watch would hold the panel's
 // turn for ever, so it never goes through a panel.
-std::optional<Outcome> ThroughPanel(const Request& request, const std::string& port, bool& let_go) {
+std::optional<Outcome> ThroughPanel(const Request& request, const std::string& port,
+                                    const StopRequested& stopped, bool& let_go) {
   if (request.command == Command::kWatch) return std::nullopt;
   const auto turn = std::max<std::chrono::milliseconds>(request.wait, kLongestTurn);
-  const auto link = PanelLink::Find(port, request.timeout, turn, Stopped);
+  const auto link = PanelLink::Find(port, request.timeout, turn, stopped);
   if (!link) return std::nullopt;
   try {
-    return RunCommand(request, *link, port);
+    return RunCommand(request, *link, port, stopped);
   } catch (const PanelLetGo&) {
     let_go = true;
     return std::nullopt;
@@ -238,25 +243,32 @@ std::optional<Outcome> ThroughPanel(const Request& request, const std::string& p
   }
 }
 
-Outcome BoardCommand(Request request) {
+Outcome BoardCommand(Request request, const StopRequested& stopped) {
   const std::optional<std::string> port = ChoosePort(request);
   if (!port) return Outcome::kNoPortFound;
-  if (Stopped()) return Outcome::kStopped;  // before the port is opened
+  if (stopped()) return Outcome::kStopped;  // before the port is opened
   bool let_go = false;
-  if (const auto outcome = ThroughPanel(request, *port, let_go)) return *outcome;
+  if (const auto outcome = ThroughPanel(request, *port, stopped, let_go)) return *outcome;
   if (let_go) request.wait = std::max<std::chrono::seconds>(request.wait, kPanelRelease);
-  auto opened = OpenBoard(request, *port);
+  auto opened = OpenBoard(request, *port, stopped);
   if (const auto* why = std::get_if<std::error_code>(&opened))
-    return Stopped() ? Outcome::kStopped : CannotOpen(request, *port, *why);
-  return RunCommand(request, *std::get<0>(opened), *port);
+    return stopped() ? Outcome::kStopped : CannotOpen(request, *port, *why);
+  return RunCommand(request, *std::get<0>(opened), *port, stopped);
 }
 
-Outcome Run(const Request& request) {
+// Help and the version are only printed: a closed pipe ends them as it ends
+// any program. From the port search on, a stop request (SIGPIPE too, when the
+// output's reader has gone) is only noted; the command sees it between two
+// reads and lets the port go as it always does. `stop_requests` outlives the
+// command, so that one coming at its end still sets the exit status.
+Outcome Run(const Request& request, std::optional<relay::os::StopRequests>& stop_requests) {
   if (request.command == Command::kHelp) return PrintOutcome(HelpText());
   if (request.command == Command::kVersion) return PrintOutcome("relayctl " RELAYCTL_VERSION "\n");
-  InstallProcessEndings();
+  const auto& taken = stop_requests.emplace(relay::os::BrokenPipe::kStopRequest);
+  relay::serial::ReleaseRememberedPortAsLastResort();
+  const StopRequested stopped = [&taken] { return taken.Requested(); };
   if (request.command == Command::kPorts) return ListPortsCommand(request);
-  return BoardCommand(request);
+  return BoardCommand(request, stopped);
 }
 
 }  // namespace
@@ -270,12 +282,13 @@ int main(int argc, char** argv) {
     std::cerr << "relayctl: " << error->message << "\nTry 'relayctl --help'.\n";
     return ExitStatusOf(Outcome::kBadArguments, 0);
   }
+  std::optional<relay::os::StopRequests> stop_requests;
   Outcome outcome = Outcome::kUnexpected;
   try {
-    outcome = Run(std::get<Request>(parsed));
+    outcome = Run(std::get<Request>(parsed), stop_requests);
   } catch (const std::exception& error) {
     std::cerr << "relayctl: " << error.what() << '\n';
   }
   // The port has been let go by now, however the command ended.
-  return ExitStatusOf(outcome, StopSignal());
+  return ExitStatusOf(outcome, stop_requests ? stop_requests->Signal() : 0);
 }
