@@ -30,7 +30,7 @@ int RunPanel(QApplication& app, const relay::serial::DiscoveryPlaces& places,
   const Skin skin = LoadSkin(DefaultSkinDir());
   app.setStyleSheet(skin.style_sheet);
   TForm1 form(places);
-  ProcessEndings endings(form);
+  relay::app::ProcessEndings endings(form);
   form.show();
   if (on_shown) on_shown(form);
   return endings.ExitStatus(app.exec());

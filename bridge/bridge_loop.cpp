@@ -11,19 +11,19 @@
 #include "bridge/board_bridge.h"
 #include "bridge/log_line.h"
 #include "bridge/mqtt_session.h"
-#include "os/stop_signals.h"
+#include "os/stop_requests.h"
 #include "serial/last_resort_release.h"
 
 namespace relay::bridge {
 namespace {
 
-// Sleeps until a stop signal comes; the signal's number.
-int WaitForStop(os::StopSignals& signals) {
-  pollfd fd{signals.Descriptor(), POLLIN, 0};
-  for (;;) {
+// Sleeps until a stop request comes; its signal's number.
+int WaitForStop(const os::StopRequests& requests) {
+  pollfd fd{static_cast<int>(requests.Wake()), POLLIN, 0};
+  while (!requests.Requested()) {
     if (::poll(&fd, 1, -1) < 0 && errno != EINTR) return 0;
-    if (const int signal_number = signals.Take(); signal_number != 0) return signal_number;
   }
+  return requests.Signal();
 }
 
 // Each board lets go of its port and waits for its "Offline" to reach the
@@ -38,7 +38,7 @@ void StopAll(std::vector<std::unique_ptr<BoardBridge>>& boards) {
 
 int RunBridge(const BridgeConfig& config, const std::string& version) {
   try {
-    os::StopSignals signals;
+    const os::StopRequests requests;
     serial::ReleaseRememberedPortAsLastResort();
     MqttLibrary library;
     LogLine("relay-bridge " + version + " (libmosquitto " + MqttLibrary::Version() + "): " +
@@ -47,7 +47,7 @@ int RunBridge(const BridgeConfig& config, const std::string& version) {
     std::vector<std::unique_ptr<BoardBridge>> boards;
     for (const BoardSettings& board : config.boards)
       boards.push_back(std::make_unique<BoardBridge>(config.mqtt, board, version));
-    const int signal_number = WaitForStop(signals);
+    const int signal_number = WaitForStop(requests);
     LogLine("stopping (signal " + std::to_string(signal_number) + ")");
     StopAll(boards);
     boards.clear();
