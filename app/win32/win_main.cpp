@@ -1,12 +1,16 @@
 // relay-panel.exe: creates the window and the form's behaviour over it, runs
 // the message loop until the window is closed, and lets the port go on every
-// ending: the window's close, a console's Ctrl+C or Ctrl+Break, a crash.
+// ending: the window's close (WM_CLOSE, from its close button or the
+// system), a stop request from the console that started it (Ctrl+C,
+// Ctrl+Break, the console's close), a crash.
 #include <windows.h>
 
 #include <cstdlib>
 #include <exception>
 
-#include "app/win32/console_stop.h"
+#include "app/win32/close_on_stop.h"
+#include "app/win32/starting_console.h"
+#include "os/stop_requests.h"
 #include "panel/error_box_text.h"
 #include "panel/form_core.h"
 #include "serial/last_resort_release.h"
@@ -32,17 +36,18 @@ int RunMessageLoop(HWND window) {
 // The core is made after the window's controls and goes before them; the
 // window forgets it first, so no message that comes meanwhile reaches it.
 int RunPanel(int show) {
-  relay::app::ConsoleStop console_stop;
+  relay::app::JoinStartingConsole();
+  const relay::os::StopRequests stop_requests;
   relay::serial::ReleaseRememberedPortAsLastResort();
   FormWindow window;
   relay::panel::FormCore core(window, relay::serial::SystemDiscoveryPlaces(),
                               relay::serial::CanOpenExclusive);
   window.Attach(&core);
-  console_stop.SetWindow(window.Handle());
+  const relay::app::CloseOnStopRequest close_on_stop(stop_requests, window.Handle());
   window.Show(show);
   const int status = RunMessageLoop(window.Handle());
   window.Attach(nullptr);
-  return console_stop.ExitStatus(status);
+  return stop_requests.ExitStatus(status);
 }
 
 // An exception that escapes start-up ends the program after the error box.
