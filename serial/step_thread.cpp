@@ -91,7 +91,10 @@ bool StepThread::WaitForWork(std::unique_lock<std::mutex>& lock) {
     if (later_.empty()) {
       changed_.wait(lock);
     } else {
-      changed_.wait_until(lock, later_.begin()->first);
+      // A copy: wait_until reads its deadline again after waking, and Stop
+      // may have emptied the map by then.
+      const Clock::time_point next = later_.begin()->first;
+      changed_.wait_until(lock, next);
     }
   }
 }
