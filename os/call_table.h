@@ -35,9 +35,14 @@ class CallTable {
   };
 
  private:
+  // Made at its first use in every translation unit alike. A copy of kReal
+  // made in place would be filled at compile time where kReal's value is in
+  // sight (its own file, unguarded) and at first use elsewhere (guarded):
+  // the linker keeps one variable, and the unguarded code could then read
+  // it still empty. A new-expression is never filled at compile time.
   static Calls& Slot() {
-    static Calls calls = kReal;
-    return calls;
+    static Calls* const calls = new Calls(kReal);
+    return *calls;
   }
 };
 
