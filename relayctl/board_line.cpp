@@ -26,7 +26,7 @@ std::variant<std::unique_ptr<BoardLine>, std::error_code> BoardLine::Open(const 
 BoardLine::BoardLine(relay::serial::PortHandle port) : port_(port) {}
 
 BoardLine::~BoardLine() {
-  relay::serial::ForgetOpenPort();
+  relay::serial::ForgetOpenPort(port_);
   relay::serial::RestoreSettings(port_, saved_);
   relay::serial::ClosePort(port_);
 }

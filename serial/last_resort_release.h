@@ -1,22 +1,30 @@
 #pragma once
 
-// The open port, remembered where an ending that cannot run the normal close
-// can still find it: a crash signal, exit() called from inside a library
-// (a lost display connection ends the program that way), or a console's
-// close on Windows, which ends the process right after its handler. There
-// the port is put back as it was found, as far as that is safe: its settings
-// record written back and its exclusive hold cleared. The descriptor itself
-// goes with the process.
+// The open ports, remembered where an ending that cannot run the normal
+// close can still find them: a crash signal, exit() called from inside a
+// library (a lost display connection ends the program that way), or a
+// console's close on Windows, which ends the process right after its
+// handler. There each port is put back as it was found, as far as that is
+// safe: its settings record written back and its exclusive hold cleared.
+// The descriptors themselves go with the process.
+
+#include <cstddef>
 
 #include "serial/serial_port.h"
 
 namespace relay::serial {
 
-// One port at a time, as the panel opens them. `saved` is copied.
-void RememberOpenPort(PortHandle port, const SavedPortSettings& saved) noexcept;
-void ForgetOpenPort() noexcept;
+// How many ports are remembered at once: the panel and relayctl hold one, a
+// bridge one a board. A port opened past this is not remembered.
+inline constexpr std::size_t kMostRememberedPorts = 64;
 
-// Puts the remembered port back and forgets it; nothing when none is
+// Remembers `port` with `saved` (copied), in place of what was remembered
+// for it before. From any thread.
+void RememberOpenPort(PortHandle port, const SavedPortSettings& saved) noexcept;
+// Forgets `port`, before it is closed; the others stay remembered.
+void ForgetOpenPort(PortHandle port) noexcept;
+
+// Puts every remembered port back and forgets it; nothing when none is
 // remembered. Async-signal-safe, for signal handlers and atexit alike.
 void ReleaseRememberedPort() noexcept;
 

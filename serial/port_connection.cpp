@@ -170,7 +170,7 @@ bool PortConnection::LookForLostDevice() {
 void PortConnection::CloseLostPort() {
   const PortHandle dead = port_handle_.exchange(kNoPort);
   if (dead == kNoPort) return;
-  ForgetOpenPort();
+  ForgetOpenPort(dead);
   ClosePort(dead);
 }
 
@@ -192,7 +192,7 @@ void PortConnection::StopReaderAndWait() {
 void PortConnection::RestoreAndClose() {
   const PortHandle port = port_handle_.exchange(kNoPort);
   if (port != kNoPort) {
-    ForgetOpenPort();
+    ForgetOpenPort(port);
     RestoreSettings(port, saved_settings_);
     ClosePort(port);
   }

@@ -50,7 +50,7 @@ TEST(LineSetUp, LowersDtrAndRtsBeforeAnyOtherSetting) {
     Calls().clear();
     SetUpLine(port, "9600,N,8,1", saved);
   }
-  ForgetOpenPort();
+  ForgetOpenPort(port);
   RestoreSettings(port, saved);
   ClosePort(port);
   ASSERT_FALSE(Calls().empty());
