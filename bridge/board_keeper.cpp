@@ -1,16 +1,24 @@
 #include "bridge/board_keeper.h"
 
 #include <exception>
+#include <filesystem>
 #include <system_error>
+#include <variant>
 
 #include "bridge/log_line.h"
 #include "bridge/relay_goals.h"
 #include "serial/port_diagnosis.h"
+#include "share/panel_client.h"
 
 namespace relay::bridge {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long a command through a panel may wait for its turn there.
+constexpr std::chrono::seconds kLongestTurn{5};
+// How often that wait looks whether the keeper's command is still wanted.
+constexpr std::chrono::milliseconds kPanelSlice{100};
 
 std::string Milliseconds(std::chrono::milliseconds duration) {
   return std::to_string(duration.count()) + " ms";
@@ -68,14 +76,26 @@ void BoardKeeper::Stop() {
 // The port for this program only; one that another program holds is tried
 // again later.
 void BoardKeeper::TryToGet() {
-  if (stopped_ || connection_.PortOpen()) return;
+  if (stopped_ || connection_.PortOpen() || through_panel_) return;
   if (connection_.Connect()) return Got();
   const std::error_code why = connection_.LastOpenError();
+  if (why == std::errc::device_or_resource_busy && GoThroughPanel()) return;
   if (why != last_open_error_)
     Log(serial::DiagnoseOpenFailure(board_.port, why) + "; trying again every " +
         Milliseconds(timing_.retry_interval));
   last_open_error_ = why;
   GoOffline("the port does not open");
+}
+
+bool BoardKeeper::GoThroughPanel() {
+  if (!share::ConnectToPanel(board_.port)) return false;
+  through_panel_ = true;
+  device_seen_ = true;
+  last_open_error_.clear();
+  Log("held by a panel of this user: going through it");
+  BringUp();
+  ScheduleRetry();
+  return true;
 }
 
 void BoardKeeper::Got() {
@@ -129,8 +149,10 @@ std::optional<Goal> BoardKeeper::GoalOf(const Job& job, std::string& what) {
 // for the state, not for the command.
 void BoardKeeper::Send(const Goal& goal, Purpose purpose, std::string what) {
   const std::uint64_t id = ++last_id_;
-  pending_ = Pending{id, purpose, std::move(what), goal, {}, false};
+  pending_ = Pending{id, purpose, std::move(what), goal, {}, false, false};
+  if (through_panel_) return thread_.Post([this, id] { ExchangeThroughPanel(id); });
   connection_.Send(goal.command);
+  pending_->written = true;
   thread_.PostAt(Clock::now() + timing_.reply_bound, [this, id] { Expire(id); });
 }
 
@@ -148,7 +170,7 @@ void BoardKeeper::Heard(const Frame& frame) {
     known_[static_cast<std::size_t>(relay)] = state;
     events_.RelayReported(relay, *state);
   }
-  if (!pending_) return;
+  if (!pending_ || !pending_->written) return;
   pending_->any_reply = true;
   Merge(pending_->heard, frame.relays);
   if (Fulfils(pending_->heard, pending_->goal)) Finish(true);
@@ -221,6 +243,7 @@ void BoardKeeper::ScheduleRetry() {
 // A port not held is opened again; a lost device is the connection's to
 // wait for; a silent board is asked for its state.
 void BoardKeeper::Retry() {
+  if (through_panel_) return WatchPanel();
   if (stopped_ || online_) return;
   if (!connection_.PortOpen()) return TryToGet();
   if (!connection_.Lost() && !pending_ && waiting_.empty()) BringUp();
@@ -230,11 +253,15 @@ void BoardKeeper::Retry() {
 // The board went with its device (unplugged, reset): what was under way
 // with it is over, and power_on is due again once it is back.
 void BoardKeeper::DeviceLost() {
+  Log("unplugged; waiting for " + board_.port + " to come back");
+  BoardGone("unplugged");
+}
+
+void BoardKeeper::BoardGone(const std::string& why) {
   pending_.reset();
   DropWaiting("the board is unplugged");
   power_on_due_ = true;
-  Log("unplugged; waiting for " + board_.port + " to come back");
-  GoOffline("unplugged");
+  GoOffline(why);
 }
 
 void BoardKeeper::DeviceBack() {
@@ -249,6 +276,68 @@ share::IssueResult BoardKeeper::IssueShared(std::string_view command) {
   if (connection_.Lost()) return share::IssueResult::kUnplugged;
   connection_.Send(command);
   return share::IssueResult::kSent;
+}
+
+// One command through the panel, as relayctl sends one: a request of its
+// own, which the panel issues as a click once its turn comes, and the bytes
+// the board sends from then on. The keeper's thread waits meanwhile, as
+// nothing else needs it while the panel holds the port.
+void BoardKeeper::ExchangeThroughPanel(std::uint64_t id) {
+  if (!pending_ || pending_->id != id || stopped_) return;
+  const auto client = share::ConnectToPanel(board_.port);
+  if (!client || !client->Ask(pending_->goal.command, timing_.reply_bound))
+    return LeavePanel("the panel let the board go");
+  auto deadline = Clock::now() + kLongestTurn;
+  const auto still_mine = [&] { return pending_ && pending_->id == id && through_panel_; };
+  while (still_mine() && Clock::now() < deadline) {
+    const std::optional<share::PanelMessage> message = client->Next(kPanelSlice);
+    if (!message) continue;
+    const bool was_written = pending_->written;
+    TakePanelMessage(*message);
+    if (still_mine() && pending_->written && !was_written)
+      deadline = Clock::now() + timing_.reply_bound;
+  }
+  if (pending_ && pending_->id == id) Finish(false);
+}
+
+// A reply's frames may end the command and start the next (which waits for
+// its own write): the rest of them count only for the states.
+void BoardKeeper::TakePanelMessage(const share::PanelMessage& message) {
+  if (std::holds_alternative<share::Sent>(message)) pending_->written = true;
+  if (const auto* bytes = std::get_if<share::Bytes>(&message)) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->bytes.data());
+    for (const Frame& frame : tracker_.Feed(std::span(data, bytes->bytes.size()))) Heard(frame);
+  }
+  const auto* end = std::get_if<share::End>(&message);
+  if (end == nullptr || !pending_) return;
+  if (end->why == share::EndReason::kClosed) return LeavePanel("the panel let the board go");
+  if (end->why == share::EndReason::kUnplugged)
+    return BoardGone("unplugged (the panel waits for it)");
+  Finish(false);  // its time was up, or the panel had too many callers
+}
+
+// Every retry interval while a panel holds the port: is it still there, and
+// the board's device? Neither look touches the board.
+void BoardKeeper::WatchPanel() {
+  if (stopped_) return;
+  if (!share::ConnectToPanel(board_.port)) return LeavePanel("the panel let the board go");
+  std::error_code error;
+  const bool device_there = std::filesystem::exists(board_.port, error);
+  if (!device_there && device_seen_) BoardGone("unplugged (the panel waits for it)");
+  device_seen_ = device_there;
+  if (device_there && !online_ && !pending_ && waiting_.empty()) BringUp();
+  ScheduleRetry();
+}
+
+// The port is free, or about to be: the keeper opens it itself.
+void BoardKeeper::LeavePanel(const std::string& why) {
+  if (!through_panel_) return;
+  through_panel_ = false;
+  pending_.reset();
+  DropWaiting(why);
+  Log(why + "; opening the port");
+  GoOffline(why);
+  TryToGet();
 }
 
 void BoardKeeper::Log(const std::string& line) const {

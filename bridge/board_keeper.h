@@ -9,6 +9,12 @@
 // the board through the keeper as through an open panel. Commands go to the
 // board one at a time, each waiting for the board's reply within a bound.
 //
+// When a panel of this user holds the port already, the keeper goes through
+// that panel instead, as relayctl does, so that its operator sees every
+// command; it looks every retry interval whether the panel is still there
+// and the board's device too, and takes the port itself once the panel has
+// let it go.
+//
 // The board is online from the first status reply on, and offline while it
 // is unplugged, silent (no reply within the bound) or held by another
 // program. While offline it is tried again every retry interval; while
@@ -33,6 +39,7 @@
 #include "serial/port_selection.h"
 #include "serial/step_thread.h"
 #include "share/board_share.h"
+#include "share/share_messages.h"
 
 namespace relay::bridge {
 
@@ -82,9 +89,11 @@ class BoardKeeper {
     Goal goal;
     RelayReport heard;
     bool any_reply = false;
+    bool written = false;  // replies count from the write on
   };
 
   void TryToGet();
+  bool GoThroughPanel();
   void Got();
   void BringUp();
   void RunCommand(int relay, PowerRequest request);
@@ -101,8 +110,13 @@ class BoardKeeper {
   void DropWaiting(const std::string& why);
   void ScheduleRetry();
   void Retry();
+  void BoardGone(const std::string& why);
   void DeviceLost();
   void DeviceBack();
+  void ExchangeThroughPanel(std::uint64_t id);
+  void TakePanelMessage(const share::PanelMessage& message);
+  void WatchPanel();
+  void LeavePanel(const std::string& why);
   share::IssueResult IssueShared(std::string_view command);
   void Log(const std::string& line) const;
 
@@ -119,6 +133,8 @@ class BoardKeeper {
   bool power_on_due_ = true;  // at the first get, and after every replug
   bool power_on_failed_ = false;
   bool retry_scheduled_ = false;
+  bool through_panel_ = false;       // a panel of this user holds the port
+  bool device_seen_ = true;          // while through a panel: its device was there at the last look
   std::error_code last_open_error_;  // logged once, not at every retry
   std::deque<Job> waiting_;
   std::optional<Pending> pending_;

@@ -18,6 +18,7 @@
 #include "serial/serial_port.h"
 #include "share/panel_client.h"
 #include "sim/pluggable_board.h"
+#include "tests/support/fake_panel.h"
 #include "tests/support/line_settings.h"
 
 namespace relay::bridge {
@@ -243,6 +244,40 @@ TEST_F(Keeper, RelayctlCallsGoThroughTheKeeperAndTheirRepliesAreReported) {
   EXPECT_TRUE(sent);
   EXPECT_EQ(replied, "@R31");
   EXPECT_TRUE(events_.WaitForCount("3=ON", 1));
+}
+
+// A panel of this user holds the board: the keeper goes through it, and its
+// operator sees every command; once the panel lets go, the keeper takes the
+// port itself.
+TEST_F(Keeper, APanelOfThisUserIsGoneThroughUntilItLetsGo) {
+  PlugBoard();
+  auto panel = std::make_unique<testing::FakePanel>(Link());
+  ASSERT_TRUE(panel->PortOpen());
+  ASSERT_TRUE(panel->Serving());
+  StartKeeper({PowerOn::Kind::kAllOn, {}});
+  ASSERT_TRUE(events_.WaitForCount("Online", 1));
+  keeper_->Command(1, PowerRequest::kOff);
+  ASSERT_TRUE(events_.WaitForCount("1=OFF", 1));
+  EXPECT_EQ(panel->Echoed(), "#TX1#TST#R10");  // in the operator's console
+  EXPECT_EQ(board_->Board().Mask(), 0x0B);
+  panel.reset();  // the operator closes the panel
+  ASSERT_TRUE(events_.WaitForCount("Offline", 1));
+  ASSERT_TRUE(events_.WaitForCount("Online", 2));
+  EXPECT_FALSE(serial::CanOpenExclusive(board_->Board().SlavePath()));  // the keeper's now
+  EXPECT_EQ(Sent(), "#TX1#TST#R10#TST");  // its own status; power_on was done
+}
+
+TEST_F(Keeper, ThroughAPanelAnUnplugIsOfflineAndTheReplugOnlineAgain) {
+  PlugBoard();
+  auto panel = std::make_unique<testing::FakePanel>(Link());
+  ASSERT_TRUE(panel->Serving());
+  StartKeeper();
+  ASSERT_TRUE(events_.WaitForCount("Online", 1));
+  ASSERT_EQ(board_->Unplug(), "");
+  ASSERT_TRUE(events_.WaitForCount("Offline", 1));
+  board_->Replug();
+  ASSERT_TRUE(events_.WaitForCount("Online", 2));
+  EXPECT_EQ(Sent(), "#TST");  // the new board's: asked through the panel
 }
 
 }  // namespace
