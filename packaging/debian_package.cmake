@@ -24,6 +24,18 @@ if(TARGET relay-panel)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, qt6-wayland")
 endif()
+if(TARGET relay-bridge)
+  # libmosquitto itself comes through the libraries relay-bridge links; a
+  # broker of the lab's own is the usual other end. The maintainer script
+  # makes the bridge's user.
+  if(CPACK_DEBIAN_PACKAGE_RECOMMENDS)
+    string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", mosquitto")
+  else()
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mosquitto")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/postinst)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+endif()
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)

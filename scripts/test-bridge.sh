@@ -4,10 +4,10 @@
 # allow_anonymous false; with TLS from a CA made here with openssl), the
 # boards played by relay-board-sim (both status firmwares), and Home
 # Assistant's side through Debian's python3-paho-mqtt, under Debian's
-# /usr/bin/python3 (tests/bridge/test_bridge_mqtt.py). Then the
+# /usr/bin/python3 (tests/bridge/test_bridge_mqtt.py), and the
 # configuration's refusals through --check-config. Uses the programs built
 # in $BUILD_DIR (default build/); every wait is bounded, and everything
-# started here is ended here.
+# started here is ended here. Arguments go to pytest (-k NAME for some).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -21,7 +21,8 @@ chmod 700 "$work"
 trap 'rm -rf "$work"' EXIT
 
 # A CA of this run's own, a broker certificate it signs for the names the
-# tests reach it by, and a second CA that signed nothing the broker shows.
+# tests reach it by and one for another name, and a second CA that signed
+# nothing the broker shows.
 certs=$work/certs
 mkdir -p "$certs"
 make_certificates() {
@@ -35,6 +36,10 @@ make_certificates() {
   printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\n' >"$certs/server.ext"
   openssl x509 -req -in "$certs/server.csr" -CA "$certs/ca.crt" -CAkey "$certs/ca.key" \
     -CAcreateserial -days "$days" -extfile "$certs/server.ext" -out "$certs/server.crt"
+  # Signed by the right CA, for a name the tests do not reach the broker by.
+  printf 'subjectAltName=DNS:broker.invalid\n' >"$certs/other-name.ext"
+  openssl x509 -req -in "$certs/server.csr" -CA "$certs/ca.crt" -CAkey "$certs/ca.key" \
+    -CAcreateserial -days "$days" -extfile "$certs/other-name.ext" -out "$certs/other-name.crt"
 }
 make_certificates >"$work/openssl.log" 2>&1 || { cat "$work/openssl.log"; exit 1; }
 
@@ -42,4 +47,4 @@ echo "== relay-bridge through mosquitto (anonymous, password, TLS) against the s
 BRIDGE_PROGRAM=$bridge BRIDGE_SIM=$PWD/$build/sim/relay-board-sim \
 BRIDGE_RELAYCTL=$PWD/$build/relayctl/relayctl BRIDGE_WORK=$work \
   PYTHONDONTWRITEBYTECODE=1 timeout 900 /usr/bin/python3 -m pytest -v -p no:cacheprovider \
-    --rootdir "$PWD/tests/bridge" --basetemp "$work/pytest" tests/bridge
+    --rootdir "$PWD/tests/bridge" --basetemp "$work/pytest" tests/bridge "$@"

@@ -24,7 +24,9 @@ BRIDGE = os.environ["BRIDGE_PROGRAM"]
 SIM = os.environ["BRIDGE_SIM"]
 RELAYCTL = os.environ["BRIDGE_RELAYCTL"]
 WORK = pathlib.Path(os.environ["BRIDGE_WORK"])  # private to this run
-CERTS = WORK / "certs"  # made by the stage: ca.crt, server.crt, server.key, other-ca.crt
+# Made by the stage: ca.crt, server.crt (localhost, 127.0.0.1) and server.key,
+# other-name.crt (the same key, another host's name), other-ca.crt.
+CERTS = WORK / "certs"
 
 STEP = 15  # seconds: bounds every wait
 USER, PASSWORD = "bench", "s3cret-pw"
@@ -64,7 +66,7 @@ def stop_process(process):
 class Broker:
     """mosquitto on 127.0.0.1, in one of three modes."""
 
-    def __init__(self, mode, folder):
+    def __init__(self, mode, folder, certificate="server.crt"):
         self.mode = mode
         self.folder = folder
         self.port = free_port()
@@ -82,7 +84,7 @@ class Broker:
         else:
             lines += ["allow_anonymous true"]
         if mode == "tls":
-            lines += [f"cafile {CERTS / 'ca.crt'}", f"certfile {CERTS / 'server.crt'}",
+            lines += [f"cafile {CERTS / 'ca.crt'}", f"certfile {CERTS / certificate}",
                       f"keyfile {CERTS / 'server.key'}"]
         self.conf.write_text("\n".join(lines) + "\n")
 
@@ -113,7 +115,7 @@ class Broker:
 class Watcher:
     """A client that keeps every message it sees, retained or not."""
 
-    def __init__(self, broker, topics=("#",)):
+    def __init__(self, broker, topics=("#",), check_name=True):
         self.messages = []  # (topic, payload bytes, retained)
         self.lock = threading.Lock()
         settings = broker.client_settings()
@@ -122,6 +124,7 @@ class Watcher:
             self.client.username_pw_set(settings["username"], settings["password"])
         if "ca" in settings:
             self.client.tls_set(ca_certs=settings["ca"])
+            self.client.tls_insecure_set(not check_name)
         self.client.on_message = self._on_message
         self.connected = threading.Event()
         self.client.on_connect = lambda client, userdata, flags, rc: (

@@ -11,8 +11,9 @@ import time
 
 import pytest
 
-from conftest import (RELAYCTL, STEP, Board, Bridge, Watcher, board_section,
-                      discovery_configs, mqtt_section, private_environment, wait_until)
+from conftest import (BRIDGE, CERTS, RELAYCTL, STEP, Board, Bridge, Broker, Watcher,
+                      board_section, discovery_configs, mqtt_section, private_environment,
+                      wait_until)
 
 FIELDS = {"name", "unique_id", "command_topic", "state_topic", "payload_on", "payload_off",
           "availability_topic", "payload_available", "payload_not_available", "device"}
@@ -211,3 +212,83 @@ def test_bad_input_is_logged_and_nothing_else(rig):
     since = watcher.count()
     watcher.publish("cmnd/bench1/POWER4", "1")  # the next good command works
     assert watcher.wait_for("stat/bench1/POWER4", "ON", since=since)
+
+
+def run_with_broker(folder, broker, mqtt_text, seconds=4):
+    """The bridge against `broker` with `mqtt_text` as its [mqtt]; its log."""
+    board = Board(folder, "board1", "@TX0")
+    bridge = Bridge(folder, mqtt_text + board_section("bench1", board.link),
+                    private_environment(folder))
+    # The test's own look at the broker, whatever name its certificate has.
+    watcher = Watcher(broker, check_name=False)
+    try:
+        bridge.start()
+        time.sleep(seconds)
+        assert bridge.process.poll() is None  # it keeps trying
+        assert watcher.last("tele/bench1/LWT") is None  # it never got on
+        return bridge.log_text()
+    finally:
+        watcher.close()
+        bridge.stop()
+        board.stop()
+
+
+def test_a_wrong_password_is_refused_by_the_broker_and_said(folder, password_file):
+    broker = Broker("password", folder)
+    broker.start()
+    try:
+        password_file.write_text("not-the-password\n")
+        log = run_with_broker(folder, broker, mqtt_section(broker, password_file))
+        assert "the broker refused the connection: Connection Refused: not authorised." in log, log
+        assert "not-the-password" not in log
+    finally:
+        broker.stop()
+
+
+def test_tls_verifies_the_brokers_certificate_and_its_name(folder):
+    for certificate, ca in [("server.crt", "other-ca.crt"), ("other-name.crt", "ca.crt")]:
+        broker = Broker("tls", folder, certificate)
+        broker.start()
+        try:
+            log = run_with_broker(folder, broker, mqtt_section(broker, ca_file=CERTS / ca))
+            assert "certificate verify failed" in log, (certificate, ca, log)
+        finally:
+            broker.stop()
+            (folder / "relay-bridge.log").unlink(missing_ok=True)
+
+
+CONFIG_REFUSALS = [
+    ("[board lab/1]\nport = {link}\n", ":1: [board lab/1]: '/' is reserved in MQTT topics"),
+    ("[board a+]\nport = {link}\n", ":1: [board a+]: '+' is reserved in MQTT topics"),
+    ("[board a]\nport = {link}\n[board a]\nport = /dev/ttyUSB9\n",
+     ":3: board 'a' is given twice (first on line 1)"),
+    ("[board a]\nport = {link}\n[board b]\nport = {link}\n", ":4: port {link} is board 'a''s already"),
+    ("[board a]\nlabel = A\n", ":1: [board a] has no 'port'"),
+    ("[mqtt]\nusername = u\npassword_file = {open}\n[board a]\nport = {link}\n",
+     ":3: cannot use {open}: group or others may read it (mode 0644)"),
+    ("[mqtt]\nusername = u\npassword_file = {folder}/missing\n[board a]\nport = {link}\n",
+     ":3: cannot use {folder}/missing: No such file or directory"),
+    ("[mqtt]\nsecret = x\n[board a]\nport = {link}\n", ":2: unknown key 'secret' in [mqtt]"),
+]
+
+
+def test_check_config_says_what_it_would_do_or_refuses_with_file_line_and_reason(folder):
+    link = folder / "board"
+    open_password = folder / "open-password"
+    open_password.write_text("pw\n")
+    open_password.chmod(0o644)
+    config = folder / "check.conf"
+    for text, reason in CONFIG_REFUSALS:
+        values = {"link": link, "open": open_password, "folder": folder}
+        config.write_text(text.format(**values))
+        done = subprocess.run([BRIDGE, "--check-config", str(config)], capture_output=True,
+                              text=True, timeout=STEP)
+        assert done.returncode == 2, (text, done.stdout)
+        assert done.stderr.startswith(f"relay-bridge: {config}" + reason.format(**values)), \
+            (text, done.stderr)
+    config.write_text(f"[board bench1]\nport = {link}\nlabel = Bancada 1\n")
+    done = subprocess.run([BRIDGE, "--check-config", str(config)], capture_output=True, text=True,
+                          timeout=STEP)
+    assert done.returncode == 0, done.stderr
+    assert "broker: 127.0.0.1:1883, no TLS" in done.stdout
+    assert "relay 2 \"Relé 2\": cmnd/bench1/POWER3 -> stat/bench1/POWER3" in done.stdout
