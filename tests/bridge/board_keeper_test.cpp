@@ -28,7 +28,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr auto kPatience = 10s;  // bounds every wait; never reached when all is well
-constexpr KeeperTiming kQuick{.reply_bound = 300ms, .retry_interval = 200ms, .most_waiting = 32};
+// A reply bound that a loaded machine under a sanitizer still keeps: the
+// simulator answers at once, so only a silent board waits it out.
+constexpr KeeperTiming kQuick{.reply_bound = 1500ms, .retry_interval = 200ms, .most_waiting = 32};
 
 // What the keeper told, in order: "Online", "Offline", "2=ON".
 class Recorder : public BoardEvents {
@@ -163,7 +165,7 @@ TEST_F(Keeper, CommandsGoOneAtATimeEachConfirmedByTheBoard) {
 }
 
 TEST_F(Keeper, ASilentBoardIsOfflineTriedAgainAndItsCommandsDropped) {
-  PlugBoard({.reply_delay = 2s});
+  PlugBoard({.reply_delay = 20s});  // past the test's end
   StartKeeper();
   // The first status and at least two tries after it, none answered in time.
   ASSERT_TRUE(board_->Board().WaitForReceived(12, kPatience));

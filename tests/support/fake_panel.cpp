@@ -19,6 +19,9 @@ FakePanel::FakePanel(const std::string& device) {
     share_ = std::make_unique<relay::share::BoardShare>(relay::share::PanelHooks{
         [this](std::function<void()> step) { window_.Post(std::move(step)); },
         [this](std::string_view command) { return Issue(command); }});
+    // As the panel does: a board back after an unplug is shared again under
+    // the device it came back as.
+    connection_->SetReopenedHandler([this] { share_->Open(connection_->OpenedDevice()); });
     if (connection_->Connect()) share_->Open(device);
   });
 }
