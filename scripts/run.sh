@@ -91,5 +91,5 @@ if ! has_display; then
 fi
 # Its status is run.sh's, but only once a Ctrl-C's trap has had its turn.
 status=0
-build-run/app/relay-panel || status=$?
+build-run/app/qt/relay-panel || status=$?
 exit "$status"

@@ -20,7 +20,7 @@ pids+=("$virtual_display_pid")
 openbox >/dev/null 2>&1 & pids+=($!)  # draws the title bar
 sleep 0.5
 build-run/sim/relay-board-sim --publish relay-board-sim --state 5 >/dev/null & pids+=($!)
-build-run/app/relay-panel & pids+=($!)
+build-run/app/qt/relay-panel & pids+=($!)
 
 # Waits for the panel's window and returns its id.
 window=""

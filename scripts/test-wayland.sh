@@ -8,7 +8,7 @@
 set -u
 cd "$(dirname "$0")/.."
 build=${1:-build}
-child=$build/tests/app/panel_wayland_child
+child=$build/tests/app/qt/panel_wayland_child
 sim=$build/sim/relay-board-sim
 ctl=$build/relayctl/relayctl
 for program in "$child" "$sim" "$ctl"; do

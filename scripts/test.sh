@@ -336,7 +336,7 @@ labels_for() {
     text/* | tests/text/*) printf '%s\n' text relayctl bridge board_check ;;
     tests/share/*) echo share ;;
     packaging/examples/* | tests/rigs/* | scripts/test-rigs.sh) echo rigs ;;
-    scripts/test-wayland.sh | tests/app/panel_wayland_child.cpp) echo wayland ;;
+    scripts/test-wayland.sh | tests/app/qt/panel_wayland_child.cpp) echo wayland ;;
     panel/* | tests/panel/*) printf '%s\n' panel window wine ;;
     console/* | tests/console/*) printf '%s\n' console window wine wine-panel ;;
     window/qt/console/* | tests/window/qt/console/*) printf '%s\n' console window ;;

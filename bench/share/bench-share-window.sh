@@ -39,7 +39,7 @@ for _ in $(seq 50); do [ -e "$ports/a-shared" ] && [ -e "$ports/b-own" ] && brea
 
 # Starts the panel, searches and opens by clicks; sets panel and window.
 start_panel() {
-  build/app/relay-panel >/dev/null 2>&1 &
+  build/app/qt/relay-panel >/dev/null 2>&1 &
   panel=$!
   window=""
   for _ in $(seq 50); do

@@ -41,11 +41,11 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # A first start of each, not counted: the page cache and the font cache.
 measure build/bench/startup/bench_empty_window >/dev/null
-measure build/app/relay-panel >/dev/null
+measure build/app/qt/relay-panel >/dev/null
 : >"$work/empty" && : >"$work/panel"
 for round in $(seq "$rounds"); do
   measure build/bench/startup/bench_empty_window >>"$work/empty"
-  measure build/app/relay-panel >>"$work/panel"
+  measure build/app/qt/relay-panel >>"$work/panel"
   echo "round $round: empty $(tail -1 "$work/empty"), panel $(tail -1 "$work/panel") (s RSS-KiB PSS-KiB)"
 done
 empty_s=$(cut -d' ' -f1 "$work/empty" | median)

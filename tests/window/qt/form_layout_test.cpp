@@ -24,7 +24,7 @@
 #include <set>
 #include <vector>
 
-#include "app/run_panel.h"
+#include "app/qt/run_panel.h"
 #include "window/qt/console/console_font.h"
 #include "window/qt/skin.h"
 #include "window/qt/unit1.h"

@@ -17,7 +17,7 @@
 #include <chrono>
 #include <functional>
 
-#include "app/qt_translations.h"
+#include "app/qt/qt_translations.h"
 #include "tests/support/event_pump.h"
 #include "tests/window/qt/panel_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <cstdio>
 
-#include "app/run_panel.h"
+#include "app/qt/run_panel.h"
 #include "window/qt/unit1.h"
 
 using relay::window::TForm1;

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "app/run_panel.h"
+#include "app/qt/run_panel.h"
 #include "window/qt/error_box.h"
 
 using namespace relay::window;

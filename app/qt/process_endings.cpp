@@ -1,4 +1,4 @@
-#include "app/process_endings.h"
+#include "app/qt/process_endings.h"
 
 #include <QCoreApplication>
 #include <QWidget>

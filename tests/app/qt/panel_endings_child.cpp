@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/run_panel.h"
+#include "app/qt/run_panel.h"
 #include "window/qt/unit1.h"
 
 using namespace relay::window;

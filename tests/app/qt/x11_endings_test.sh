@@ -14,7 +14,7 @@ pids=()
 cleanup() { kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 
-source "$(dirname "$0")/../../scripts/virtual-display.sh"
+source "$(dirname "$0")/../../../scripts/virtual-display.sh"
 start_virtual_display 800x600 "$work/xvfb.log" || exit 1
 pids+=("$virtual_display_pid")
 
@@ -24,7 +24,7 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$work/sim.out" ] && break; sleep 0.05; done
 pts=$(head -1 "$work/sim.out")
 
-line_state() { python3 "$(dirname "$0")/../support/line_state.py" "$pts"; }
+line_state() { python3 "$(dirname "$0")/../../support/line_state.py" "$pts"; }
 
 failures=0
 for ending in windowclose windowkill; do

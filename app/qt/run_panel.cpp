@@ -1,10 +1,10 @@
-#include "app/run_panel.h"
+#include "app/qt/run_panel.h"
 
 #include <QFont>
 #include <QGuiApplication>
 
-#include "app/process_endings.h"
-#include "app/qt_translations.h"
+#include "app/qt/process_endings.h"
+#include "app/qt/qt_translations.h"
 #include "window/qt/skin.h"
 #include "window/qt/unit1.h"
 
