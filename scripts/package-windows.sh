@@ -2,10 +2,14 @@
 # Installs what is missing, then cross-builds the Windows programs with
 # mingw-w64 (optimised, statically linked, in build-mingw-release/) and packs
 # build-mingw-release/relay-panel-VERSION-windows-x64.zip: relay-panel.exe,
-# relayctl.exe and the read-me in Portuguese and English (CR LF, as Windows
-# editors expect); beside it the same files as an installer made with nsis,
-# relay-panel-VERSION-windows-x64-setup.exe. Prints both paths. Nothing needs installing beside the
-# programs: the build fails if either imports a DLL that is not Windows's own.
+# relayctl.exe, the read-me in Portuguese and English and LICENSE.txt (the
+# project's licence and the notices of the compiler's runtime linked into
+# both programs), as text for Windows; beside it the same files as an
+# installer made with nsis, relay-panel-VERSION-windows-x64-setup.exe, which
+# also puts relayctl on the user's PATH. Prints both paths. Nothing needs
+# installing beside the programs: the build fails if either imports a DLL
+# that is not Windows's own. scripts/test-wine-installer.sh tries the
+# installer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -40,16 +44,21 @@ for program in app/win32/relay-panel.exe relayctl/relayctl.exe; do
   check_imports "$build/$program"
   x86_64-w64-mingw32-strip -o "$stage/$(basename "$program")" "$build/$program"
 done
-# UTF-8 with a byte-order mark, which every Notepad reads as UTF-8.
+# Text as Windows editors expect it: CR LF, and UTF-8 with a byte-order
+# mark, which every Notepad reads as UTF-8.
+windows_text() {
+  printf '\357\273\277'
+  sed "s/@VERSION@/$version/g; s/\$/\r/"
+}
 for text in LEIA-ME.txt README.txt; do
-  { printf '\357\273\277'; sed "s/@VERSION@/$version/g; s/\$/\r/" "packaging/windows/$text"; } \
-    >"$stage/$text"
+  windows_text <"packaging/windows/$text" >"$stage/$text"
 done
+sed -e '/^@LICENSE@$/{r LICENSE' -e 'd}' packaging/windows/LICENSE.txt.in | windows_text >"$stage/LICENSE.txt"
 (cd "$build" && zip -qrX "$(basename "$stage").zip" "$(basename "$stage")")
 
 # The installer holds the same files; its version information wants four numbers.
 version4=$(IFS=.; parts=($version 0 0 0); echo "${parts[*]:0:4}")
-makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DVERSION4="$version4" \
+makensis -V2 -WX -INPUTCHARSET UTF8 -DVERSION="$version" -DVERSION4="$version4" \
   -DICON="$PWD/packaging/windows/relay-panel.ico" -DSTAGE="$PWD/$stage" \
   -DOUTFILE="$PWD/$stage-setup.exe" packaging/windows/relay-panel.nsi >/dev/null
 echo "$stage.zip"
