@@ -36,7 +36,7 @@ test_packages=(
   weston
   dpkg-dev desktop-file-utils appstream lintian
   locales
-  g++-mingw-w64-x86-64-posix wine64 zip nsis
+  g++-mingw-w64-x86-64-posix wine64 zip nsis icoutils
   python3-labgrid pdudaemon python3-pytest python3-yaml python3-jinja2 python3-requests
   libmosquitto-dev mosquitto mosquitto-clients python3-paho-mqtt openssl
 )

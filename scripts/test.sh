@@ -13,8 +13,9 @@
 #      mingw-w64 in build-mingw/ and run under Wine against the simulator,
 #      in a private mount namespace (scripts/test-wine.sh), then the Windows
 #      window, relay-panel.exe, driven under Wine on a virtual display
-#      (scripts/test-wine-panel.sh), and the Windows zip
-#      (scripts/package-windows.sh),
+#      (scripts/test-wine-panel.sh), the Windows zip and installer
+#      (scripts/package-windows.sh), and that installer under Wine
+#      (scripts/test-wine-installer.sh),
 #   7. the Debian package: built in build-package/ (Release, only what is
 #      installed), validated, and its programs run from an unpacked copy,
 #   8. the rigs that call relayctl (labgrid, pdudaemon, the Home Assistant,
@@ -37,7 +38,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { sed -n 's/^# \{0,1\}//; 30,36p' "$0"; }
+usage() { sed -n 's/^# \{0,1\}//; 31,37p' "$0"; }
 quick=false
 for arg in "$@"; do
   case $arg in
@@ -275,6 +276,10 @@ full_run() {
   echo "== Windows release: the zip of relay-panel.exe and relayctl.exe"
   scripts/package-windows.sh
 
+  stage windows-installer
+  echo "== Windows installer: installed and uninstalled silently under Wine"
+  scripts/test-wine-installer.sh
+
   stage rigs
   echo "== Rigs: labgrid, pdudaemon and the examples' contracts through relayctl"
   scripts/test-rigs.sh
@@ -326,7 +331,7 @@ labels_for() {
     scripts/test-wine.sh) echo wine ;;
     scripts/test-wine-panel.sh | scripts/wine-window.sh | tests/wine/*) echo wine-panel ;;
     packaging/windows/*) printf '%s\n' wine-panel windows-zip ;;
-    scripts/package-windows.sh) echo windows-zip ;;
+    scripts/package-windows.sh | scripts/test-wine-installer.sh) echo windows-zip ;;
     serial/* | os/* | sim/* | tests/support/*) echo all ;;
     relayctl/*) printf '%s\n' relayctl share board_check ;;
     board_check/* | tests/board_check/*) echo board_check ;;
@@ -414,6 +419,8 @@ quick_run() {
   if grep -qx windows-zip <<<"$labels"; then
     stage windows-zip
     scripts/package-windows.sh
+    stage windows-installer
+    scripts/test-wine-installer.sh
   fi
   if grep -qx package <<<"$labels"; then
     stage package

@@ -1,5 +1,6 @@
 # Sourced by the scripts that run Windows programs under Wine
-# (scripts/test-wine.sh, scripts/test-wine-panel.sh, bench/win32/).
+# (scripts/test-wine.sh, scripts/test-wine-panel.sh,
+# scripts/test-wine-installer.sh, bench/win32/).
 #
 # Wine probes COM ports whenever it starts, by opening the machine's serial
 # devices, and maps COM1 ... to /dev/ttyS0 ...; /dev/ttyS0 can be the
@@ -11,6 +12,7 @@
 #
 # The caller sets: work (a folder of its own), com_port (COM7), and, before
 # make_prefix, board_pty (the board's /dev/pts/N); it exports WINEPREFIX.
+# A caller that needs no COM port leaves com_port unset.
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
@@ -53,7 +55,9 @@ isolate_dev() {
 make_prefix() {
   rm -rf "$WINEPREFIX"
   "$wine" wineboot --init >/dev/null 2>&1
-  "$wine" reg add 'HKLM\Software\Wine\Ports' /v "$com_port" /d "$board_pty" /f >/dev/null
+  if [ -n "${com_port:-}" ]; then
+    "$wine" reg add 'HKLM\Software\Wine\Ports' /v "$com_port" /d "$board_pty" /f >/dev/null
+  fi
   "$wineserver" -k
   "$wineserver" -w
 }
