@@ -1,34 +1,36 @@
 #include "window/qt/accessible_controls.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <stdexcept>
 
-#include "ui_unit1.h"
+#include "panel/accessible_names.h"
 
 namespace relay::window {
 namespace {
 
-void Name(QWidget* widget, const QString& name, const QString& description = {}) {
-  widget->setAccessibleName(name);
-  if (!description.isEmpty()) widget->setAccessibleDescription(description);
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void Name(QWidget* widget, const panel::AccessibleText& text) {
+  widget->setAccessibleName(FromUtf8(text.name));
+  if (!text.description.empty()) widget->setAccessibleDescription(FromUtf8(text.description));
 }
 
 }  // namespace
 
 // A list's edit field takes the focus, so it carries the list's name too.
-void NameControlsForScreenReaders(Ui_TForm1& form) {
-  const QString port_list = QStringLiteral("Portas COM");
-  const QString baud_list = QStringLiteral("Baud Rate (bps)");
-  Name(form.sComboBox1, port_list);
-  Name(form.sComboBox1->lineEdit(), port_list);
-  Name(form.sComboBox2, baud_list);
-  Name(form.sComboBox2->lineEdit(), baud_list);
-  Name(form.RichEdit1, QStringLiteral("Console"),
-       QStringLiteral("Comandos enviados em roxo, bytes recebidos em verde"));
-  Name(form.Panel1, QStringLiteral("TX: cor do texto enviado"));
-  Name(form.Panel2, QStringLiteral("RX: cor do texto recebido"));
-  QFrame* const frames[] = {form.Bevel7, form.Bevel6, form.Bevel4, form.Bevel2};
-  for (int relay = 0; relay < 4; ++relay) Name(frames[relay], QStringLiteral("Relé %1").arg(relay));
+void NameControlsForScreenReaders(QWidget& window) {
+  for (const panel::AccessibleText& text : panel::FixedAccessibleTexts()) {
+    auto* control = window.findChild<QWidget*>(FromUtf8(text.control));
+    if (control == nullptr)
+      throw std::logic_error("the form has no control " + std::string(text.control));
+    Name(control, text);
+    if (auto* list = qobject_cast<QComboBox*>(control); list != nullptr && list->lineEdit())
+      Name(list->lineEdit(), text);
+  }
 }
 
 void PressButtonsWithEnter(QWidget& window) {

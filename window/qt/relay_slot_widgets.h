@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <string>
 
+#include "panel/accessible_names.h"
 #include "protocol/relay_panel.h"
 
 namespace relay::window {
@@ -28,8 +29,8 @@ class RelaySlotWidgets : public relay::RelaySlot {
         on_lamp_(on_lamp),
         off_lamp_(off_lamp),
         caption_(button->text().toStdString()) {
-    on_lamp_->setAccessibleName(QStringLiteral("Lâmpada verde do Relé %1").arg(relay_));
-    off_lamp_->setAccessibleName(QStringLiteral("Lâmpada vermelha do Relé %1").arg(relay_));
+    on_lamp_->setAccessibleName(QString::fromStdString(panel::OnLampName(relay_)));
+    off_lamp_->setAccessibleName(QString::fromStdString(panel::OffLampName(relay_)));
   }
 
   std::string Caption() const override { return caption_; }
@@ -65,15 +66,14 @@ class RelaySlotWidgets : public relay::RelaySlot {
   // reader.
   void Describe() {
     const bool on = caption_ == relay::kCaptionWhenOn;
-    SetAccessibleText(button_,
-                      QStringLiteral("%1 o Relé %2").arg(on ? "Desligar" : "Ligar").arg(relay_),
+    SetAccessibleText(button_, QString::fromStdString(panel::RelayButtonName(relay_, on)),
                       StateText());
     SetAccessibleText(on_lamp_, on_lamp_->accessibleName(), StateText());
     SetAccessibleText(off_lamp_, off_lamp_->accessibleName(), StateText());
   }
 
   QString StateText() const {
-    return QStringLiteral("Relé %1: %2").arg(relay_).arg(on_lamp_visible_ ? "ligado" : "desligado");
+    return QString::fromStdString(panel::RelayStateText(relay_, on_lamp_visible_));
   }
 
   static void SetAccessibleText(QWidget* widget, const QString& name, const QString& description) {

@@ -189,10 +189,15 @@ const ControlEntry& EntryOf(ControlId id) {
   throw std::out_of_range("no such control");
 }
 
-const ControlEntry& EntryNamed(std::string_view name) {
+const ControlEntry* FindEntryNamed(std::string_view name) {
   for (const ControlEntry& entry : kControls) {
-    if (entry.name == name) return entry;
+    if (entry.name == name) return &entry;
   }
+  return nullptr;
+}
+
+const ControlEntry& EntryNamed(std::string_view name) {
+  if (const ControlEntry* entry = FindEntryNamed(name)) return *entry;
   throw std::out_of_range("no control named " + std::string(name));
 }
 

@@ -90,7 +90,9 @@ std::span<const ControlEntry> Controls();
 // The control of child-window id `id`; none for an id the form did not give.
 const ControlEntry* FindEntry(int id);
 const ControlEntry& EntryOf(ControlId id);
-// The control of the form's name `name`; throws std::out_of_range for none.
+// The control of the form's name `name`; none, or std::out_of_range, for a
+// name that is no control's.
+const ControlEntry* FindEntryNamed(std::string_view name);
 const ControlEntry& EntryNamed(std::string_view name);
 // The frames around relay 3, 2, 1 and 0.
 std::span<const Place> Frames();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "panel/accessible_names.h"
 #include "panel/form_core.h"
 #include "panel/form_handlers.h"
 #include "window/win32/skin_paint.h"
@@ -15,7 +16,6 @@ namespace relay::win32 {
 
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"RelayPanelForm1";
 constexpr UINT_PTR kButtonSubclass = 0x52425554;
 // Room below a list's field for its drop-down.
 constexpr int kDropDownHeight = 200;
@@ -41,7 +41,7 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
   window_class.hIconSm = LoadWindowIcon(instance, ::GetSystemMetrics(SM_CXSMICON));
   window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = ::CreateSolidBrush(Bgr(kFormBackground));
-  window_class.lpszClassName = kWindowClass;
+  window_class.lpszClassName = FormWindow::kClassName;
   if (::RegisterClassExW(&window_class) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
     ThrowLastError("RegisterClassExW");
 }
@@ -96,7 +96,7 @@ void FormWindow::CreateWindowFrame() {
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   RECT frame{0, 0, kClientWidth, kClientHeight};
   ::AdjustWindowRectEx(&frame, style, FALSE, 0);
-  window_ = ::CreateWindowExW(0, kWindowClass, Wide(kWindowCaption).c_str(), style, CW_USEDEFAULT,
+  window_ = ::CreateWindowExW(0, kClassName, Wide(kWindowCaption).c_str(), style, CW_USEDEFAULT,
                               CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
                               nullptr, nullptr, instance, this);
   if (window_ == nullptr) ThrowLastError("CreateWindowExW(Form1)");
@@ -112,13 +112,15 @@ void FormWindow::CreateControls() {
       controls_[entry.id] = CreateControl(entry);
     }
   }
+  NameControls();
   using enum ControlId;
-  const auto slot = [this](ControlId button, ControlId on_lamp, ControlId off_lamp) {
-    return std::make_unique<RelaySlotWin32>(Control(button), Control(on_lamp), Control(off_lamp),
+  const auto slot = [this](int relay, ControlId button, ControlId on_lamp, ControlId off_lamp) {
+    return std::make_unique<RelaySlotWin32>(relay, Control(button), Control(on_lamp),
+                                            Control(off_lamp), accessible_,
                                             [this] { ApplyRelaysSoon(); });
   };
-  relay_slots_ = {slot(kRelay0, kOnLamp0, kOffLamp0), slot(kRelay1, kOnLamp1, kOffLamp1),
-                  slot(kRelay2, kOnLamp2, kOffLamp2), slot(kRelay3, kOnLamp3, kOffLamp3)};
+  relay_slots_ = {slot(0, kRelay0, kOnLamp0, kOffLamp0), slot(1, kRelay1, kOnLamp1, kOffLamp1),
+                  slot(2, kRelay2, kOnLamp2, kOffLamp2), slot(3, kRelay3, kOnLamp3, kOffLamp3)};
   BindButtons();
   FillLists();
   AddHints();
@@ -174,6 +176,30 @@ void FormWindow::FillLists() {
   SetText(panel::List::kPorts, std::string(EntryOf(ControlId::kPortList).text));
   SetText(panel::List::kBauds, std::string(EntryOf(ControlId::kBaudList).text));
   quiet_lists_ = was_quiet;
+}
+
+// As the Linux window names them (panel/accessible_names.h). A control with
+// a hint is described by it, as Qt describes a widget by its tooltip; the
+// relays' slots describe their buttons and lamps by the relays' states. The
+// relays' frames have no window to name: the form paints them.
+void FormWindow::NameControls() {
+  for (const ControlEntry& entry : Controls()) {
+    if (!entry.hint.empty()) accessible_.SetDescription(Control(entry.id), entry.hint);
+  }
+  for (const panel::AccessibleText& text : panel::FixedAccessibleTexts()) {
+    const ControlEntry* entry = FindEntryNamed(text.control);
+    if (entry == nullptr) continue;
+    std::vector<HWND> named{Control(entry->id)};
+    if (HWND field = FieldOf(named[0]); entry->kind == ControlKind::kList && field != nullptr)
+      named.push_back(field);
+    // A colour panel's text is painted by nobody; the console's is its own.
+    if (entry->kind == ControlKind::kColourPanel)
+      ::SetWindowTextW(named[0], Wide(text.name).c_str());
+    for (HWND control : named) {
+      accessible_.SetName(control, text.name);
+      if (!text.description.empty()) accessible_.SetDescription(control, text.description);
+    }
+  }
 }
 
 void FormWindow::AddHints() {

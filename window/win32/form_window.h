@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "panel/form_view.h"
+#include "window/win32/accessible_controls.h"
 #include "window/win32/cell_console.h"
 #include "window/win32/form_layout.h"
 #include "window/win32/gdi_object.h"
@@ -26,6 +27,10 @@ class FormCore;
 
 namespace relay::win32 {
 
+// A drop-down list's edit field, which takes the focus for the list; none
+// when it has none.
+HWND FieldOf(HWND list);
+
 // The panel's one window on Windows: the form's controls as native Win32
 // controls, made from one table (form_layout.h), with the skin drawn by the
 // window itself. It is the form's view; the form's behaviour (the core) runs
@@ -36,6 +41,8 @@ namespace relay::win32 {
 // The window procedure only dispatches: each message goes to a small handler.
 class FormWindow : public panel::FormView {
  public:
+  // The window's class, by which other programs find it.
+  static constexpr wchar_t kClassName[] = L"RelayPanelForm1";
   static constexpr UINT kPostedStepMessage = WM_APP + 0x53;
   static constexpr UINT kApplyRelaysMessage = WM_APP + 0x54;
 
@@ -108,6 +115,7 @@ class FormWindow : public panel::FormView {
   void CreateControls();
   HWND CreateControl(const ControlEntry& entry);
   void FillLists();
+  void NameControls();
   void AddHints();
   void AddHint(HWND control, const std::wstring& hint);
   void BindButtons();
@@ -119,6 +127,8 @@ class FormWindow : public panel::FormView {
   HWND ButtonOf(panel::Control control) const;
   HWND ListOf(panel::List list) const;
 
+  // First: every control it answers for goes before it.
+  AccessibleControls accessible_;
   HWND window_ = nullptr;
   HWND tips_ = nullptr;
   std::wstring title_;

@@ -19,14 +19,13 @@ std::wstring WindowText(HWND window) {
   return text;
 }
 
-// A drop-down list's edit field.
+}  // namespace
+
 HWND FieldOf(HWND list) {
   COMBOBOXINFO info{};
   info.cbSize = sizeof info;
   return ::GetComboBoxInfo(list, &info) ? info.hwndItem : nullptr;
 }
-
-}  // namespace
 
 HWND FormWindow::ButtonOf(panel::Control control) const {
   return Control(button_ids_.at(panel::IndexOf(control)));
@@ -135,13 +134,15 @@ void FormWindow::SetText(panel::List list, const std::string& text) {
   quiet_lists_ = was_quiet;
 }
 
-// Over the list's field too, which covers most of the list.
+// Over the list's field too, which covers most of the list and takes the
+// focus: a screen reader hears the hint from it.
 void FormWindow::SetPortListHint(const std::string& hint) {
-  if (tips_ == nullptr) return;
   HWND list = ListOf(panel::List::kPorts);
-  const std::wstring text = Wide(hint);
-  AddHint(list, text);
-  if (HWND field = FieldOf(list)) AddHint(field, text);
+  for (HWND control : {list, FieldOf(list)}) {
+    if (control == nullptr) continue;
+    accessible_.SetDescription(control, hint);
+    if (tips_ != nullptr) AddHint(control, Wide(hint));
+  }
 }
 
 std::array<RelaySlot*, kRelayCount> FormWindow::RelaySlots() {

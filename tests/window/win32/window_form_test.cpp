@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "tests/window/win32/form_fixture.h"
 #include "window/win32/form_window.h"
 #include "window/win32/wide_text.h"
 
@@ -24,19 +25,7 @@ RECT PlaceInClient(HWND control) {
   return rect;
 }
 
-// The window, hidden; skipped where Wine has no display driver at all.
-class FormTest : public testing::Test {
- protected:
-  void SetUp() override {
-    try {
-      form_ = std::make_unique<FormWindow>();
-    } catch (const std::system_error& error) {
-      GTEST_SKIP() << "no window without a display driver: " << error.what();
-    }
-  }
-
-  std::unique_ptr<FormWindow> form_;
-};
+using FormTest = relay::testing::FormFixture;
 
 TEST_F(FormTest, EveryControlIsWhereTheFormPutsItWithItsTextAndFirstState) {
   RECT client{};

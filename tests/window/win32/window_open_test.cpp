@@ -18,6 +18,7 @@
 #include "serial/port_discovery.h"
 #include "serial/serial_port.h"
 #include "tests/support/win32/run_program.h"
+#include "tests/window/win32/form_fixture.h"
 #include "window/win32/form_window.h"
 #include "window/win32/wide_text.h"
 
@@ -29,18 +30,15 @@ std::string Environment(const char* name) {
   return value != nullptr ? value : "";
 }
 
-class WindowOpen : public ::testing::Test {
+class WindowOpen : public relay::testing::FormFixture {
  protected:
   void SetUp() override {
     pty_ = Environment("RELAY_WINE_PTY");
     stty_ = Environment("RELAY_WINE_STTY");
     if (Environment("RELAY_WINE_PORT").empty() || pty_.empty() || stty_.empty())
       GTEST_SKIP() << "no COM port mapped to a simulated board; scripts/test-wine.sh maps one";
-    try {
-      form_ = std::make_unique<FormWindow>();
-    } catch (const std::system_error& error) {
-      GTEST_SKIP() << "no window without a display driver: " << error.what();
-    }
+    FormFixture::SetUp();
+    if (IsSkipped()) return;
     core_ = std::make_unique<panel::FormCore>(*form_, relay::serial::SystemDiscoveryPlaces(),
                                               relay::serial::CanOpenExclusive);
     form_->Attach(core_.get());
@@ -94,7 +92,6 @@ class WindowOpen : public ::testing::Test {
 
   std::string pty_;
   std::string stty_;
-  std::unique_ptr<FormWindow> form_;
   std::unique_ptr<panel::FormCore> core_;
 };
 
