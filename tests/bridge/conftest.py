@@ -214,6 +214,20 @@ class Bridge:
     def log_text(self):
         return self.log.read_text(errors="replace") if self.log.exists() else ""
 
+    def diagnosis(self):
+        """The log, and where each of the bridge's threads waits, for a
+        failure's message."""
+        text = self.log_text()
+        if self.process and self.process.poll() is None:
+            for task in sorted(pathlib.Path(f"/proc/{self.process.pid}/task").glob("*")):
+                try:
+                    wchan = (task / "wchan").read_text()
+                    syscall = (task / "syscall").read_text().split()[0]
+                except OSError:
+                    continue
+                text += f"\nthread {task.name}: waits in {wchan} (system call {syscall})"
+        return text
+
     def wait_for_log(self, text, limit=STEP):
         return wait_until(lambda: text in self.log_text(), limit)
 
@@ -293,7 +307,7 @@ def rig(folder, broker, firmware, password_file):
     bridge.start()
     try:
         for name in ("bench1", "bench2"):
-            assert watcher.wait_for(f"tele/{name}/LWT", "Online"), bridge.log_text()
+            assert watcher.wait_for(f"tele/{name}/LWT", "Online"), bridge.diagnosis()
         yield {"broker": broker, "boards": boards, "bridge": bridge, "watcher": watcher,
                "folder": folder}
     finally:

@@ -166,7 +166,7 @@ def test_sigterm_says_offline_and_leaves_the_lines_as_found(single):
     board, bridge, watcher = single
     before = line_state(board.device)
     bridge.start()
-    assert watcher.wait_for("tele/bench1/LWT", "Online"), bridge.log_text()
+    assert watcher.wait_for("tele/bench1/LWT", "Online"), bridge.diagnosis()
     assert line_state(board.device) != before  # set up for the board
     since = watcher.count()
     bridge.process.send_signal(signal.SIGTERM)
@@ -179,7 +179,7 @@ def test_sigterm_says_offline_and_leaves_the_lines_as_found(single):
 def test_a_bridge_that_dies_is_offline_by_the_brokers_will(single):
     board, bridge, watcher = single
     bridge.start()
-    assert watcher.wait_for("tele/bench1/LWT", "Online"), bridge.log_text()
+    assert watcher.wait_for("tele/bench1/LWT", "Online"), bridge.diagnosis()
     since = watcher.count()
     bridge.process.kill()
     bridge.process.wait(timeout=STEP)
