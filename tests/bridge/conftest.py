@@ -298,20 +298,26 @@ def password_file(folder):
 @pytest.fixture
 def rig(folder, broker, firmware, password_file):
     """Two simulated boards, the bridge for both, and a watcher on the broker."""
-    boards = [Board(folder, "board1", firmware), Board(folder, "board2", firmware)]
-    config = (mqtt_section(broker, password_file) +
-              board_section("bench1", boards[0].link, "label = Bancada \"1\"\nrelay0 = Fonte do alvo\n") +
-              board_section("bench2", boards[1].link, "power_on = 1010\n"))
-    bridge = Bridge(folder, config, private_environment(folder))
-    watcher = Watcher(broker)
-    bridge.start()
+    state = {"broker": broker, "boards": [], "bridge": None, "watcher": None, "folder": folder}
     try:
+        boards = state["boards"]
+        boards += [Board(folder, "board1", firmware), Board(folder, "board2", firmware)]
+        config = (mqtt_section(broker, password_file) +
+                  board_section("bench1", boards[0].link,
+                                "label = Bancada \"1\"\nrelay0 = Fonte do alvo\n") +
+                  board_section("bench2", boards[1].link, "power_on = 1010\n"))
+        state["bridge"] = Bridge(folder, config, private_environment(folder))
+        state["watcher"] = Watcher(broker)
+        state["bridge"].start()
         for name in ("bench1", "bench2"):
-            assert watcher.wait_for(f"tele/{name}/LWT", "Online"), bridge.diagnosis()
-        yield {"broker": broker, "boards": boards, "bridge": bridge, "watcher": watcher,
-               "folder": folder}
+            assert state["watcher"].wait_for(f"tele/{name}/LWT", "Online"), \
+                state["bridge"].diagnosis()
+        yield state
     finally:
-        watcher.close()
-        bridge.stop()
-        for board in boards:
+        # A test may have put a watcher of its own in the rig.
+        if state["watcher"]:
+            state["watcher"].close()
+        if state["bridge"]:
+            state["bridge"].stop()
+        for board in state["boards"]:
             board.stop()

@@ -153,11 +153,13 @@ def single(folder, broker, firmware, password_file):
     board = Board(folder, "board1", firmware)
     bridge = Bridge(folder, mqtt_section(broker, password_file) +
                     board_section("bench1", board.link), private_environment(folder))
-    watcher = Watcher(broker)
+    watcher = None
     try:
+        watcher = Watcher(broker)
         yield board, bridge, watcher
     finally:
-        watcher.close()
+        if watcher:
+            watcher.close()
         bridge.stop()
         board.stop()
 
@@ -219,16 +221,18 @@ def run_with_broker(folder, broker, mqtt_text, seconds=4):
     board = Board(folder, "board1", "@TX0")
     bridge = Bridge(folder, mqtt_text + board_section("bench1", board.link),
                     private_environment(folder))
-    # The test's own look at the broker, whatever name its certificate has.
-    watcher = Watcher(broker, check_name=False)
+    watcher = None
     try:
+        # The test's own look at the broker, whatever name its certificate has.
+        watcher = Watcher(broker, check_name=False)
         bridge.start()
         time.sleep(seconds)
         assert bridge.process.poll() is None  # it keeps trying
         assert watcher.last("tele/bench1/LWT") is None  # it never got on
         return bridge.log_text()
     finally:
-        watcher.close()
+        if watcher:
+            watcher.close()
         bridge.stop()
         board.stop()
 
