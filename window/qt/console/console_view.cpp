@@ -102,10 +102,7 @@ void ConsoleView::UpdateMetrics() {
   cell_width_ = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('M')));
   line_height_ = std::max(1, qCeil(metrics.lineSpacing()));
   ascent_ = qRound(metrics.ascent());
-  byte_font_ = ByteDigitFont(font(), cell_width_, line_height_);
-  const QFontMetricsF digits(byte_font_);
-  byte_digit_width_ = digits.horizontalAdvance(QLatin1Char('0'));
-  byte_digit_height_ = digits.capHeight();
+  byte_digits_.reset();
   in_font_cache_.clear();
   editor_.SetColumns(static_cast<int>((viewport()->width() - 2 * kMargin) / cell_width_));
   editor_.SetPageLines(viewport()->height() / line_height_);

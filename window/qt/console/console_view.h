@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -16,6 +17,13 @@
 class QMenu;
 
 namespace relay::console {
+
+// The font of a received byte's two stacked digits, and a digit's size in it.
+struct ByteDigits {
+  QFont font;
+  qreal width = 0;
+  qreal height = 0;
+};
 
 // The log pane: an editable, word-wrapped console of coloured monospaced text,
 // drawn over the console's editor (console/editor.h), which holds the text,
@@ -107,6 +115,7 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   bool InPrimaryFont(char32_t ch) const;
   void PaintInCell(QPainter& painter, const QString& glyph, qreal x, int top) const;
   void PaintByte(QPainter& painter, std::uint8_t byte, qreal x, int top) const;
+  const ByteDigits& Digits() const;
   qreal CellX(std::int64_t column) const {
     return kMargin + static_cast<qreal>(column) * cell_width_;
   }
@@ -120,9 +129,9 @@ class ConsoleView : public QAbstractScrollArea, public ConsoleSink {
   qreal cell_width_ = 1;  // the font's true advance, fractional: runs are drawn with it
   int line_height_ = 1;
   int ascent_ = 0;
-  QFont byte_font_;
-  qreal byte_digit_width_ = 0;
-  qreal byte_digit_height_ = 0;
+  // Measured when the first such byte is painted: most logs never show one,
+  // and finding the digits' size loads fonts of their own.
+  mutable std::optional<ByteDigits> byte_digits_;
   QTimer refresh_timer_;
   mutable std::vector<std::int8_t> in_font_cache_;
   QMenu* context_menu_ = nullptr;

@@ -1,11 +1,14 @@
 // Painting: only the visible lines, in runs of one colour, cell by cell in x.
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QRawFont>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
+#include "window/qt/console/console_font.h"
 #include "window/qt/console/console_view.h"
 
 namespace relay::console {
@@ -108,18 +111,29 @@ void ConsoleView::PaintInCell(QPainter& painter, const QString& glyph, qreal x, 
 // that keeps neighbouring bytes apart: 0x01, 0x02 and 0x7F, whose pictures
 // shrunk to a cell are alike blocks, read as 0/1, 0/2 and 7/F.
 void ConsoleView::PaintByte(QPainter& painter, std::uint8_t byte, qreal x, int top) const {
+  const ByteDigits& digits = Digits();
   const qreal half = line_height_ / 2.0;
-  const qreal left = x + (cell_width_ - byte_digit_width_) / 2;
-  const qreal baseline = (half + byte_digit_height_) / 2;
+  const qreal left = x + (cell_width_ - digits.width) / 2;
+  const qreal baseline = (half + digits.height) / 2;
   painter.save();
   QColor tint = painter.pen().color();
   tint.setAlpha(40);
   painter.fillRect(QRectF(x + 1, top + 1, cell_width_ - 2, line_height_ - 2), tint);
-  painter.setFont(byte_font_);
+  painter.setFont(digits.font);
   painter.drawText(QPointF(left, top + baseline), QString(QLatin1Char(kHexDigits[byte >> 4])));
   painter.drawText(QPointF(left, top + half + baseline),
                    QString(QLatin1Char(kHexDigits[byte & 0xF])));
   painter.restore();
+}
+
+const ByteDigits& ConsoleView::Digits() const {
+  if (!byte_digits_) {
+    QFont digits = ByteDigitFont(font(), cell_width_, line_height_);
+    const QFontMetricsF metrics(digits);
+    byte_digits_ = ByteDigits{std::move(digits), metrics.horizontalAdvance(QLatin1Char('0')),
+                              metrics.capHeight()};
+  }
+  return *byte_digits_;
 }
 
 // Asked of the resolved font itself: QFontMetrics would also say yes for a
