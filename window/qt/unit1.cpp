@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "window/qt/accessible_controls.h"
+#include "window/qt/after_first_frame.h"
 #include "window/qt/error_box.h"
 #include "window/qt/port_list_items.h"
 
@@ -48,7 +49,8 @@ TForm1::~TForm1() = default;
 
 void TForm1::SetUpWindow() {
   setFixedSize(628, 258);
-  setWindowIcon(QIcon(":/icons/usb-trident.svg"));
+  // Drawing the icon loads the SVG module; only the window manager shows it.
+  AfterFirstFrame(*this, [this] { setWindowIcon(QIcon(":/icons/usb-trident.svg")); });
   // The lamps that start hidden; a form description cannot say "hidden" for
   // a child widget, since every child is shown with its parent.
   for (QWidget* hidden :

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/qt/run_panel.h"
+#include "tests/support/event_pump.h"
 #include "window/qt/console/console_font.h"
 #include "window/qt/skin.h"
 #include "window/qt/unit1.h"
@@ -261,7 +262,8 @@ TEST_F(FormLayout, WindowIsAFixedSizeDialogWithoutMaximise) {
   EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-  EXPECT_FALSE(form_.windowIcon().isNull());
+  // The icon comes right after the window's first frame.
+  EXPECT_TRUE(relay::testing::PumpEventsUntil([&] { return !form_.windowIcon().isNull(); }));
   EXPECT_EQ(form_.windowIcon().pixmap(64, 64).size(), QSize(64, 64));
   EXPECT_EQ(form_.objectName(), "Form1") << "the skin paints the window by this name";
 }
