@@ -2,7 +2,8 @@
 # The panel's start-up beside an empty Qt Widgets window of the same size and
 # caption, both on one virtual X display (Xvfb, no window manager), in
 # interleaved rounds: the time from exec to the first mapped window, and the
-# memory each keeps once it has idled.
+# memory each keeps once it has idled. Beside them, the empty window with one
+# editable line of text: the floor of any first frame that shows text.
 #
 #   bench/startup/bench-startup.sh [ROUNDS [IDLE_SECONDS]]   (5 and 5)
 #
@@ -41,19 +42,32 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # A first start of each, not counted: the page cache and the font cache.
 measure build/bench/startup/bench_empty_window >/dev/null
+measure build/bench/startup/bench_empty_window --text >/dev/null
 measure build/app/qt/relay-panel >/dev/null
-: >"$work/empty" && : >"$work/panel"
+: >"$work/empty" && : >"$work/text" && : >"$work/panel"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for round in $(seq "$rounds"); do
   measure build/bench/startup/bench_empty_window >>"$work/empty"
+  measure build/bench/startup/bench_empty_window --text >>"$work/text"
   measure build/app/qt/relay-panel >>"$work/panel"
-  echo "round $round: empty $(tail -1 "$work/empty"), panel $(tail -1 "$work/panel") (s RSS-KiB PSS-KiB)"
+  echo "round $round: empty $(tail -1 "$work/empty"), one text $(tail -1 "$work/text")," \
+    "panel $(tail -1 "$work/panel") (s RSS-KiB PSS-KiB)"
 done
-empty_s=$(cut -d' ' -f1 "$work/empty" | median)
-panel_s=$(cut -d' ' -f1 "$work/panel" | median)
-empty_kib=$(cut -d' ' -f3 "$work/empty" | median)
-panel_kib=$(cut -d' ' -f3 "$work/panel" | median)
-awk -v es="$empty_s" -v ps="$panel_s" -v ek="$empty_kib" -v pk="$panel_kib" 'BEGIN {
-  printf "first mapped window (median): panel %.4f s, empty window %.4f s = %.2f x\n", ps, es, ps / es
-  printf "memory after idling (median PSS): panel %.1f MiB, empty window %.1f MiB = %+.1f MiB\n",
-    pk / 1024, ek / 1024, (pk - ek) / 1024
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+column_median() { cut -d' ' -f"$2" "$work/$1" | median; }
+# PSS shares a library's pages among the processes that map them, so other
+# programs running at the time move it; RSS does not.
+awk -v es="$(column_median empty 1)" -v ts="$(column_median text 1)" \
+  -v ps="$(column_median panel 1)" -v er="$(column_median empty 2)" \
+  -v tr="$(column_median text 2)" -v pr="$(column_median panel 2)" \
+  -v ep="$(column_median empty 3)" -v tp="$(column_median text 3)" \
+  -v pp="$(column_median panel 3)" 'BEGIN {
+  printf "first mapped window (median): panel %.4f s, empty window %.4f s = %.2f x;", ps, es, ps / es
+  printf " one line of text %.4f s = %.2f x\n", ts, ts / es
+  printf "memory after idling (median PSS): panel %.1f MiB, empty window %.1f MiB = %+.1f MiB;",
+    pp / 1024, ep / 1024, (pp - ep) / 1024
+  printf " one line of text %+.1f MiB\n", (tp - ep) / 1024
+  printf "memory after idling (median RSS): panel %.1f MiB, empty window %.1f MiB = %+.1f MiB;",
+    pr / 1024, er / 1024, (pr - er) / 1024
+  printf " one line of text %+.1f MiB\n", (tr - er) / 1024
 }'
