@@ -41,8 +41,8 @@ class CallTable {
   // the linker keeps one variable, and the unguarded code could then read
   // it still empty. A new-expression is never filled at compile time.
   static Calls& Slot() {
-    static Calls* const calls = new Calls(kReal);
-    return *calls;
+    static Calls* const kSlot = new Calls(kReal);
+    return *kSlot;
   }
 };
 
