@@ -7,10 +7,11 @@ namespace relay::serial {
 // The one meeting point of the reader thread and the window's thread.
 //
 // Every received byte is shown by a display step that must run on the window's
-// thread, in arrival order, while the reader waits: the reader reads no further
-// byte until its step has run, so bytes the window has not shown yet wait in
-// the driver rather than in a queue that could grow without bound, and a
-// step's exception reaches the reader that asked for it. Each window's
+// thread, in arrival order, while the reader waits: the reader hands no further
+// byte until its step has run, and reads the port again only once its burst
+// has been shown, so bytes the window has not shown yet wait in the driver
+// (or in the reader's small buffer) rather than in a queue that could grow
+// without bound, and a step's exception reaches the reader that asked for it. Each window's
 // hand-off passes the step through one StepSlot (serial/step_slot.h) and
 // wakes its thread in its toolkit's own way.
 class HandOff {

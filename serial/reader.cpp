@@ -40,15 +40,16 @@ void TRead::Execute() {
   MarkFinished();
 }
 
-// Inside a burst the next byte is usually there already, and asking the port
-// to wait for it would cost a second system call a byte.
+// Inside a burst more bytes are usually there already, and asking the port
+// to wait for them would cost a second system call a burst.
 TRead::Outcome TRead::ReadOnce(bool in_burst) {
-  std::uint8_t byte = 0;
   bool device_gone = false;
   const PortHandle port = port_.load();
-  if (in_burst && ReadPortNow(port, &byte, 1, device_gone) == 1) return Shown(byte);
+  std::size_t got = in_burst ? ReadPortNow(port, burst_.data(), burst_.size(), device_gone) : 0;
+  if (got > 0) return Shown(got);
   const auto started = std::chrono::steady_clock::now();
-  if (!device_gone && ReadPort(port, &byte, 1, device_gone) == 1) return Shown(byte);
+  if (!device_gone) got = ReadPort(port, burst_.data(), burst_.size(), device_gone);
+  if (got > 0) return Shown(got);
   if (device_gone && wait_for_device_ && !stop_requested_.load())
     return wait_for_device_([this] { return stop_requested_.load(); }) ? Outcome::kNothing
                                                                        : Outcome::kEnded;
@@ -62,10 +63,10 @@ TRead::Outcome TRead::ReadOnce(bool in_burst) {
   return Outcome::kNothing;
 }
 
-// A byte read after the stop request belongs to nobody: the connection is
+// Bytes read after the stop request belong to nobody: the connection is
 // closing and no longer expects display steps.
-TRead::Outcome TRead::Shown(std::uint8_t byte) {
-  if (!stop_requested_.load()) ShowOnWindow(byte);
+TRead::Outcome TRead::Shown(std::size_t count) {
+  for (std::size_t i = 0; i < count && !stop_requested_.load(); ++i) ShowOnWindow(burst_[i]);
   return Outcome::kByte;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -13,12 +15,20 @@
 
 namespace relay::serial {
 
-// The reader thread of one opening of a port. It reads the port one byte at a
-// time and hands each byte to the window's thread, in arrival order, through
-// the hand-off; it touches nothing else. The port's handle is fetched anew for
-// every read from the atomic that the connection owns.
+// The reader thread of one opening of a port. It reads what the port has
+// queued, a burst of at most kBurstBytes, and hands its bytes to the window's
+// thread one at a time, in arrival order, through the hand-off: each byte's
+// step has run before the next byte is handed, and the port is read again
+// only once the whole burst has been shown. It touches nothing else. The
+// port's handle is fetched anew for every read from the atomic that the
+// connection owns.
 class TRead {
  public:
+  // A read of one byte at a time costs a system call (a trip through Wine's
+  // server) per byte; a burst costs one. Small, so that the bytes the window
+  // has not shown yet still wait in the driver.
+  static constexpr std::size_t kBurstBytes = 256;
+
   using ShowReceived = std::function<void(std::uint8_t)>;
 
   // Waits on the reader's thread for a lost device to come back; true once it
@@ -52,7 +62,7 @@ class TRead {
   void Execute();
   // kEnded once the device is gone and did not come back.
   Outcome ReadOnce(bool in_burst);
-  Outcome Shown(std::uint8_t byte);
+  Outcome Shown(std::size_t count);
   void ShowOnWindow(std::uint8_t byte);
   void MarkFinished();
 
@@ -64,7 +74,8 @@ class TRead {
   std::mutex finished_mutex_;
   std::condition_variable finished_changed_;
   bool finished_ = false;
-  std::thread thread_;  // last: starts once every member above is ready
+  std::array<std::uint8_t, kBurstBytes> burst_{};  // the reader thread's own
+  std::thread thread_;                             // last: starts once every member above is ready
 };
 
 }  // namespace relay::serial

@@ -213,29 +213,38 @@ std::size_t ReadPort(PortHandle port, std::uint8_t* into, std::size_t count) {
   return ReadPort(port, into, count, ignored);
 }
 
+namespace {
+
 // With nothing queued, one byte is asked for, which the read time-out bounds;
 // asking for more would wait out the whole time-out for all of them.
-std::size_t ReadPort(PortHandle port, std::uint8_t* into, std::size_t count, bool& device_gone) {
-  device_gone = false;
-  if (count == 0) return 0;
-  DWORD queued = 0;
-  if (!QueuedBytes(Handle(port), queued, device_gone) && device_gone) return 0;
+std::size_t ReadQueued(HANDLE port, std::uint8_t* into, std::size_t count, DWORD queued,
+                       bool& device_gone) {
   const DWORD wanted = static_cast<DWORD>(std::clamp<std::size_t>(queued, 1, count));
   DWORD got = 0;
-  if (!Sys().read_file(Handle(port), into, wanted, &got, nullptr)) {
+  if (!Sys().read_file(port, into, wanted, &got, nullptr)) {
     device_gone = win32::MeansDeviceGone(Sys().get_last_error());
     return 0;
   }
   return got;
 }
 
-// What the driver has queued is read at once; with nothing queued the read
-// would wait out the time-out, so none is made.
+}  // namespace
+
+std::size_t ReadPort(PortHandle port, std::uint8_t* into, std::size_t count, bool& device_gone) {
+  device_gone = false;
+  if (count == 0) return 0;
+  DWORD queued = 0;
+  if (!QueuedBytes(Handle(port), queued, device_gone) && device_gone) return 0;
+  return ReadQueued(Handle(port), into, count, queued, device_gone);
+}
+
+// What the driver has queued is read at once, asking the queue once; with
+// nothing queued the read would wait out the time-out, so none is made.
 std::size_t ReadPortNow(PortHandle port, std::uint8_t* into, std::size_t count, bool& device_gone) {
   device_gone = false;
   DWORD queued = 0;
   if (count == 0 || !QueuedBytes(Handle(port), queued, device_gone) || queued == 0) return 0;
-  return ReadPort(port, into, count, device_gone);
+  return ReadQueued(Handle(port), into, count, queued, device_gone);
 }
 
 bool WritePort(PortHandle port, std::string_view bytes) {

@@ -21,6 +21,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kWindowWait = std::chrono::microseconds(300);
 constexpr auto kReaderSpin = std::chrono::milliseconds(2);
 constexpr auto kBatchLimit = std::chrono::milliseconds(8);
+// A key or click waits at most this long for a batch to make way for it,
+// well below what an operator notices.
+constexpr auto kInputLookEvery = std::chrono::milliseconds(1);
 // Pending messages run for at most this long in one ProcessMessages: under a
 // flood the wake comes back after every batch, and the queue is never empty.
 constexpr auto kProcessLimit = std::chrono::milliseconds(100);
@@ -93,12 +96,22 @@ void Win32HandOff::ProcessMessages() {
 
 void Win32HandOff::RunPendingSteps() { slot_.RunWaitingStep(); }
 
-// The clock and the queue are looked at every few steps only: a step takes
-// microseconds, and either look can cost as much.
+// The clock is looked at every few steps only, and the queue once in a while:
+// a step takes microseconds, a look at the clock as much, and a look at the
+// queue is a trip through Wine's server, costing several steps.
 void Win32HandOff::RunBatch() {
-  const auto deadline = Clock::now() + kBatchLimit;
+  const auto started = Clock::now();
+  const auto deadline = started + kBatchLimit;
+  auto next_input_look = started + kInputLookEvery;
   for (unsigned steps = 1; slot_.RunWaitingStep(); ++steps) {
-    if (steps % 16 == 0 && (Clock::now() >= deadline || InputWaiting())) return;
+    if (steps % 16 == 0) {
+      const auto now = Clock::now();
+      if (now >= deadline) return;
+      if (now >= next_input_look) {
+        if (InputWaiting()) return;
+        next_input_look = now + kInputLookEvery;
+      }
+    }
     if (!WaitForNextStep()) return;
   }
 }

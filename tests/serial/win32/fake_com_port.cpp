@@ -82,6 +82,7 @@ BOOL WINAPI Escape(HANDLE, DWORD function) {
 }
 
 BOOL WINAPI ClearError(HANDLE, LPDWORD errors, LPCOMSTAT status) {
+  ++current->status_queries;
   if (current->status_error != 0) return Fail(current->status_error);
   *errors = 0;
   *status = COMSTAT{};
@@ -94,9 +95,17 @@ BOOL WINAPI ClearError(HANDLE, LPDWORD errors, LPCOMSTAT status) {
 BOOL WINAPI Read(HANDLE, LPVOID into, DWORD count, LPDWORD got, LPOVERLAPPED) {
   current->reads_asked.push_back(count);
   *got = 0;
+  if (!current->read_errors_ahead.empty()) {
+    const DWORD error = current->read_errors_ahead.front();
+    current->read_errors_ahead.erase(current->read_errors_ahead.begin());
+    return Fail(error);
+  }
   if (current->read_error != 0) return Fail(current->read_error);
   const DWORD taken = std::min(count, current->queued);
   std::memset(into, 'x', taken);
+  const std::size_t known = std::min<std::size_t>(taken, current->arriving.size());
+  std::memcpy(into, current->arriving.data(), known);
+  current->arriving.erase(0, known);
   current->queued -= taken;
   *got = taken;
   return TRUE;

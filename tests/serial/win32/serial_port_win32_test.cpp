@@ -2,6 +2,7 @@
 // makes of the answers, where a real port (or Wine's) cannot show it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -237,6 +238,34 @@ TEST_F(PortLayer, ReadAsksForWhatIsQueuedOrOneByte) {
     std::vector<std::uint8_t> into(read.count);
     relay::serial::ReadPort(handle, into.data(), into.size());
     EXPECT_EQ(port_.reads_asked, std::vector<DWORD>{read.asked});
+  }
+  relay::serial::ClosePort(handle);
+}
+
+struct BurstCase {
+  DWORD queued;
+  std::vector<DWORD> asked;
+};
+
+// Inside a burst the reader asks for what has come without waiting: one look
+// at the queue and one read of it, bounded by the reader's buffer, and no read
+// at all when nothing is queued (it would wait out the time-out).
+TEST_F(PortLayer, ReadNowAsksTheQueueOnceAndReadsItWhole) {
+  constexpr std::size_t kBuffer = 256;
+  const BurstCase kCases[] = {{0, {}}, {1, {1}}, {255, {255}}, {256, {256}}, {257, {256}}};
+  const relay::serial::PortHandle handle = OpenFake();
+  for (const BurstCase& burst : kCases) {
+    SCOPED_TRACE(testing::Message() << burst.queued << " queued");
+    port_.queued = burst.queued;
+    port_.status_queries = 0;
+    port_.reads_asked.clear();
+    std::vector<std::uint8_t> into(kBuffer);
+    bool gone = true;
+    const std::size_t got = relay::serial::ReadPortNow(handle, into.data(), into.size(), gone);
+    EXPECT_EQ(port_.status_queries, 1);
+    EXPECT_EQ(port_.reads_asked, burst.asked);
+    EXPECT_EQ(got, std::min<std::size_t>(burst.queued, kBuffer));
+    EXPECT_FALSE(gone);
   }
   relay::serial::ClosePort(handle);
 }
