@@ -68,6 +68,29 @@ TEST_F(EditorHistoryTest, TheCutComesOnlyPastTheSlack) {
   EXPECT_TRUE(Text(editor_).ends_with("xy"));
 }
 
+// Each cut takes the fewest whole lines that bring the text within the
+// limit: it leaves at most the limit, and more than the limit less one
+// line. Limits of every remainder in a line, so that the excess falls at
+// the start of a line, just past it and just before the next.
+TEST_F(EditorHistoryTest, EachCutLeavesAtMostTheLimitAndMoreThanOneLineLess) {
+  for (const std::int64_t limit : {64, 100, 1000, 2000, 2017, 2030, 4099}) {
+    SCOPED_TRACE(limit);
+    Editor editor;
+    editor.SetColumns(kColumns);  // a flood with no line break: every line is full
+    editor.SetHistoryLimit(limit);
+    int cuts = 0;
+    for (std::int64_t sent = 0; sent < 4 * limit; sent += 5) {
+      const std::int64_t dropped = editor.DroppedCount();
+      Echo(editor, kGreen, "abcde");
+      if (editor.DroppedCount() == dropped) continue;
+      ++cuts;
+      EXPECT_LE(editor.Size(), limit) << "after " << sent + 5;
+      EXPECT_GT(editor.Size(), limit - kColumns) << "after " << sent + 5;
+    }
+    EXPECT_GE(cuts, 2);
+  }
+}
+
 // Whole lines go from the front and the newest stays, whatever its colour.
 TEST_F(EditorHistoryTest, TheHistoryKeepsTheNewestWholeLinesWithinItsLimit) {
   std::string last_line;

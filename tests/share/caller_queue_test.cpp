@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/share/request_bound_cases.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -17,7 +19,6 @@ using relay::share::CallerLink;
 using relay::share::CallerQueue;
 using relay::share::IssueResult;
 using relay::share::kLongestQueueWait;
-using relay::share::kLongestRequest;
 using relay::share::kMostCallers;
 using relay::share::kSilentCaller;
 using relay::share::PanelHooks;
@@ -108,23 +109,33 @@ TEST_F(Queue, ARequestIsIssuedAndTheBoardsBytesGoBackUntilItsReplyWaitIsOver) {
   EXPECT_TRUE(heard->closed);
 }
 
-// The request's bound on both sides, and what a request line must be.
-TEST_F(Queue, RequestsAreFixedCommandsOfAtMostTheLongestRequest) {
-  const std::string longest = "RUN #TST " + std::string(kLongestRequest - 9 - 3, '0') + "100";
-  const std::string longer = "RUN #TST 0" + longest.substr(9);
-  ASSERT_EQ(longest.size(), kLongestRequest);
+// The request's bound on both sides.
+TEST_F(Queue, RequestsOfAtMostTheLongestRequestAreTakenAndLongerOnesRefused) {
+  for (const relay::testing::RequestBoundCase& row : relay::testing::RequestBoundCases()) {
+    auto [heard, link] = Connect();
+    for (const std::string& part : row.parts) {
+      if (heard->closed) break;
+      queue_.Received(*link, part, now_);
+      After(0ms);
+    }
+    After(100ms);
+    EXPECT_EQ(heard->lines, relay::testing::HeardFor(row)) << row.what;
+    EXPECT_TRUE(heard->closed) << row.what;
+    queue_.Ended(*link);
+    After(0ms);
+  }
+}
+
+// What a request line must be.
+TEST_F(Queue, RequestsAreFixedCommands) {
   struct Case {
     const char* what;
     std::vector<std::string> parts;
     std::string heard;
   };
   const Case cases[] = {
-      {"the longest request", {longest + "\n"}, "SENT\n"},
-      {"one byte longer", {longer + "\n"}, "END refused\n"},
-      {"one byte longer, in two parts",
-       {longer.substr(0, 40), longer.substr(40) + "\n"},
-       "END refused\n"},
       {"a request in three parts", {"RUN #R", "21 5", "00\n"}, "SENT\n"},
+      {"a request of 1 MiB", {std::string(1 << 20, 'R')}, "END refused\n"},
       {"raw bytes instead of a command", {"RUN AT\r 100\n"}, "END refused\n"},
       {"a command past the command set", {"RUN #R41 100\n"}, "END refused\n"},
       {"a reply wait past the longest", {"RUN #TST 60001\n"}, "END refused\n"},

@@ -23,6 +23,7 @@
 #include "share/posix/share_place.h"
 #include "share/share_messages.h"
 #include "sim/simulated_board.h"
+#include "tests/share/request_bound_cases.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_panel.h"
 
@@ -273,6 +274,36 @@ std::optional<std::string> ReadUntilClosed(int fd, std::chrono::milliseconds lim
   return std::nullopt;
 }
 
+// The board's own bytes of a reply taken, which this board sends as it likes.
+std::string WithoutBytes(const std::string& heard) {
+  std::string words;
+  std::size_t start = 0;
+  for (std::size_t end; (end = heard.find('\n', start)) != std::string::npos; start = end + 1)
+    if (heard.compare(start, 6, "BYTES ") != 0) words += heard.substr(start, end + 1 - start);
+  return words + heard.substr(start);
+}
+
+// The bound as the socket's server keeps it, which reads a request only as
+// far as it may go. A part is given time to arrive on its own before the
+// next, so that the server reads it so (were both read at once, the row
+// would only test less).
+TEST_F(PanelShare, RequestsOfAtMostTheLongestRequestAreTakenAndLongerOnesRefused) {
+  StartBoard();
+  ASSERT_NO_FATAL_FAILURE(StartPanel());
+  for (const relay::testing::RequestBoundCase& row : relay::testing::RequestBoundCases()) {
+    const int fd = ConnectTo(SocketFile());
+    ASSERT_GE(fd, 0) << row.what;
+    for (const std::string& part : row.parts) {
+      if (&part != &row.parts.front()) std::this_thread::sleep_for(50ms);
+      [[maybe_unused]] const ssize_t put = send(fd, part.data(), part.size(), MSG_NOSIGNAL);
+    }
+    const std::optional<std::string> heard = ReadUntilClosed(fd, kWait);
+    EXPECT_EQ(heard ? WithoutBytes(*heard) : "(still open)", relay::testing::HeardFor(row))
+        << row.what;
+    close(fd);
+  }
+}
+
 // Each misbehaving caller is refused or dropped, and the panel goes on: a
 // click still reaches the board, and relayctl still gets its answer.
 TEST_F(PanelShare, MisbehavingCallersAreDroppedAndThePanelGoesOn) {
@@ -289,7 +320,7 @@ TEST_F(PanelShare, MisbehavingCallersAreDroppedAndThePanelGoesOn) {
          fcntl(fd, F_SETFL, O_NONBLOCK);
          [[maybe_unused]] ssize_t put = send(fd, big.data(), big.size(), MSG_NOSIGNAL);
          fcntl(fd, F_SETFL, 0);
-         EXPECT_TRUE(ReadUntilClosed(fd, 3s)) << "a huge request was not dropped";
+         EXPECT_EQ(ReadUntilClosed(fd, 3s), "END refused\n");
        }},
       {"half a request, then silence",
        [](int fd) {

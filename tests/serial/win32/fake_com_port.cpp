@@ -16,8 +16,10 @@ BOOL Fail(DWORD error) {
   return FALSE;
 }
 
-HANDLE WINAPI CreateFile(LPCSTR name, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
+HANDLE WINAPI CreateFile(LPCSTR name, DWORD, DWORD share, LPSECURITY_ATTRIBUTES, DWORD, DWORD,
+                         HANDLE) {
   current->calls.push_back(std::string("CreateFileA ") + name);
+  current->share_modes.push_back(share);
   if (current->open_error != 0) {
     last_error = current->open_error;
     return INVALID_HANDLE_VALUE;

@@ -29,6 +29,7 @@ struct FakeComPort {
 
   // What the layer did.
   std::vector<std::string> calls;  // "CreateFileA \\.\COM3", "SetupComm 50 50", ...
+  std::vector<DWORD> share_modes;  // what every CreateFileA asked others to share
   std::vector<DCB> states_written;
   std::vector<COMMTIMEOUTS> timeouts_written;
   std::vector<DWORD> reads_asked;  // the byte count of every ReadFile

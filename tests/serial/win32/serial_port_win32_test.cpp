@@ -74,6 +74,16 @@ TEST_F(PortLayer, DeviceNamesAndDosComNamesAreOpened) {
   }
 }
 
+// The port is the caller's alone: the system refuses a second open only
+// when the first shares the port with nobody. Only the mode asked for shows
+// it: the fake refuses a second open whatever the first asked, and Wine lets
+// one through.
+TEST_F(PortLayer, EveryOpenSharesThePortWithNobody) {
+  relay::serial::ClosePort(relay::serial::OpenExclusive("\\\\.\\COM3"));
+  EXPECT_FALSE(relay::serial::ProbeExclusive("\\\\.\\COM3"));
+  EXPECT_EQ(port_.share_modes, (std::vector<DWORD>{0, 0}));
+}
+
 // A console, NUL or a disk opens, but is no serial port: it is closed again.
 TEST_F(PortLayer, OpenedDeviceThatIsNoSerialPortIsClosedAndRefused) {
   struct Device {

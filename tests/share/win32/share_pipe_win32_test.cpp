@@ -26,6 +26,7 @@
 #include "share/win32/pipe_end.h"
 #include "share/win32/pipe_name.h"
 #include "share/win32/this_user.h"
+#include "tests/share/request_bound_cases.h"
 #include "tests/support/win32/run_program.h"
 
 namespace {
@@ -183,18 +184,30 @@ TEST_F(SharedPipe, TheBoardIsFoundByItsPortWhateverItsSpellingAndNoOtherIs) {
   _putenv_s(relay::share::kSharingVariable, "");
 }
 
+// The bound as the pipe's server keeps it, which reads a request only as
+// far as it may go. A part is given time to arrive on its own before the
+// next, so that the server reads it so (were both read at once, the row
+// would only test less).
+TEST_F(SharedPipe, RequestsOfAtMostTheLongestRequestAreTakenAndLongerOnesRefused) {
+  for (const relay::testing::RequestBoundCase& row : relay::testing::RequestBoundCases()) {
+    RawCaller caller;
+    ASSERT_TRUE(caller.Connected()) << row.what;
+    for (const std::string& part : row.parts) {
+      if (&part != &row.parts.front()) std::this_thread::sleep_for(50ms);
+      caller.Send(part);  // the last part of one refused may find the pipe closed
+    }
+    EXPECT_EQ(caller.ReadUntilClosed(kWait), relay::testing::HeardFor(row)) << row.what;
+  }
+}
+
 // Each misbehaving caller is refused or dropped, and the panel goes on.
 TEST_F(SharedPipe, MisbehavingCallersAreRefusedOrDroppedAndThePanelGoesOn) {
-  const std::string longest =
-      "RUN #TST " + std::string(relay::share::kLongestRequest - 9 - 3, '0') + "100";
   struct Case {
     const char* what;
     std::string sent;
     std::string heard;  // until the panel closed its end
   };
   const Case cases[] = {
-      {"the longest request", longest + "\n", "SENT\nEND timeout\n"},
-      {"one byte longer", "RUN #TST 0" + longest.substr(9) + "\n", "END refused\n"},
       {"raw bytes instead of a command", "RUN AT\r 100\n", "END refused\n"},
       {"a command past the command set", "RUN #R41 100\n", "END refused\n"},
   };
@@ -208,7 +221,7 @@ TEST_F(SharedPipe, MisbehavingCallersAreRefusedOrDroppedAndThePanelGoesOn) {
     RawCaller huge;
     ASSERT_TRUE(huge.Connected());
     huge.Send(std::string(1 << 20, 'R'));  // refused once 65 bytes are read: the rest waits
-    EXPECT_TRUE(huge.ReadUntilClosed(kWait)) << "a huge request was not dropped";
+    EXPECT_EQ(huge.ReadUntilClosed(kWait), "END refused\n");
   }
   EXPECT_TRUE(Served("#R01", 100ms));
   EXPECT_EQ(Issued().find("AT"), std::string::npos);

@@ -82,5 +82,38 @@ TEST_F(FormTest, ARelaySlotsCaptionAndLampsFollowItsState) {
   EXPECT_EQ(TextOf(form_->Control(ControlId::kRelay1)), "ON");
 }
 
+bool Shown(HWND control) { return (::GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+// Each relay's slot drives that relay's button and lamps, by the form's
+// names in the layout table, and no other relay's: one relay at a time is
+// shown on while the rest stay off.
+TEST_F(FormTest, EachRelaysSlotDrivesItsOwnButtonAndLamps) {
+  struct RelayControls {
+    std::string_view button, on_lamp, off_lamp;
+  };
+  constexpr RelayControls kOfRelay[kRelayCount] = {
+      {"br1", "P1", "P2"}, {"br2", "P3", "P4"}, {"br3", "P5", "P6"}, {"br4", "P7", "P8"}};
+  const auto control = [this](std::string_view name) {
+    return form_->Control(EntryNamed(name).id);
+  };
+  const auto show = [this](int relay, bool on) {
+    RelaySlot& slot = *form_->RelaySlots()[static_cast<std::size_t>(relay)];
+    slot.SetCaption(on ? kCaptionWhenOn : kCaptionWhenOff);
+    slot.SetOnLampVisible(on);
+    slot.SetOffLampVisible(!on);
+  };
+  for (int on = 0; on < kRelayCount; ++on) {
+    for (int relay = 0; relay < kRelayCount; ++relay) show(relay, relay == on);
+    form_->HandOff().ProcessMessages();
+    for (int relay = 0; relay < kRelayCount; ++relay) {
+      SCOPED_TRACE(::testing::Message() << "relay " << relay << " of " << on << " on");
+      const RelayControls& controls = kOfRelay[relay];
+      EXPECT_EQ(TextOf(control(controls.button)), relay == on ? kCaptionWhenOn : kCaptionWhenOff);
+      EXPECT_EQ(Shown(control(controls.on_lamp)), relay == on);
+      EXPECT_EQ(Shown(control(controls.off_lamp)), relay != on);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace relay::win32
