@@ -14,6 +14,8 @@ endfunction()
 
 # relay_panel_add_test(NAME SOURCES src... LIBS lib... [LABELS label...] [GUI])
 # One executable, one CTest entry. GUI tests run on Qt's offscreen platform.
+# The test is labelled with the rooms it is built from (RelayPanelRooms.cmake);
+# LABELS adds labels of another kind (hand_off).
 function(relay_panel_add_test name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -26,6 +28,7 @@ function(relay_panel_add_test name)
     list(APPEND env QT_QPA_PLATFORM=offscreen)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT 300)
+  relay_panel_label_tests_here()
   if(CMAKE_CROSSCOMPILING)
     # The emulator's guard skips a test it may not run (tests/wine/wine_guard.sh).
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
@@ -51,7 +54,8 @@ function(relay_panel_test_pch name)
     set(source ${CMAKE_BINARY_DIR}/${holder}.cpp)
     file(CONFIGURE OUTPUT ${source} CONTENT "// Makes the tests' precompiled header.\n")
     add_library(${holder} OBJECT ${source})
-    set_target_properties(${holder} PROPERTIES AUTOMOC OFF)
+    # Built where the first test is, but of no room (RelayPanelRooms.cmake).
+    set_target_properties(${holder} PROPERTIES AUTOMOC OFF RELAY_PANEL_NO_ROOM TRUE)
     relay_panel_warnings(${holder})
     relay_panel_position_independent(${holder})
     target_link_libraries(${holder} PRIVATE GTest::gtest)
