@@ -19,14 +19,14 @@ using relay::RelayState;
 class LogicLink : public BoardLink {
  public:
   explicit LogicLink(relay::sim::RelayMask initial, relay::sim::AllOffStatus all_off)
-      : logic_(initial, all_off) {}
+      : logic(initial, all_off) {}
 
   bool Send(std::string_view bytes) override {
-    sent_.emplace_back(bytes);
-    if (on_send_) on_send_(sent_.size());
-    if (answers_left_ > 0 && sent_.size() != unanswered_) {
-      --answers_left_;
-      pending_ += logic_.Feed(bytes);
+    sent.emplace_back(bytes);
+    if (on_send) on_send(sent.size());
+    if (answers_left > 0 && sent.size() != unanswered) {
+      --answers_left;
+      pending_ += logic.Feed(bytes);
     }
     return true;
   }
@@ -42,11 +42,11 @@ class LogicLink : public BoardLink {
     return count;
   }
 
-  relay::sim::BoardLogic logic_;
-  std::vector<std::string> sent_;
-  int answers_left_ = 1000;
-  std::size_t unanswered_ = 0;  // the one command (counted from 1) the board ignores
-  std::function<void(std::size_t)> on_send_;
+  relay::sim::BoardLogic logic;
+  std::vector<std::string> sent;
+  int answers_left = 1000;
+  std::size_t unanswered = 0;  // the one command (counted from 1) the board ignores
+  std::function<void(std::size_t)> on_send;
 
  private:
   std::string pending_;
@@ -83,8 +83,8 @@ TEST(TimedSwitch, PulseAndCycleReadThenSwitchAroundTheHold) {
       const TimedOutcome outcome = RunTimedSwitch(link, row.run, 1s, NeverStop);
       EXPECT_GE(std::chrono::steady_clock::now() - started, row.run.hold);
       EXPECT_EQ(outcome.result, Outcome::kDone);
-      EXPECT_EQ(link.sent_, row.sent);
-      EXPECT_EQ(link.logic_.Mask(), row.after);
+      EXPECT_EQ(link.sent, row.sent);
+      EXPECT_EQ(link.logic.Mask(), row.after);
     }
   }
 }
@@ -98,12 +98,12 @@ TEST(TimedSwitch, AStepTheBoardDoesNotConfirmEndsTheRunAndIsNamed) {
   } cases[] = {{0, "reading relay 1", 1}, {1, "relay 1 on", 2}, {2, "relay 1 off", 3}};
   for (const auto& row : cases) {
     LogicLink link(0, relay::sim::AllOffStatus::kStatusFrame);
-    link.answers_left_ = row.answers;
+    link.answers_left = row.answers;
     const TimedOutcome outcome = RunTimedSwitch(link, Pulse(1, 1ms), 50ms, NeverStop);
     EXPECT_EQ(outcome.result, Outcome::kNoReply) << "the failed step's outcome";
     EXPECT_EQ(outcome.step, row.step);
     EXPECT_EQ(outcome.last.result, Outcome::kNoReply);
-    EXPECT_EQ(link.sent_.size(), row.sent) << "nothing is sent after the failed step";
+    EXPECT_EQ(link.sent.size(), row.sent) << "nothing is sent after the failed step";
   }
 }
 
@@ -126,15 +126,15 @@ TEST(TimedSwitch, AStopPutsTheRelayBackAsItWasBeforeTheRun) {
   };
   for (const auto& row : cases) {
     LogicLink link(row.before, relay::sim::AllOffStatus::kStatusFrame);
-    link.unanswered_ = row.unanswered;
+    link.unanswered = row.unanswered;
     bool stop = false;
-    link.on_send_ = [&](std::size_t sends) { stop = stop || sends == row.stop_after_sends; };
+    link.on_send = [&](std::size_t sends) { stop = stop || sends == row.stop_after_sends; };
     const TimedOutcome outcome = RunTimedSwitch(link, row.run, 1s, [&] { return stop; });
     EXPECT_EQ(outcome.result, Outcome::kStopped);
     EXPECT_EQ(outcome.step, row.step);
     EXPECT_TRUE(outcome.restored) << outcome.restore_note;
-    EXPECT_EQ(link.sent_, row.sent);
-    EXPECT_EQ(link.logic_.Mask(), row.before);
+    EXPECT_EQ(link.sent, row.sent);
+    EXPECT_EQ(link.logic.Mask(), row.before);
   }
 }
 
@@ -143,7 +143,7 @@ TEST(TimedSwitch, AStopBeforeAnythingWasSwitchedPutsNothingBack) {
   const TimedOutcome outcome = RunTimedSwitch(link, Pulse(0, 1h), 1s, [] { return true; });
   EXPECT_EQ(outcome.result, Outcome::kStopped);
   EXPECT_FALSE(outcome.restored);
-  EXPECT_TRUE(link.sent_.empty());
+  EXPECT_TRUE(link.sent.empty());
 }
 
 }  // namespace
