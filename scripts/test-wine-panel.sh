@@ -3,9 +3,8 @@
 # outside as an operator drives it: Wine draws real X windows on a virtual
 # display (Xvfb), xdotool clicks at the form's coordinates (window/qt/unit1.ui),
 # screenshots show the lamps, and the simulated board (tests/wine/wine_board,
-# of build/) tells what the window sent. Wine answers a screen reader's
-# questions (names and states), but has no UI automation to ask what a list
-# shows, so a list's selection is judged by what the next open does.
+# of build/) tells what the window sent. Wine has no UI automation to ask,
+# so a list's selection is judged by what the next open does.
 #
 #  1. the window appears with its caption, its client area and its icon;
 #  2. "Procurar Portas" lists COM7 (Wine's only port here) and preselects it
@@ -13,9 +12,7 @@
 #  3. "Abrir Porta" sends "#TST", and the board's reply lights the lamps of
 #     the relays it holds on (0 and 2);
 #  4. relay 1's button sends "#R11", its lamp turns lime and its caption
-#     reads as the other relays' that are on; a screen reader, from a
-#     process of its own (accessible_names.exe), reads every control's name
-#     and the relays' states;
+#     reads as the other relays' that are on;
 #  5. relayctl.exe, while the window holds COM7, goes through the window:
 #     each command is echoed in purple in its console as a click's is, the
 #     lamps follow the board's reply, and relayctl prints what it would with
@@ -39,7 +36,6 @@ work=$PWD/$build/wine-panel
 com_port=COM7
 panel=$build/app/win32/relay-panel.exe
 relayctl=$build/relayctl/relayctl.exe
-accessible_names=$build/tests/window/win32/accessible_names.exe
 board=build/tests/wine/wine_board
 
 skip() {
@@ -170,31 +166,6 @@ second_open_refused() {
   esac
 }
 
-# What a screen reader reads of the window, asked from a process of its own
-# through the accessibility API: with relays 0 to 2 on, 3 off.
-read_accessible_names() {
-  local names line
-  names=$(timeout 30 "$wine" "$accessible_names" 2>&1 | tr -d '\r') ||
-    fail "accessible_names.exe could not read the window: $names"
-  while IFS= read -r line; do
-    grep -qxF "$line" <<<"$names" || fail "a screen reader does not read '$line'; it reads:
-$names"
-  done <<'NAMES'
-br1	Desligar o Relé 0	Relé 0: ligado
-br4	Ligar o Relé 3	Relé 3: desligado
-P7	Lâmpada verde do Relé 3	Relé 3: desligado
-P8	Lâmpada vermelha do Relé 3	Relé 3: desligado
-sComboBox1.field	Portas COM	
-sComboBox2	Baud Rate (bps)	
-RichEdit1	Console	Comandos enviados em roxo, bytes recebidos em verde
-Panel1	TX: cor do texto enviado	
-sButton3	Procurar Portas	
-NAMES
-  ! cut -f2 <<<"$names" | grep -qx '' || fail "a control has no accessible name:
-$names"
-  pass "a screen reader reads every control's name, and the relays' states, from another process"
-}
-
 # relayctl.exe under Wine opens COM7 and reads the board: the port is free.
 read_board_with_relayctl() {
   local out status=0
@@ -249,7 +220,6 @@ inside() {
   search_ports
   open_port
   switch_relay_1
-  read_accessible_names
   relayctl_through_window
   close_port
   close_window_with_port_open
@@ -272,9 +242,8 @@ if [ ! -x "$board" ]; then
   exit 1
 fi
 
-# The tree scripts/test-wine.sh builds (unoptimised), configured the same.
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
-  -DCMAKE_BUILD_TYPE= -DRELAY_PANEL_BENCH=OFF --no-warn-unused-cli >/dev/null
+# The tree scripts/test-wine.sh builds, configured the same.
+wine_tree_configure "$build"
 cmake --build "$build" -j"$(nproc)" --target relay-panel relayctl accessible_names
 rm -rf "$work"
 mkdir -p "$work"

@@ -64,9 +64,7 @@ if [ ! -x build/sim/relay-board-sim ]; then
   exit 1
 fi
 
-# Unoptimised: the test programs build fastest so, and speed is not tested here.
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
-  -DCMAKE_BUILD_TYPE= -DRELAY_PANEL_BENCH=OFF >/dev/null
+wine_tree_configure "$build"
 cmake --build "$build" -j"$(nproc)"
 mkdir -p "$work"
 exec unshare -m "$PWD/scripts/test-wine.sh" --inside

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (what CI runs):
 #   1. clang-format over every source file, before anything is built,
-#   2. the main tree build/ (scripts/build.sh), then the naming check
-#      (scripts/check-naming.sh) over the product's sources with its flags,
+#   2. the main tree build/, then beside the rest: the naming check
+#      (scripts/check-naming.sh) over the product's and the tests' sources
+#      with its flags, and the whole suite, window included, on Qt's
+#      offscreen platform (its summary closes the run),
 #   3. under ThreadSanitizer (build-tsan/): the protocol, serial link and
-#      simulator tests, and the window's hand-off to the reader,
+#      simulator tests, and the windows' hand-offs to the reader,
 #   4. the whole suite, window included, under AddressSanitizer,
 #      UndefinedBehaviorSanitizer and LeakSanitizer (build-asan/),
 #   5. the reply recogniser's fuzz target for a bounded time (when clang is
-#      there), beside the Windows stage's cross build,
+#      there),
 #   6. the Windows port layer, relayctl and their tests, cross-built with
 #      mingw-w64 in build-mingw/ and run under Wine against the simulator,
 #      in a private mount namespace (scripts/test-wine.sh), then the Windows
@@ -22,56 +24,33 @@
 #      LAVA and udev examples) against the simulator (scripts/test-rigs.sh),
 #      then relay-bridge through a private mosquitto (anonymous, password,
 #      TLS) against the simulator (scripts/test-bridge.sh),
-#   9. the panel under a headless Wayland compositor (scripts/test-wayland.sh),
-#  10. the whole suite, window included, on Qt's offscreen platform (its
-#      summary closes the run).
-# Each stage's time is printed at the end. Every tree compiles through ccache
-# (cmake/RelayPanelCcache.cmake), so a second run rebuilds little.
+#   9. the panel under a headless Wayland compositor (scripts/test-wayland.sh).
+# Stages that do not wait for each other run side by side: the main tree
+# and the other trees' builds (one after the other, each on every core), and
+# the suites and script stages as soon as what they run is built. Each
+# stage's output is shown whole when it ends, and each one's time at the end.
+# Every tree compiles through ccache (cmake/RelayPanelCcache.cmake), so a
+# second run rebuilds little.
 #
 # Usage: scripts/test.sh [--quick]
 #   --quick  the loop while changing things: the format check of the files
 #            changed since the branch left main (committed or not), an
-#            incremental build of build/, and the suites those changes can
-#            affect (every suite for a change it cannot place), and the
-#            Wine, Windows window or package stage for a change to the
-#            Windows layer or to packaging/ alone.
+#            incremental build of build/, the suites of the rooms those
+#            files are in (CTest labels: each test carries the rooms it is
+#            built from), and the stages that run programs of those rooms
+#            (Wine, rigs, bridge, Wayland); scripts, packaging/ and docs by
+#            rules of their own, and every suite for a change it cannot
+#            place.
 set -euo pipefail
+self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 cd "$(dirname "$0")/.."
 
-usage() { sed -n 's/^# \{0,1\}//; 31,37p' "$0"; }
-quick=false
-for arg in "$@"; do
-  case $arg in
-    --quick) quick=true ;;
-    -h | --help) usage; exit 0 ;;
-    *) echo "test.sh: unknown argument '$arg'" >&2; usage >&2; exit 2 ;;
-  esac
-done
-
-# -- Stage times: "stage NAME" closes the running stage and opens the next.
-times=()
-stage_name=""
-stage_start=$SECONDS
-stage() {
-  [ -z "$stage_name" ] || times+=("$stage_name $((SECONDS - stage_start)) s")
-  stage_name=$1
-  stage_start=$SECONDS
-}
-run_start=$SECONDS
-print_times() {
-  local status=$? joined
-  if [ -n "${bg_pid:-}" ]; then  # a failure left a suite running beside it
-    pkill -P "$bg_pid" 2>/dev/null || true
-  fi
-  stage ""
-  joined=$(printf '%s, ' "${times[@]}")
-  echo "== Times: ${joined}total $((SECONDS - run_start)) s"
-  [ "$status" -eq 0 ] || echo "== test.sh failed (status $status) in its last stage timed" >&2
-}
-trap print_times EXIT
+usage() { sed -n 's/^# \{0,1\}//; 35,43p' "$0"; }
 
 jobs=$(nproc)
-[ "$jobs" -le 2 ] || jobs=2  # a shared machine: see the README
+# The suites mostly wait on terminals, timers and child processes.
+test_jobs=$((jobs / 2 > 2 ? jobs / 2 : 2))
+logs=build-logs
 
 # -- Format: clang-format, then the naming check when the tree has one.
 source_files() {
@@ -84,14 +63,43 @@ check_format() {
   clang-format --dry-run -Werror "$@"
 }
 
+format_all() {
+  echo "== Format: every *.h and *.cpp as .clang-format wants it"
+  local files
+  mapfile -t files < <(source_files)
+  check_format "${files[@]}"
+}
+
 # Names as .clang-tidy states them, with the main tree's compile flags: the
-# product's sources in the full run, the changed sources in --quick.
+# product's and the tests' sources in the full run, the changed ones in
+# --quick.
 check_naming() {
   echo "== Naming: clang-tidy's identifier check"
   scripts/check-naming.sh build "$@"
 }
 
-# -- The suites: every tree's tests run with the sanitizer's options.
+naming_all() {
+  check_naming --all
+}
+
+# -- The main tree.
+configure_main() {
+  source scripts/release-flags.sh
+  cmake -S . -B build -G Ninja "${release_flags[@]}" >/dev/null
+}
+
+build_main() {
+  echo "== Main tree: the panel, the simulator, relayctl, the tests, the benchmarks"
+  configure_main
+  cmake --build build -j"$jobs"
+}
+
+whole_suite() {
+  echo "== Whole suite"
+  ctest --test-dir build --output-on-failure -j"$test_jobs" "$@"
+}
+
+# -- The sanitizer trees: every tree's tests run with the sanitizer's options.
 tsan_env=(TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1")
 # A leak fails the run; tests/lsan.supp may excuse only system libraries.
 asan_env=(ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
@@ -106,96 +114,65 @@ test_names() {
   ctest --test-dir "$tree" -N "$@" | sed -n 's/^ *Test *#[0-9]*: //p'
 }
 
-# Builds in TREE only the programs of the tests named on stdin (with what
-# they depend on), not the rest of the tree.
+# The tests' names as one regular expression for ctest -R.
+names_pattern() {
+  echo "^($(paste -sd'|'))\$"
+}
+
+# Builds in TREE only what the tests named on stdin run: each one's program,
+# with what it links and depends on, and what a script test names
+# (relay-tests.txt, written by cmake/RelayPanelRooms.cmake).
 build_tests() {
-  local tree=$1 targets=() name
-  local known
-  known=$(ninja -C "$tree" -t targets all | sed 's/: .*//')
-  while read -r name; do
-    grep -qxF "$name" <<<"$known" && targets+=("$name")
-  done
+  local tree=$1 targets=()
+  mapfile -t targets < <(sort -u | join -t' ' - <(sort "$tree/relay-tests.txt") |
+    cut -d' ' -s -f2- | tr ' ' '\n' | sed '/^$/d' | sort -u)
+  [ ${#targets[@]} -gt 0 ] || return 0
   cmake --build "$tree" -j"$jobs" --target "${targets[@]}"
 }
 
-# -- Test runs beside the builds. A tree's suite runs while the next tree
-# compiles: the tests mostly wait on terminals, timers and child processes,
-# and the compiler takes what they leave of the two cores. Where it may (as
-# root), the suite runs ahead of the compiler in the scheduler's eyes, so its
-# waits stay as short as on an idle machine. One suite runs at a time; each
-# one's output is shown whole when it ends.
-logs=build-logs
-bg_pid=""
-bg_name=""
-start_tests() {
-  finish_tests
-  bg_name=$1
-  shift
-  mkdir -p "$logs"
-  (
-    start=$SECONDS
-    status=0
-    [ "$(id -u)" -ne 0 ] || renice -n -5 -p "$BASHPID" >/dev/null 2>&1 || true
-    "$@" >"$logs/$bg_name.log" 2>&1 || status=$?
-    echo "$((SECONDS - start))" >"$logs/$bg_name.seconds"
-    exit "$status"
-  ) &
-  bg_pid=$!
+# ThreadSanitizer: the tests of the rooms with threads of their own, not
+# those of relayctl (one thread), the console's or the window's (Qt itself
+# is not built for the sanitizer) nor the package's; of the window, only the
+# hand-off, whose crossing from thread to thread is annotated in
+# window/qt/thread_sanitizer.h rather than suppressed.
+tsan_tests_selected() {
+  {
+    test_names build-tsan -LE '^(tests/(relayctl|console|window|app)(/.*)?|packaging)$'
+    test_names build-tsan -L '^hand_off$'
+  } | sort -u
 }
 
-# Waits for the suite running beside the builds, if any, and shows its output
-# (the main tree's is kept for the end of the run).
-finish_tests() {
-  [ -n "$bg_pid" ] || return 0
-  local status=0
-  wait "$bg_pid" || status=$?
-  bg_pid=""
-  times+=("$bg_name $(cat "$logs/$bg_name.seconds") s")
-  if [ "$bg_name" != suite ] || [ "$status" -ne 0 ]; then
-    cat "$logs/$bg_name.log"
-  fi
-  if [ "$status" -ne 0 ]; then
-    echo "== $bg_name FAILED (status $status)" >&2
-    exit "$status"
-  fi
-}
-
-
-tsan_tests() {
-  echo "== ThreadSanitizer: protocol, serial link, simulator; the window's hand-off to the reader"
-  env "${tsan_env[@]}" ctest --test-dir build-tsan --output-on-failure -j2 -R "$tsan_selection"
-}
-
-# One tree, window included, of which only the tests that run under the
-# sanitizer are built. Qt itself is not built for the sanitizer, so of the
-# window only the hand-off is tested, and what it hands from thread to thread
-# is annotated in window/qt/thread_sanitizer.h rather than suppressed. relayctl
-# runs on one thread, so ThreadSanitizer has nothing to look at there.
 build_tsan() {
   echo "== ThreadSanitizer tree: protocol, serial link, simulator, the window's hand-off"
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELAY_PANEL_WINDOW=qt \
     -DRELAY_PANEL_BENCH=OFF -DRELAY_PANEL_SANITIZE=thread >/dev/null
-  local names
-  names=$({
-    test_names build-tsan -LE '^(relayctl|window|console)$'
-    test_names build-tsan -L '^hand_off$'
-  } | sort -u)
-  tsan_selection="^($(paste -sd'|' <<<"$names"))\$"
-  build_tests build-tsan <<<"$names"
+  tsan_tests_selected | build_tests build-tsan
+}
+
+tsan_tests() {
+  echo "== ThreadSanitizer: protocol, serial link, simulator; the window's hand-off"
+  env "${tsan_env[@]}" ctest --test-dir build-tsan --output-on-failure -j"$test_jobs" \
+    -R "$(tsan_tests_selected | names_pattern)"
 }
 
 # Unoptimised: the instrumented tests build in a third of the time, and no
-# memory access is optimised away from the checks.
+# memory access is optimised away from the checks. Every suite but the
+# package's, which checks installed files rather than memory.
+asan_tests_selected() {
+  test_names build-asan -LE '^packaging$'
+}
+
 build_asan() {
   echo "== AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer tree: the whole suite"
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DRELAY_PANEL_BENCH=OFF -DRELAY_PANEL_SANITIZE=address,undefined >/dev/null
-  cmake --build build-asan -j"$jobs"
+  asan_tests_selected | build_tests build-asan
 }
 
 asan_tests() {
   echo "== AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer: the whole suite"
-  env "${asan_env[@]}" ctest --test-dir build-asan --output-on-failure -j2
+  env "${asan_env[@]}" ctest --test-dir build-asan --output-on-failure -j"$test_jobs" \
+    -R "$(asan_tests_selected | names_pattern)"
 }
 
 can_fuzz() {
@@ -223,79 +200,185 @@ fuzz() {
   return "$status"
 }
 
-whole_suite() {
-  echo "== Whole suite"
-  ctest --test-dir build --output-on-failure "$@"
+# -- The Windows tree and the script stages.
+build_wine() {
+  echo "== Windows tree: the port layer, relayctl, the window and their tests, cross-built"
+  source scripts/wine-sandbox.sh
+  if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+    echo "(skipped: g++-mingw-w64-x86-64-posix is not installed; the Wine stage says why)"
+    return 0
+  fi
+  wine_tree_configure build-mingw
+  cmake --build build-mingw -j"$jobs"
 }
 
-# Stage names are what the closing line of times shows; a suite that ran
-# beside a build is timed on its own.
+wine() {
+  echo "== Windows port layer: cross-built, under Wine"
+  scripts/test-wine.sh
+}
+
+wine_panel() {
+  echo "== Windows window: relay-panel.exe under Wine, driven on a virtual display"
+  scripts/test-wine-panel.sh
+}
+
+windows_zip() {
+  echo "== Windows release: the zip of relay-panel.exe and relayctl.exe"
+  scripts/package-windows.sh
+}
+
+windows_installer() {
+  echo "== Windows installer: installed and uninstalled silently under Wine"
+  scripts/test-wine-installer.sh
+}
+
+package() {
+  echo "== Package: desktop entry, AppStream metadata, lintian, programs from an unpacked copy"
+  scripts/check-package.sh
+}
+
+rigs() {
+  echo "== Rigs: labgrid, pdudaemon and the examples' contracts through relayctl"
+  scripts/test-rigs.sh
+}
+
+bridge() {
+  echo "== Bridge: relay-bridge through a private mosquitto against the simulator"
+  scripts/test-bridge.sh
+}
+
+wayland() {
+  echo "== Wayland: the panel under a headless weston"
+  scripts/test-wayland.sh build
+}
+
+# -- Stages side by side. A stage is a function of this script, run as a
+# process group of its own (so that a failure elsewhere can end all of it),
+# its output in build-logs/NAME.log. It starts once every stage it waits for
+# has ended well; a stage waited for that is not in the plan counts as
+# ended. Suites and script stages run ahead of the compilers in the
+# scheduler's eyes, where they may (as root), so that their waits stay as
+# short as on an idle machine.
+plan_names=()
+declare -A plan_after=() plan_call=() plan_kind=() stage_state=() stage_pid=() stage_began=()
+times=()
+
+# plan NAME "STAGES WAITED FOR" build|test FUNCTION [ARGUMENTS...]
+plan() {
+  local name=$1
+  ! planned "$name" || return 0
+  plan_names+=("$name")
+  plan_after[$name]=$2
+  plan_kind[$name]=$3
+  shift 3
+  plan_call[$name]=$(printf '%q ' "$@")
+}
+
+planned() { [ -n "${plan_kind[$1]:-}" ]; }
+
+ready() {
+  local other
+  for other in ${plan_after[$1]}; do
+    ! planned "$other" || [ "${stage_state[$other]:-}" = ended ] || return 1
+  done
+}
+
+start_stage() {
+  local name=$1
+  mkdir -p "$logs"
+  stage_began[$name]=$SECONDS
+  stage_state[$name]=running
+  # shellcheck disable=SC2086 # the call is quoted by plan()
+  eval setsid "$self" --stage "${plan_kind[$name]}" ${plan_call[$name]} >"$logs/$name.log" 2>&1 &
+  stage_pid[$name]=$!
+}
+
+stop_running_stages() {
+  local name
+  for name in "${plan_names[@]}"; do
+    if [ "${stage_state[$name]:-}" = running ]; then
+      kill -TERM -- "-${stage_pid[$name]}" 2>/dev/null || true
+      stage_state[$name]=stopped
+    fi
+  done
+  wait 2>/dev/null || true
+}
+
+# Runs the plan; each stage's output is shown when it ends, but the
+# `keep` stage's, which is shown last.
+run_plan() {
+  local keep=${1:-} name pid status running
+  while :; do
+    running=0
+    for name in "${plan_names[@]}"; do
+      if [ -z "${stage_state[$name]:-}" ] && ready "$name"; then
+        start_stage "$name"
+      fi
+      [ "${stage_state[$name]:-}" != running ] || running=$((running + 1))
+    done
+    [ "$running" -gt 0 ] || break
+    status=0
+    wait -n -p pid || status=$?
+    for name in "${plan_names[@]}"; do
+      [ "${stage_pid[$name]:-}" = "$pid" ] && [ "${stage_state[$name]}" = running ] && break
+    done
+    stage_state[$name]=ended
+    times+=("$name $((SECONDS - stage_began[$name])) s")
+    if [ "$name" != "$keep" ] || [ "$status" -ne 0 ]; then
+      cat "$logs/$name.log"
+    fi
+    if [ "$status" -ne 0 ]; then
+      echo "== $name FAILED (status $status)" >&2
+      stop_running_stages
+      return "$status"
+    fi
+  done
+  for name in "${plan_names[@]}"; do
+    if [ -z "${stage_state[$name]:-}" ]; then
+      echo "== $name never started: what it waits for did not run" >&2
+      return 1
+    fi
+  done
+  [ -z "$keep" ] || ! planned "$keep" || cat "$logs/$keep.log"
+}
+
+run_start=$SECONDS
+print_times() {
+  local status=$? joined
+  stop_running_stages
+  joined=$(printf '%s, ' "${times[@]}")
+  echo "== Times: ${joined}total $((SECONDS - run_start)) s"
+  [ "$status" -eq 0 ] || echo "== test.sh failed (status $status)" >&2
+}
+
+# The trees' other builds go one after the other, each on every core, beside
+# the main tree's and then beside the suites; the trees whose suites take
+# longest are built first.
 full_run() {
-  stage format
-  echo "== Format: every *.h and *.cpp as .clang-format wants it"
-  local files
-  mapfile -t files < <(source_files)
-  check_format "${files[@]}"
-
-  stage build
-  scripts/build.sh
-  start_tests suite whole_suite -j2
-
-  stage naming
-  check_naming
-
-  stage tsan-build
-  build_tsan
-  start_tests tsan tsan_tests
-
-  stage asan-build
-  build_asan
-  start_tests asan asan_tests
-
+  plan format "" test format_all
+  plan build "format" build build_main
+  plan suite "build" test whole_suite
+  plan naming "build" build naming_all
+  plan asan-build "format" build build_asan
+  plan asan "asan-build" test asan_tests
+  plan tsan-build "asan-build" build build_tsan
+  plan tsan "tsan-build" test tsan_tests
+  plan wine-build "tsan-build" build build_wine
+  plan wine "wine-build build" test wine
+  plan wine-panel "wine" test wine_panel
   if can_fuzz; then
-    stage fuzz-build
-    build_fuzz
-    start_tests fuzz fuzz
+    plan fuzz-build "wine-build" build build_fuzz
+    plan fuzz "fuzz-build" test fuzz
   else
     echo "== Fuzzing skipped: clang's libFuzzer runtime is not installed"
   fi
-
-  stage package
-  echo "== Package: desktop entry, AppStream metadata, lintian, programs from an unpacked copy"
-  scripts/check-package.sh
-
-  stage wine
-  echo "== Windows port layer: cross-built, under Wine"
-  scripts/test-wine.sh
-
-  stage wine-panel
-  echo "== Windows window: relay-panel.exe under Wine, driven on a virtual display"
-  scripts/test-wine-panel.sh
-
-  stage windows-zip
-  echo "== Windows release: the zip of relay-panel.exe and relayctl.exe"
-  scripts/package-windows.sh
-
-  stage windows-installer
-  echo "== Windows installer: installed and uninstalled silently under Wine"
-  scripts/test-wine-installer.sh
-
-  stage rigs
-  echo "== Rigs: labgrid, pdudaemon and the examples' contracts through relayctl"
-  scripts/test-rigs.sh
-
-  stage bridge
-  echo "== Bridge: relay-bridge through a private mosquitto against the simulator"
-  scripts/test-bridge.sh
-
-  stage wayland
-  echo "== Wayland: the panel under a headless weston"
-  scripts/test-wayland.sh build
-
-  stage waiting
-  finish_tests
-  stage ""
-  cat "$logs/suite.log"
+  plan package "build" build package
+  plan windows-zip "package" build windows_zip
+  plan windows-installer "windows-zip" test windows_installer
+  plan rigs "build" test rigs
+  plan bridge "build" test bridge
+  plan wayland "build" test wayland
+  run_plan suite
 }
 
 # -- The quick loop.
@@ -316,55 +399,87 @@ changed_files() {
   } | sort -u | while read -r file; do [ -f "$file" ] && echo "$file"; done
 }
 
-# The CTest labels whose tests a changed file can affect, or "all". A layer's
-# change reaches every layer above it and every test that links it
-# (app -> window -> serial -> protocol; relayctl and the panel link share/;
-# the tests' helpers link the simulator, serial/ and share/); a file this
-# cannot place runs everything.
-labels_for() {
+# What a changed file needs run, one word a line: "room ROOM" (the suites
+# labelled ROOM, and the stages that run a program built from it), "stage
+# NAME", "all" (a file this cannot place), or nothing (nothing to run).
+# Scripts run their own stage; the rest is placed in the longest room of
+# the trees that its path, less a leading tests/, starts with.
+needs_of() {
   case $1 in
     *.md | docs/* | LICENSE | .gitignore | .editorconfig | .clang-format | .clang-tidy) ;;
     bench/*) ;;  # built, not tested
-    protocol/*) echo all ;;
-    */win32/* | scripts/wine-sandbox.sh | cmake/toolchain-mingw64.cmake)
-      printf '%s\n' wine wine-panel ;;
-    scripts/test-wine.sh) echo wine ;;
-    scripts/test-wine-panel.sh | scripts/wine-window.sh | tests/wine/*) echo wine-panel ;;
-    packaging/windows/*) printf '%s\n' wine-panel windows-zip ;;
-    scripts/package-windows.sh | scripts/test-wine-installer.sh) echo windows-zip ;;
-    serial/* | os/* | sim/* | tests/support/*) echo all ;;
-    relayctl/*) printf '%s\n' relayctl share board_check ;;
-    board_check/* | tests/board_check/*) echo board_check ;;
-    tests/relayctl/*) echo relayctl ;;
-    share/*) printf '%s\n' share relayctl window bridge board_check ;;
-    bridge/* | tests/bridge/* | scripts/test-bridge.sh) echo bridge ;;
-    text/* | tests/text/*) printf '%s\n' text relayctl bridge board_check ;;
-    tests/share/*) echo share ;;
-    packaging/examples/* | tests/rigs/* | scripts/test-rigs.sh) echo rigs ;;
-    scripts/test-wayland.sh | tests/app/qt/panel_wayland_child.cpp) echo wayland ;;
-    panel/* | tests/panel/*) printf '%s\n' panel window wine ;;
-    console/* | tests/console/*) printf '%s\n' console window wine wine-panel ;;
-    window/qt/console/* | tests/window/qt/console/*) printf '%s\n' console window ;;
-    window/* | app/* | tests/window/* | tests/app/*) echo window ;;
-    tests/protocol/*) echo protocol ;;
-    tests/serial/*) echo serial ;;
-    tests/sim/*) echo sim ;;
+    scripts/test-wine.sh | tests/wine/wine_guard.sh) echo "stage wine" ;;
+    scripts/wine-sandbox.sh) printf 'stage %s\n' wine wine-panel ;;
+    scripts/test-wine-panel.sh | scripts/wine-window.sh) echo "stage wine-panel" ;;
+    scripts/virtual-display.sh) printf 'stage %s\n' wine-panel suite ;;
+    cmake/toolchain-mingw64.cmake)
+      printf 'stage %s\n' wine wine-panel windows-zip windows-installer ;;
+    packaging/windows/*) printf 'stage %s\n' wine-panel windows-zip windows-installer ;;
+    scripts/package-windows.sh | scripts/test-wine-installer.sh)
+      printf 'stage %s\n' windows-zip windows-installer ;;
+    packaging/examples/* | tests/rigs/* | scripts/test-rigs.sh) echo "stage rigs" ;;
+    scripts/test-bridge.sh) echo "stage bridge" ;;
+    scripts/test-wayland.sh) echo "stage wayland" ;;
+    scripts/check-naming.sh) echo "stage naming" ;;
     packaging/* | scripts/package.sh | scripts/check-package.sh | scripts/check-man-pages.sh)
-      echo package ;;
-    scripts/virtual-display.sh) printf '%s\n' window wine-panel ;;
-    *) echo all ;;
+      printf '%s\n' "stage package" "room packaging" ;;
+    *)
+      local room
+      room=$(room_of "$1")
+      if [ -n "$room" ]; then echo "room $room"; else echo all; fi
+      ;;
   esac
 }
 
+room_of() {
+  local path=${1#tests/} room best=""
+  for room in "${known_rooms[@]}"; do
+    case $path in "$room"/*) [ ${#room} -le ${#best} ] || best=$room ;; esac
+  done
+  echo "$best"
+}
+
+# The rooms of TREE's programs named (relay-rooms/PROGRAM.txt), or of the
+# whole tree with none named.
+rooms_of_tree() {
+  local tree=$1 program
+  shift
+  if [ $# -eq 0 ]; then
+    cat "$tree/relay-rooms.txt" 2>/dev/null || true
+  fi
+  for program in "$@"; do
+    cat "$tree/relay-rooms/$program.txt" 2>/dev/null || true
+  done
+}
+
+# The Windows tree, configured as scripts/test-wine.sh does, so that its
+# rooms are known; without the cross compiler, none are.
+configure_windows_rooms() {
+  source scripts/wine-sandbox.sh
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null || return 0
+  if [ -f build-mingw/build.ninja ]; then
+    ninja -C build-mingw build.ninja >/dev/null
+  else
+    wine_tree_configure build-mingw
+  fi
+}
+
 quick_run() {
-  local files=() sources=() labels
+  local files=() sources=() needs file
   mapfile -t files < <(changed_files)
   echo "== Changed since main: ${#files[@]} file(s)"
-  printf '   %s\n' "${files[@]}"
+  [ ${#files[@]} -eq 0 ] || printf '   %s\n' "${files[@]}"
 
-  stage format
-  echo "== Format: the changed *.h and *.cpp"
-  local file
+  configure_main
+  configure_windows_rooms
+  mapfile -t known_rooms < <(sort -u build/relay-rooms.txt build-mingw/relay-rooms.txt 2>/dev/null)
+  needs=$(for file in "${files[@]}"; do needs_of "$file"; done | sort -u)
+  if grep -qx all <<<"$needs"; then
+    needs=$(printf 'room %s\n' "${known_rooms[@]}")
+  fi
+  local rooms
+  rooms=$(sed -n 's/^room //p' <<<"$needs")
+
   for file in "${files[@]}"; do
     case $file in *.h | *.cpp) sources+=("$file") ;; esac
   done
@@ -372,10 +487,8 @@ quick_run() {
   if printf '%s\n' "${files[@]}" | grep -qx -e .clang-format -e .clang-tidy; then
     mapfile -t sources < <(source_files)
   fi
-  check_format "${sources[@]}"
-
-  stage build
-  scripts/build.sh
+  plan format "" test check_format "${sources[@]}"
+  plan build "format" build build_main
 
   # Headers are checked through the files that include them, in the full
   # run; a source this tree does not compile (Windows's) has no flags here.
@@ -386,60 +499,86 @@ quick_run() {
         cpp_files+=("$file") ;;
     esac
   done
-  if [ ${#cpp_files[@]} -gt 0 ]; then
-    stage naming
-    check_naming "${cpp_files[@]}"
+  if grep -qx "stage naming" <<<"$needs"; then
+    plan naming "build" build naming_all
+  elif [ ${#cpp_files[@]} -gt 0 ]; then
+    plan naming "build" build check_naming "${cpp_files[@]}"
   fi
 
-  stage suite
-  labels=$(for file in "${files[@]}"; do labels_for "$file"; done | sort -u)
-  if grep -qx all <<<"$labels"; then
-    whole_suite -j2
+  local labels
+  labels=$(paste -sd'|' <<<"$rooms")
+  if [ -n "$labels" ] && [ -n "$(test_names build -L "^($labels)\$")" ]; then
+    echo "== Suites of the rooms: ${labels//|/, }"
+    plan suite "build" test whole_suite -L "^($labels)\$"
+  elif grep -qx "stage suite" <<<"$needs"; then
+    plan suite "build" test whole_suite
   else
-    local suites
-    suites=$(grep -vx -e wine -e wine-panel -e windows-zip -e package -e rigs -e wayland <<<"$labels" |
-      paste -sd'|')
-    if [ -n "$suites" ]; then
-      echo "== Suites labelled: ${suites//|/, }"
-      whole_suite -j2 -L "^($suites)\$"
-    else
-      echo "== No suite is affected"
-    fi
+    echo "== No suite is affected"
   fi
-  # Files of the Windows layer alone, or of the package alone, are tested by
-  # those stages; the rest reach them only through the main tree's suites.
-  if grep -qx wine <<<"$labels"; then
-    stage wine
-    scripts/test-wine.sh
+
+  # A stage runs for a room that the programs it runs are built from.
+  stage_needed() {
+    local stage=$1
+    shift
+    grep -qx "stage $stage" <<<"$needs" && return 0
+    [ -n "$rooms" ] && "$@" | grep -qxF -f <(echo "$rooms")
+  }
+  if stage_needed wine rooms_of_tree build-mingw || stage_needed wine rooms_of_tree build relay-board-sim; then
+    plan wine-build "format" build build_wine
+    plan wine "wine-build build" test wine
   fi
-  if grep -qx wine-panel <<<"$labels"; then
-    stage wine-panel
-    scripts/test-wine-panel.sh
+  if stage_needed wine-panel rooms_of_tree build-mingw relay-panel relayctl ||
+    stage_needed wine-panel rooms_of_tree build wine_board; then
+    plan wine-build "format" build build_wine
+    plan wine-panel "wine-build build wine" test wine_panel
   fi
-  if grep -qx windows-zip <<<"$labels"; then
-    stage windows-zip
-    scripts/package-windows.sh
-    stage windows-installer
-    scripts/test-wine-installer.sh
+  if stage_needed windows-zip false; then
+    plan windows-zip "format" build windows_zip
   fi
-  if grep -qx package <<<"$labels"; then
-    stage package
-    scripts/check-package.sh
+  if stage_needed windows-installer false; then
+    plan windows-installer "windows-zip" test windows_installer
   fi
-  if grep -qx rigs <<<"$labels"; then
-    stage rigs
-    scripts/test-rigs.sh
+  if stage_needed package false; then
+    plan package "build" build package
   fi
-  if grep -qx bridge <<<"$labels"; then
-    stage bridge
-    scripts/test-bridge.sh
+  if stage_needed rigs rooms_of_tree build relayctl relay-board-sim; then
+    plan rigs "build" test rigs
   fi
-  if grep -qx wayland <<<"$labels"; then
-    stage wayland
-    scripts/test-wayland.sh build
+  if stage_needed bridge rooms_of_tree build relay-bridge relayctl relay-board-sim; then
+    plan bridge "build" test bridge
   fi
+  if stage_needed wayland rooms_of_tree build panel_wayland_child relayctl relay-board-sim; then
+    plan wayland "build" test wayland
+  fi
+  run_plan
 }
 
+# One stage, as run_plan starts it: its kind, then its function and arguments.
+run_one_stage() {
+  local kind=$1
+  shift
+  if [ "$kind" = test ] && [ "$(id -u)" -eq 0 ]; then
+    renice -n -5 -p $$ >/dev/null 2>&1 || true
+  fi
+  "$@"
+}
+
+if [ "${1:-}" = --stage ]; then
+  shift
+  run_one_stage "$@"
+  exit
+fi
+
+quick=false
+for arg in "$@"; do
+  case $arg in
+    --quick) quick=true ;;
+    -h | --help) usage; exit 0 ;;
+    *) echo "test.sh: unknown argument '$arg'" >&2; usage >&2; exit 2 ;;
+  esac
+done
+
+trap print_times EXIT
 scripts/install-deps.sh
 if $quick; then
   quick_run

@@ -17,6 +17,13 @@
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
 
+# Configures TREE as the Windows tests' cross build: unoptimised (the test
+# programs build fastest so, and speed is not tested here), no benchmarks.
+wine_tree_configure() {
+  cmake -S . -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
+    -DCMAKE_BUILD_TYPE= -DRELAY_PANEL_BENCH=OFF --no-warn-unused-cli >/dev/null
+}
+
 # Why Wine cannot be run isolated here, if it cannot; nothing when it can.
 wine_sandbox_missing() {
   if [ "$(id -u)" -ne 0 ]; then
