@@ -20,6 +20,7 @@
 #include "sim/simulated_board.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_panel.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -53,9 +54,6 @@ std::map<std::string, std::string> Verdicts(const std::string& report) {
 class BoardCheckProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/board-check-program-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     fs::create_directory(root_ / "run");
     fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
     // A panel played in this process shares its board where the program looks.
@@ -91,7 +89,8 @@ class BoardCheckProgram : public ::testing::Test {
     return Finish(*Start(args, std::move(env)));
   }
 
-  fs::path root_;
+  relay::testing::TemporaryFolder temporary_{"board-check-program"};
+  const std::filesystem::path root_ = temporary_.Path();
 };
 
 struct FaultRow {

@@ -20,6 +20,7 @@
 #include "sim/pluggable_board.h"
 #include "tests/support/fake_panel.h"
 #include "tests/support/line_settings.h"
+#include "tests/support/temporary_folder.h"
 
 namespace relay::bridge {
 namespace {
@@ -77,9 +78,6 @@ class Recorder : public BoardEvents {
 class Keeper : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/bridge-keeper-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     fs::create_directory(root_ / "run");
     fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
     // The keeper's share, and relayctl's look for it, in the test's own folder.
@@ -89,7 +87,7 @@ class Keeper : public ::testing::Test {
   void TearDown() override {
     keeper_.reset();
     board_.reset();
-    fs::remove_all(root_);
+    temporary_.Clear();
   }
 
   void PlugBoard(sim::BoardOptions options = {}) {
@@ -118,7 +116,8 @@ class Keeper : public ::testing::Test {
     return true;
   }
 
-  fs::path root_;
+  relay::testing::TemporaryFolder temporary_{"bridge-keeper"};
+  const std::filesystem::path root_ = temporary_.Path();
   Recorder events_;
   std::unique_ptr<sim::PluggableBoard> board_;
   std::unique_ptr<BoardKeeper> keeper_;

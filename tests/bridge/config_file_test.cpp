@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/temporary_folder.h"
+
 namespace relay::bridge {
 namespace {
 
@@ -202,13 +204,12 @@ TEST(ConfigFile, EveryRefusalNamesTheFileTheLineAndTheReason) {
 }
 
 TEST(ConfigFile, TwoNamesOfOneDeviceAreOneDevice) {
-  const fs::path dir = fs::temp_directory_path() / ("bridge-config-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const relay::testing::TemporaryFolder temporary("bridge-config");
+  const fs::path dir = temporary.Path();
   std::ofstream(dir / "ttyUSB0").put('x');
   fs::create_symlink(dir / "ttyUSB0", dir / "by-id-link");
   const auto parsed = Parse("[board a]\nport = " + (dir / "by-id-link").string() +
                             "\n[board b]\nport = " + (dir / "ttyUSB0").string() + "\n");
-  fs::remove_all(dir);
   const auto* error = std::get_if<ConfigError>(&parsed);
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->line, 4);

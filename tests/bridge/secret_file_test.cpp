@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/temporary_folder.h"
+
 namespace relay::bridge {
 namespace {
 
@@ -13,7 +15,6 @@ namespace fs = std::filesystem;
 
 class SecretFile : public ::testing::Test {
  protected:
-  ~SecretFile() override { fs::remove_all(dir_); }
   fs::path Write(const std::string& content, fs::perms mode) {
     const fs::path path = dir_ / "password";
     fs::create_directories(dir_);
@@ -22,7 +23,8 @@ class SecretFile : public ::testing::Test {
     fs::permissions(path, mode, fs::perm_options::replace);
     return path;
   }
-  const fs::path dir_ = fs::temp_directory_path() / ("bridge-secret-" + std::to_string(getpid()));
+  relay::testing::TemporaryFolder temporary_{"bridge-secret"};
+  const fs::path dir_ = temporary_.Path();
 };
 
 constexpr auto kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;

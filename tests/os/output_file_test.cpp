@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "os/posix/file_calls.h"
+#include "tests/support/temporary_folder.h"
 
 namespace relay::os {
 namespace {
@@ -44,14 +45,8 @@ std::vector<std::string> Names(const fs::path& folder) {
 
 class FilesTest : public ::testing::Test {
  protected:
-  FilesTest() {
-    char folder[] = "/tmp/relay-panel-files-XXXXXX";
-    EXPECT_NE(mkdtemp(folder), nullptr);
-    folder_ = folder;
-  }
-  ~FilesTest() override { fs::remove_all(folder_); }
-
-  fs::path folder_;
+  relay::testing::TemporaryFolder temporary_{"relay-panel-files"};
+  const fs::path folder_ = temporary_.Path();
 };
 
 TEST_F(FilesTest, AnOutputFileIsCreatedOrEmptied) {

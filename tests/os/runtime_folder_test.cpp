@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/temporary_folder.h"
+
 namespace relay::os {
 namespace {
 
@@ -34,13 +36,6 @@ struct LookupCase {
 
 class RuntimeFolderTest : public ::testing::Test {
  protected:
-  RuntimeFolderTest() {
-    char folder[] = "/tmp/relay-panel-runtime-XXXXXX";
-    EXPECT_NE(mkdtemp(folder), nullptr);
-    root_ = folder;
-  }
-  ~RuntimeFolderTest() override { fs::remove_all(root_); }
-
   // A fresh test root laid out as the case says; what the test makes is
   // owned by the test's user, whatever id names it.
   RuntimeBases Prepare(const LookupCase& c) {
@@ -79,7 +74,8 @@ class RuntimeFolderTest : public ::testing::Test {
     fs::permissions(dir, mode);
   }
 
-  fs::path root_;
+  relay::testing::TemporaryFolder temporary_{"relay-panel-runtime"};
+  const fs::path root_ = temporary_.Path();
 };
 
 TEST_F(RuntimeFolderTest, SessionsFolderFirstThenTheUsersOwnThenTheTemporaryFolder) {

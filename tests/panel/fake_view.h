@@ -8,40 +8,11 @@
 #include <vector>
 
 #include "panel/form_view.h"
+#include "tests/support/fake_console_sink.h"
+#include "tests/support/fake_relay_slot.h"
 #include "tests/support/queued_hand_off.h"
 
 namespace relay::testing {
-
-// A relay as a fake window shows it: its caption and lamps.
-struct FakeRelaySlot : relay::RelaySlot {
-  std::string caption{relay::kCaptionWhenOff};
-  bool on_lamp = false;
-  bool off_lamp = true;
-
-  std::string Caption() const override { return caption; }
-  void SetCaption(std::string_view text) override { caption = text; }
-  void SetOnLampVisible(bool visible) override { on_lamp = visible; }
-  void SetOffLampVisible(bool visible) override { off_lamp = visible; }
-};
-
-// The console as runs of one colour; text goes to the end, since nothing
-// here moves the caret.
-struct FakeConsole : relay::ConsoleSink {
-  std::vector<relay::panel::ConsoleRun> runs;
-  std::uint32_t colour = 0;
-
-  void SetInsertColour(relay::Colour insert) override { colour = insert.rgb; }
-  void InsertAtCaret(std::string_view utf8) override {
-    if (runs.empty() || runs.back().rgb != colour) runs.push_back({{}, colour});
-    runs.back().utf8 += utf8;
-  }
-  std::string Text(std::uint32_t rgb) const {
-    std::string text;
-    for (const auto& run : runs)
-      if (run.rgb == rgb) text += run.utf8;
-    return text;
-  }
-};
 
 // A window with no toolkit: controls are flags, lists are vectors, and the
 // test's thread is the window's thread, running posted steps and display
@@ -107,7 +78,11 @@ class FakeView : public relay::panel::FormView {
 
   relay::ConsoleSink& ConsoleOutput() override { return console; }
   void ClearConsole() override { console.runs.clear(); }
-  std::vector<relay::panel::ConsoleRun> ConsoleRuns() const override { return console.runs; }
+  std::vector<relay::panel::ConsoleRun> ConsoleRuns() const override {
+    std::vector<relay::panel::ConsoleRun> runs;
+    for (const auto& run : console.runs) runs.push_back({run.text, run.colour.rgb});
+    return runs;
+  }
   std::array<relay::RelaySlot*, relay::kRelayCount> RelaySlots() override {
     return {&relays[0], &relays[1], &relays[2], &relays[3]};
   }
@@ -129,7 +104,7 @@ class FakeView : public relay::panel::FormView {
                                                 {relay::panel::List::kBauds, {}}};
   std::optional<relay::panel::Control> focus;
   std::string port_hint;
-  FakeConsole console;
+  FakeConsoleSink console;
   std::array<FakeRelaySlot, relay::kRelayCount> relays;
   QueuedHandOff hand_off;
   std::vector<std::string> errors;

@@ -20,6 +20,7 @@
 #include "panel/form_handlers.h"
 #include "sim/simulated_board.h"
 #include "tests/panel/fake_view.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -29,15 +30,12 @@ using relay::panel::Control;
 using relay::panel::FormCore;
 using relay::panel::List;
 
-constexpr std::uint32_t kPurple = relay::ConsoleSent.rgb;
-constexpr std::uint32_t kGreen = relay::ConsoleReceived.rgb;
+constexpr relay::Colour kPurple = relay::ConsoleSent;
+constexpr relay::Colour kGreen = relay::ConsoleReceived;
 
 class FormCoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/relay-core-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    root_ = folder;
     places_ = {root_ / "dev", root_ / "ports"};
     fs::create_directory(places_.device_dir);
     fs::create_directory(places_.published_dir);
@@ -47,7 +45,6 @@ class FormCoreTest : public ::testing::Test {
     if (core_) core_->FormClose();
     core_.reset();
     board_.reset();
-    fs::remove_all(root_);
   }
 
   void MakeCore(relay::serial::PortDiscovery::Prober prober = relay::serial::CanOpenExclusive) {
@@ -68,7 +65,8 @@ class FormCoreTest : public ::testing::Test {
     return lamps;
   }
 
-  fs::path root_;
+  relay::testing::TemporaryFolder temporary_{"relay-core-test"};
+  const std::filesystem::path root_ = temporary_.Path();
   relay::serial::DiscoveryPlaces places_;
   relay::testing::FakeView view_;
   std::unique_ptr<relay::sim::SimulatedBoard> board_;

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temporary_folder.h"
 #include "tests/support/traffic_record.h"
 
 namespace relay::panel {
@@ -246,12 +247,6 @@ TEST_F(RecorderTest, AFailureWhileFinishingIsReturnedByStop) {
   EXPECT_TRUE(file_->closed);
 }
 
-std::filesystem::path TemporaryFolder() {
-  char folder[] = "/tmp/relay-panel-traffic-XXXXXX";
-  EXPECT_NE(mkdtemp(folder), nullptr);
-  return folder;
-}
-
 std::string Contents(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream contents;
@@ -262,7 +257,8 @@ std::string Contents(const std::filesystem::path& path) {
 // Bytes recorded while the writer writes the ones before, with commands
 // amid them: every byte reaches the file, in order.
 TEST(TrafficRecorderOnDisk, EveryByteInOrder) {
-  const std::filesystem::path folder = TemporaryFolder();
+  const relay::testing::TemporaryFolder temporary("relay-panel-traffic");
+  const std::filesystem::path folder = temporary.Path();
   std::error_code why;
   auto file = CreateOutputFile(folder / "traffic.txt", why);
   ASSERT_TRUE(file) << why.message();
@@ -282,7 +278,6 @@ TEST(TrafficRecorderOnDisk, EveryByteInOrder) {
   EXPECT_EQ(error, "");
   EXPECT_EQ(relay::testing::BytesOf(lines, "RX"), received);
   EXPECT_EQ(relay::testing::BytesOf(lines, "TX"), "#TST#TST#TST#TST");
-  std::filesystem::remove_all(folder);
 }
 
 // A full device, as the disk a recording fills: told once, whether the

@@ -2,18 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/protocol/fakes.h"
+#include "tests/support/fake_console_sink.h"
+#include "tests/support/fake_relay_slot.h"
+#include "tests/support/recording_sender.h"
 
 namespace relay {
 namespace {
 
-using testing::PlainPanel;
-using testing::RecordingConsole;
+using testing::FakeConsoleSink;
+using testing::FakeRelayPanel;
 using testing::RecordingSender;
 
 struct CommandSetTest : ::testing::Test {
-  PlainPanel p;
-  RecordingConsole console;
+  FakeRelayPanel p;
+  FakeConsoleSink console;
   RecordingSender sender;
   CommandSet commands{p.panel, console, sender};
 };

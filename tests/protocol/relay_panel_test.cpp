@@ -2,21 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/protocol/fakes.h"
+#include "tests/support/fake_relay_slot.h"
 
 namespace relay {
 namespace {
 
-using testing::PlainPanel;
+using testing::FakeRelayPanel;
 
 TEST(RelayPanel, FreshPanelShowsEveryRelayOff) {
-  PlainPanel p;
+  FakeRelayPanel p;
   EXPECT_EQ(p.Shown(), "0000");
   for (int r = 0; r < kRelayCount; ++r) EXPECT_TRUE(p.panel.IsShownOff(r));
 }
 
 TEST(RelayPanel, ShowOnTouchesOnlyItsOwnSlotInCaptionOnLampOffLampOrder) {
-  PlainPanel p;
+  FakeRelayPanel p;
   p.panel.ShowOn(2);
   EXPECT_EQ(p.Shown(), "0010");
   EXPECT_EQ(p.slots[2].writes,
@@ -28,7 +28,7 @@ TEST(RelayPanel, ShowOnTouchesOnlyItsOwnSlotInCaptionOnLampOffLampOrder) {
 }
 
 TEST(RelayPanel, RepeatedShowLeavesTheSlotAsItWas) {
-  PlainPanel p;
+  FakeRelayPanel p;
   p.panel.ShowOn(1);
   p.panel.ShowOn(1);
   EXPECT_EQ(p.Shown(), "0100");
@@ -38,7 +38,7 @@ TEST(RelayPanel, RepeatedShowLeavesTheSlotAsItWas) {
 }
 
 TEST(RelayPanel, ShowAllThenOneOff) {
-  PlainPanel p;
+  FakeRelayPanel p;
   p.panel.ShowAll(RelayState::kOn);
   EXPECT_EQ(p.Shown(), "1111");
   p.panel.ShowOff(0);
@@ -48,7 +48,7 @@ TEST(RelayPanel, ShowAllThenOneOff) {
 }
 
 TEST(RelayPanel, ShownOffIsAnExactCaptionComparison) {
-  PlainPanel p;
+  FakeRelayPanel p;
   for (const char* caption : {"on", "On", "ON ", " ON", "", "OFF"}) {
     p.slots[0].caption = caption;
     EXPECT_FALSE(p.panel.IsShownOff(0)) << '"' << caption << '"';
@@ -58,7 +58,7 @@ TEST(RelayPanel, ShownOffIsAnExactCaptionComparison) {
 }
 
 TEST(RelayPanel, RelayNumbersOutsideTheBoardThrow) {
-  PlainPanel p;
+  FakeRelayPanel p;
   EXPECT_THROW(p.panel.ShowOn(4), std::out_of_range);
   EXPECT_THROW(p.panel.ShowOff(-1), std::out_of_range);
   EXPECT_THROW((void)p.panel.IsShownOff(4), std::out_of_range);

@@ -6,11 +6,12 @@
 #include <cstdlib>
 
 #include "protocol/reply_recognizer.h"
-#include "tests/protocol/fakes.h"
+#include "tests/support/fake_console_sink.h"
+#include "tests/support/fake_relay_slot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  relay::testing::PlainPanel p;
-  relay::testing::RecordingConsole console;
+  relay::testing::FakeRelayPanel p;
+  relay::testing::FakeConsoleSink console;
   relay::ReplyRecognizer recognizer(p.panel, console);
   for (std::size_t i = 0; i < size; ++i) {
     recognizer.Feed(data[i]);

@@ -4,13 +4,14 @@
 
 #include <cctype>
 
-#include "tests/protocol/fakes.h"
+#include "tests/support/fake_console_sink.h"
+#include "tests/support/fake_relay_slot.h"
 
 namespace relay {
 namespace {
 
-using testing::PlainPanel;
-using testing::RecordingConsole;
+using testing::FakeConsoleSink;
+using testing::FakeRelayPanel;
 
 struct Case {
   const char* name;
@@ -23,7 +24,7 @@ void Feed(ReplyRecognizer& recognizer, std::string_view bytes) {
   for (char c : bytes) recognizer.Feed(static_cast<std::uint8_t>(c));
 }
 
-void SetShown(PlainPanel& p, const std::string& shown) {
+void SetShown(FakeRelayPanel& p, const std::string& shown) {
   for (int r = 0; r < kRelayCount; ++r) {
     if (shown[r] == '1')
       p.panel.ShowOn(r);
@@ -67,8 +68,8 @@ class ReplyFrames : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ReplyFrames, DriveThePanel) {
   const Case& c = GetParam();
-  PlainPanel p;
-  RecordingConsole console;
+  FakeRelayPanel p;
+  FakeConsoleSink console;
   SetShown(p, c.before);
   ReplyRecognizer recognizer(p.panel, console);
   Feed(recognizer, c.stream);
@@ -85,16 +86,16 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& row) {
 INSTANTIATE_TEST_SUITE_P(Table, ReplyFrames, ::testing::ValuesIn(kCases), CaseName);
 
 TEST(ReplyRecognizer, BytesWidenAsSignedValues) {
-  PlainPanel p;
-  RecordingConsole console;
+  FakeRelayPanel p;
+  FakeConsoleSink console;
   ReplyRecognizer recognizer(p.panel, console);
   Feed(recognizer, "\x80\xFF\x7F");
   EXPECT_EQ(recognizer.Window().w, (std::array<std::int32_t, 4>{0, -128, -1, 127}));
 }
 
 TEST(ReplyRecognizer, StatusReplacesItsByteByTheMask) {
-  PlainPanel p;
-  RecordingConsole console;
+  FakeRelayPanel p;
+  FakeConsoleSink console;
   ReplyRecognizer recognizer(p.panel, console);
   Feed(recognizer, "@TSI");
   EXPECT_EQ(recognizer.Window().w, (std::array<std::int32_t, 4>{'@', 'T', 'S', 9}));
@@ -104,8 +105,8 @@ TEST(ReplyRecognizer, StatusReplacesItsByteByTheMask) {
 
 TEST(ReplyRecognizer, AFrameSplitAcrossFeedsStillCounts) {
   // The window outlives a close and reopen of the port: only the bytes matter.
-  PlainPanel p;
-  RecordingConsole console;
+  FakeRelayPanel p;
+  FakeConsoleSink console;
   ReplyRecognizer recognizer(p.panel, console);
   Feed(recognizer, "@R0");
   EXPECT_EQ(p.Shown(), "0000");
@@ -114,17 +115,17 @@ TEST(ReplyRecognizer, AFrameSplitAcrossFeedsStillCounts) {
 }
 
 // Records the panel as it was when each byte reached the console.
-struct PanelAtEcho : RecordingConsole {
-  const PlainPanel* panel = nullptr;
+struct PanelAtEcho : FakeConsoleSink {
+  const FakeRelayPanel* panel = nullptr;
   std::vector<std::string> shown_at_insert;
   void InsertAtCaret(std::string_view text) override {
     shown_at_insert.push_back(panel->Shown());
-    RecordingConsole::InsertAtCaret(text);
+    FakeConsoleSink::InsertAtCaret(text);
   }
 };
 
 TEST(ReplyRecognizer, EchoesEachByteInGreenBeforeInterpretingIt) {
-  PlainPanel p;
+  FakeRelayPanel p;
   PanelAtEcho console;
   console.panel = &p;
   ReplyRecognizer recognizer(p.panel, console);
@@ -137,8 +138,8 @@ TEST(ReplyRecognizer, EchoesEachByteInGreenBeforeInterpretingIt) {
 }
 
 TEST(ReplyRecognizer, ZeroByteEchoesNothingButStillEntersTheWindow) {
-  PlainPanel p;
-  RecordingConsole console;
+  FakeRelayPanel p;
+  FakeConsoleSink console;
   ReplyRecognizer recognizer(p.panel, console);
   Feed(recognizer, std::string_view("a\0b", 3));
   ASSERT_EQ(console.runs.size(), 1u);
@@ -149,13 +150,13 @@ TEST(ReplyRecognizer, ZeroByteEchoesNothingButStillEntersTheWindow) {
 // A console that draws unreadable bytes itself is told which byte each
 // placeholder stands for; 0x81 and 0x8D share one.
 TEST(ReplyRecognizer, HandsTheConsoleEachByteWithItsText) {
-  struct ByteConsole : RecordingConsole {
+  struct ByteConsole : FakeConsoleSink {
     std::vector<std::pair<std::uint8_t, std::string>> received;
     void InsertReceivedByte(std::uint8_t byte, std::string_view text) override {
       received.emplace_back(byte, std::string(text));
     }
   };
-  PlainPanel p;
+  FakeRelayPanel p;
   ByteConsole console;
   ReplyRecognizer recognizer(p.panel, console);
   Feed(recognizer, "a\x01\x81\x8D");

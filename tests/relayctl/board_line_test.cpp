@@ -17,6 +17,7 @@
 #include "tests/support/line_settings.h"
 #include "tests/support/pseudo_terminal_io.h"
 #include "tests/support/queued_hand_off.h"
+#include "tests/support/temporary_folder.h"
 
 namespace relay::relayctl {
 namespace {
@@ -141,7 +142,8 @@ TEST(BoardLineOpen, SaysWhyAPortDoesNotOpen) {
   relay::os::UniqueFd other(::open(held.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   ASSERT_TRUE(other.Valid());
   ASSERT_EQ(::flock(other.Get(), LOCK_EX | LOCK_NB), 0);
-  const fs::path file = fs::temp_directory_path() / ("relayctl-plain-" + std::to_string(getpid()));
+  const relay::testing::TemporaryFolder temporary("relayctl-plain");
+  const fs::path file = temporary / "plain";
   std::ofstream(file) << "not a port";
 
   const struct {
@@ -158,7 +160,6 @@ TEST(BoardLineOpen, SaysWhyAPortDoesNotOpen) {
     ASSERT_NE(why, nullptr) << row.device;
     EXPECT_EQ(*why, std::make_error_code(row.why)) << row.device;
   }
-  fs::remove(file);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "os/posix/unique_fd.h"
 #include "sim/pseudo_terminal.h"
 #include "sim/published_port.h"
+#include "tests/support/temporary_folder.h"
 
 namespace relay::relayctl {
 namespace {
@@ -23,18 +24,12 @@ namespace fs = std::filesystem;
 class PortsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/relayctl-ports-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     places_ = {root_ / "dev", root_ / "ports"};
     fs::create_directory(places_.device_dir);
     fs::create_directory(places_.published_dir);
     fs::permissions(places_.published_dir, fs::perms::owner_all, fs::perm_options::replace);
   }
-  void TearDown() override {
-    published_.clear();
-    fs::remove_all(root_);
-  }
+  void TearDown() override { published_.clear(); }
 
   std::string Device(const std::string& name, const fs::path& target) {
     fs::create_symlink(target, places_.device_dir / name);
@@ -47,7 +42,8 @@ class PortsFixture : public ::testing::Test {
     return (places_.published_dir / name).string();
   }
 
-  fs::path root_;
+  relay::testing::TemporaryFolder temporary_{"relayctl-ports"};
+  const fs::path root_ = temporary_.Path();
   relay::serial::DiscoveryPlaces places_;
   std::vector<std::unique_ptr<relay::sim::PublishedPort>> published_;
 };

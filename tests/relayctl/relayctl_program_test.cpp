@@ -22,8 +22,10 @@
 #include "sim/simulated_board.h"
 #include "tests/support/child_process.h"
 #include "tests/support/line_settings.h"
+#include "tests/support/program_runner.h"
 #include "tests/support/pseudo_terminal_io.h"
 #include "tests/support/sanitizers.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -31,16 +33,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using relay::testing::ChildProcess;
 using relay::testing::LineSnapshot;
+using relay::testing::ProgramOutcome;
+using relay::testing::ProgramRunner;
 using relay::testing::ReadLine;
 using relay::testing::WriteToPort;
 
 constexpr auto kWait = 10s;  // bounds every wait; never reached when all is well
-
-struct Finished {
-  std::optional<int> status;
-  std::string out;
-  std::string err;
-};
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
@@ -53,25 +51,17 @@ std::string Replace(std::string text, const std::string& from, const std::string
 class RelayctlProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/relayctl-program-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     fs::create_directory(DeviceDir());
-    fs::create_directory(root_ / "run");
-    fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+    root_.PrivateFolder("run");
   }
-  void TearDown() override {
-    sims_.clear();
-    fs::remove_all(root_);
-  }
+  void TearDown() override { sims_.clear(); }
 
   fs::path DeviceDir() const { return root_ / "dev"; }
   std::string PublishedPath(const std::string& name) const {
     return (root_ / "run" / "relay-panel" / "ports" / name).string();
   }
   std::vector<std::string> Environment() const {
-    return {"RELAY_PANEL_DEVICE_DIR=" + DeviceDir().string(),
-            "XDG_RUNTIME_DIR=" + (root_ / "run").string()};
+    return relay::testing::SearchEnvironment(DeviceDir(), root_ / "run");
   }
 
   // relay-board-sim, published under `name` where the search finds it.
@@ -83,19 +73,12 @@ class RelayctlProgram : public ::testing::Test {
   }
 
   std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& args) const {
-    return std::make_unique<ChildProcess>(RELAYCTL_PROGRAM, args, Environment());
+    return std::make_unique<ChildProcess>(relayctl_, args);
   }
+  ProgramOutcome Run(const std::vector<std::string>& args) const { return relayctl_.Run(args); }
 
-  Finished Run(const std::vector<std::string>& args) const {
-    auto child = Start(args);
-    Finished finished;
-    finished.out = child->ReadAllOutput(kWait);
-    finished.err = child->ReadAllErrors(kWait);
-    finished.status = child->WaitForExit(kWait);
-    return finished;
-  }
-
-  fs::path root_;
+  relay::testing::TemporaryFolder root_{"relayctl-program"};
+  ProgramRunner relayctl_{RELAYCTL_PROGRAM, Environment()};
   std::vector<std::unique_ptr<ChildProcess>> sims_;
 };
 
@@ -135,7 +118,7 @@ TEST_F(RelayctlProgram, EveryCommandPrintsWhatTheBoardReplied) {
       const std::string port = StartSim({"--state", row.state, "--all-off-status", firmware}, name);
       std::vector<std::string> args = {"--port", port};
       args.insert(args.end(), row.args.begin(), row.args.end());
-      const Finished run = Run(args);
+      const ProgramOutcome run = Run(args);
       EXPECT_EQ(run.status, 0) << firmware << Shown(row.args) << run.err;
       EXPECT_EQ(run.out, Replace(row.out, "PORT", port)) << firmware << Shown(row.args);
       EXPECT_EQ(run.err, "") << firmware << Shown(row.args);
@@ -147,7 +130,7 @@ TEST_F(RelayctlProgram, EveryCommandPrintsWhatTheBoardReplied) {
 TEST_F(RelayctlProgram, PulseAndCycleEndAsAskedOnEitherFirmware) {
   for (const char* firmware : kAllOffStatusFirmwares) {
     const std::string port = StartSim({"--state", "0", "--all-off-status", firmware});
-    Finished run = Run({"--port", port, "pulse", "2", "--ms", "50"});
+    ProgramOutcome run = Run({"--port", port, "pulse", "2", "--ms", "50"});
     EXPECT_EQ(run.status, 0) << firmware << run.err;
     EXPECT_EQ(run.out, "2 off\n") << firmware;
     EXPECT_EQ(Run({"--port", port, "get", "2"}).out, "off\n") << firmware;
@@ -169,7 +152,7 @@ TEST_F(RelayctlProgram, SwitchesReallyChangeTheBoard) {
 
 TEST_F(RelayctlProgram, TakesTheFirstPortTheSearchListsAndSaysSoWhenThereWereSeveral) {
   const std::string first = StartSim({"--state", "8"}, "a-board");
-  Finished run = Run({"--json", "status"});
+  ProgramOutcome run = Run({"--json", "status"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "") << "only one port: nothing to say";
 
@@ -185,7 +168,7 @@ TEST_F(RelayctlProgram, ListsPortsAsTheSearchDoesAndWithAllSaysWhyNot) {
   fs::create_symlink(root_ / "plain", DeviceDir() / "ttyUSB0");
   const std::string board = StartSim({});
 
-  Finished run = Run({"ports"});
+  ProgramOutcome run = Run({"ports"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, board + "\tsimulated board\n");
 
@@ -216,12 +199,12 @@ TEST_F(RelayctlProgram, WithNoPortAtAllPortsAndCommandsSayWhereTheSearchLooked) 
   } listings[] = {
       {{"ports"}, ""}, {{"ports", "--all"}, ""}, {{"ports", "--all", "--json"}, "[]\n"}};
   for (const auto& row : listings) {
-    const Finished run = Run(row.args);
+    const ProgramOutcome run = Run(row.args);
     EXPECT_EQ(run.status, 0) << Shown(row.args);
     EXPECT_EQ(run.out, row.out) << Shown(row.args);
     EXPECT_EQ(run.err, "relayctl: no serial ports: " + why + "\n") << Shown(row.args);
   }
-  const Finished run = Run({"status"});
+  const ProgramOutcome run = Run({"status"});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.err, "relayctl: no serial port found that can be opened: " + why +
                          "; name one with --port\n");
@@ -240,7 +223,7 @@ TEST_F(RelayctlProgram, WithNoPortThatOpensPortsSaysWhereToLearnWhy) {
   for (const auto& row : cases) {
     for (const std::string& name : row.names)
       fs::create_symlink(root_ / "plain", DeviceDir() / name);
-    const Finished run = Run({"ports"});
+    const ProgramOutcome run = Run({"ports"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "relayctl: " + row.err + "; 'relayctl ports --all' says why\n");
@@ -251,7 +234,7 @@ TEST_F(RelayctlProgram, WithNoPortThatOpensPortsSaysWhereToLearnWhy) {
 // Exit status 1: the board did not say it was done.
 TEST_F(RelayctlProgram, NoReplyWithinTheTimeOutIsStatus1) {
   StartSim({"--delay", "3000"});
-  const Finished run = Run({"--timeout", "200", "status"});
+  const ProgramOutcome run = Run({"--timeout", "200", "status"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("no reply"), std::string::npos) << run.err;
@@ -275,9 +258,9 @@ bool WaitUntilUnread(const std::string& device, int count) {
 // answer when that late reply comes, and it is no answer to that command.
 TEST_F(RelayctlProgram, ALateReplyToARunThatTimedOutIsNotTheNextRunsAnswer) {
   StartSim({"--delay", "1500"});
-  const Finished timed_out = Run({"--timeout", "300", "status"});  // its "@TX0" comes late
+  const ProgramOutcome timed_out = Run({"--timeout", "300", "status"});  // its "@TX0" comes late
   ASSERT_EQ(timed_out.status, 1) << timed_out.err;
-  const Finished run = Run({"--timeout", "5000", "on", "2"});
+  const ProgramOutcome run = Run({"--timeout", "5000", "on", "2"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "2 on\n");
   EXPECT_EQ(run.err, "");
@@ -290,7 +273,7 @@ TEST_F(RelayctlProgram, RepliesWaitingBeforeACommandAreNotItsAnswer) {
   ASSERT_EQ(Run({"--timeout", "300", "status"}).status, 1);   // all off, said late
   ASSERT_EQ(Run({"--timeout", "300", "on", "2"}).status, 1);  // switched at once
   ASSERT_TRUE(WaitUntilUnread(port, 4)) << "the late status waits on the line";
-  const Finished run = Run({"--timeout", "5000", "status"});
+  const ProgramOutcome run = Run({"--timeout", "5000", "status"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "0 off\n1 off\n2 on\n3 off\n");
 }
@@ -300,7 +283,7 @@ TEST_F(RelayctlProgram, AReplySayingOtherwiseIsStatus1) {
   std::thread stubborn_board([&] {
     if (relay::testing::ReadFromPort(pty, 4, kWait) == "#R21") WriteToPort(pty, "@R20");
   });
-  const Finished run = Run({"--port", pty.SlavePath(), "--timeout", "500", "on", "2"});
+  const ProgramOutcome run = Run({"--port", pty.SlavePath(), "--timeout", "500", "on", "2"});
   stubborn_board.join();
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
@@ -324,7 +307,7 @@ TEST_F(RelayctlProgram, BadUsageIsStatus2AndNeverReachesThePort) {
       {"status", "--frobnicate"},
   };
   for (const std::vector<std::string>& args : bad_usages) {
-    const Finished run = Run(args);
+    const ProgramOutcome run = Run(args);
     EXPECT_EQ(run.status, 2) << Shown(args);
     EXPECT_EQ(run.out, "") << Shown(args);
     EXPECT_TRUE(std::regex_match(run.err, std::regex("relayctl: [^\n]+\nTry 'relayctl --help'.\n")))
@@ -352,7 +335,7 @@ TEST_F(RelayctlProgram, APortThatDoesNotOpenIsStatus3WithTheReason) {
       {{"status"}, "no serial port found"},  // the search finds nothing
   };
   for (const auto& row : cases) {
-    const Finished run = Run(row.args);
+    const ProgramOutcome run = Run(row.args);
     EXPECT_EQ(run.status, 3) << Shown(row.args);
     EXPECT_EQ(run.out, "") << Shown(row.args);
     EXPECT_TRUE(run.err.starts_with("relayctl: ")) << run.err;
@@ -393,7 +376,7 @@ TEST_F(RelayctlProgram, APortHeldElsewhereIsStatus4AfterTheWait) {
 
   // Not named: the search lists no port, and the first one it found held is taken.
   fs::create_symlink(board.SlavePath(), DeviceDir() / "ttyUSB0");
-  const Finished run = Run({"on", "1"});
+  const ProgramOutcome run = Run({"on", "1"});
   EXPECT_EQ(run.status, 4) << run.err;
   EXPECT_NE(run.err.find("using " + (DeviceDir() / "ttyUSB0").string()), std::string::npos)
       << run.err;
@@ -503,7 +486,7 @@ TEST_F(RelayctlProgram, PortsShowsAnAdaptersByIdLinkAndPortTakesIt) {
       DeviceDir() / "serial" / "by-id" / "usb-FTDI_FT232R_USB_UART_A10K5XYZ-if00-port0";
   fs::create_symlink("../../ttyUSB0", by_id);
 
-  Finished run = Run({"ports"});
+  ProgramOutcome run = Run({"ports"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, (DeviceDir() / "ttyUSB0").string() +
                          "\tFTDI FT232R USB UART A10K5XYZ\tstable name: " + by_id.string() + "\n");

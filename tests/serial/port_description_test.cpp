@@ -11,6 +11,7 @@
 #include "serial/published_ports.h"
 #include "sim/pseudo_terminal.h"
 #include "tests/support/fake_device_tree.h"
+#include "tests/support/temporary_folder.h"
 
 namespace relay::serial {
 namespace {
@@ -26,9 +27,6 @@ using relay::testing::UsbIdentity;
 class DescriptionFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/relay-description-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
     places_ = {root_ / "dev", root_ / "relay-panel" / "ports", root_ / "sys", root_ / "by-id"};
     for (const fs::path& dir :
          {places_.device_dir, places_.published_dir, places_.sysfs_dir, places_.by_id_dir}) {
@@ -38,7 +36,6 @@ class DescriptionFixture : public ::testing::Test {
                     fs::perm_options::replace);
     fs::permissions(places_.published_dir, fs::perms::owner_all, fs::perm_options::replace);
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   // A port named `name` in the device folder; its terminal's path is `terminal`.
   std::string AddPort(const std::string& name, std::string* terminal = nullptr) {
@@ -58,7 +55,8 @@ class DescriptionFixture : public ::testing::Test {
     fs::create_symlink(device, places_.by_id_dir / name);
   }
 
-  fs::path root_;
+  relay::testing::TemporaryFolder temporary_{"relay-description"};
+  const std::filesystem::path root_ = temporary_.Path();
   DiscoveryPlaces places_;
   std::list<PseudoTerminal> terminals_;
 };

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "sim/pseudo_terminal.h"
+#include "tests/support/temporary_folder.h"
 
 namespace relay::serial {
 namespace {
@@ -45,7 +46,6 @@ class FakeProc : public ::testing::Test {
     AddProcess("4242", "minicom", pty_.SlavePath());
     AddProcess("4343", "bash", "/dev/null");
   }
-  ~FakeProc() override { fs::remove_all(root_); }
 
   void AddProcess(const std::string& pid, const std::string& name, const fs::path& open_file) {
     fs::create_directories(places_.proc / pid / "fd");
@@ -59,8 +59,8 @@ class FakeProc : public ::testing::Test {
   }
 
   relay::sim::PseudoTerminal pty_;
-  const fs::path root_ =
-      fs::temp_directory_path() / ("relay-panel-diagnosis-" + std::to_string(::getpid()));
+  relay::testing::TemporaryFolder temporary_{"relay-panel-diagnosis"};
+  const fs::path root_ = temporary_.Path();
   const fs::path dev_ = root_ / "dev";
   DiagnosisPlaces places_{root_ / "proc"};
 };

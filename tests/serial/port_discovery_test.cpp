@@ -17,6 +17,7 @@
 #include "serial/published_ports.h"
 #include "serial/serial_port.h"
 #include "sim/pseudo_terminal.h"
+#include "tests/support/temporary_folder.h"
 
 namespace relay::serial {
 namespace {
@@ -29,9 +30,6 @@ using relay::sim::PseudoTerminal;
 class PlacesFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/relay-discovery-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
     places_.device_dir = root_ / "dev";
     places_.published_dir = root_ / "relay-panel" / "ports";
     fs::create_directory(places_.device_dir);
@@ -40,7 +38,7 @@ class PlacesFixture : public ::testing::Test {
                     fs::perm_options::replace);
     fs::permissions(places_.published_dir, fs::perms::owner_all, fs::perm_options::replace);
   }
-  void TearDown() override { fs::remove_all(root_); }
+  void TearDown() override { temporary_.Clear(); }
 
   void Link(const fs::path& dir, const std::string& name) {
     fs::create_symlink("/nonexistent-target", dir / name);
@@ -55,7 +53,8 @@ class PlacesFixture : public ::testing::Test {
   std::string Dev(const std::string& name) const { return (places_.device_dir / name).string(); }
   std::string Pub(const std::string& name) const { return (places_.published_dir / name).string(); }
 
-  fs::path root_;
+  relay::testing::TemporaryFolder temporary_{"relay-discovery"};
+  const std::filesystem::path root_ = temporary_.Path();
   DiscoveryPlaces places_;
   std::list<PseudoTerminal> terminals_;
 };

@@ -17,6 +17,7 @@
 #include "tests/support/process_probe.h"
 #include "tests/support/pseudo_terminal_io.h"
 #include "tests/support/queued_hand_off.h"
+#include "tests/support/temporary_folder.h"
 
 namespace relay::serial {
 namespace {
@@ -50,10 +51,7 @@ class Replug : public ::testing::Test {
     });
     connection_.SetLostHandler([this] { ++lost_; });
   }
-  ~Replug() override {
-    connection_.ReleaseOnExit();
-    fs::remove_all(root_);
-  }
+  ~Replug() override { connection_.ReleaseOnExit(); }
 
   // A new board; the device link `name` is made (or moved) to point at it.
   relay::sim::PseudoTerminal& PlugIn(const std::string& name) {
@@ -79,8 +77,8 @@ class Replug : public ::testing::Test {
     ASSERT_TRUE(RunUntil([&] { return connection_.Lost(); }));
   }
 
-  const fs::path root_ =
-      fs::temp_directory_path() / ("relay-panel-replug-" + std::to_string(::getpid()));
+  relay::testing::TemporaryFolder temporary_{"relay-panel-replug"};
+  const fs::path root_ = temporary_.Path();
   const fs::path dev_ = root_ / "dev";
   const fs::path by_id_ = root_ / "serial-by-id";
   std::list<relay::sim::PseudoTerminal> boards_;

@@ -17,6 +17,7 @@
 #include "tests/support/line_settings.h"
 #include "tests/support/process_probe.h"
 #include "tests/support/pseudo_terminal_io.h"
+#include "tests/support/temporary_folder.h"
 
 namespace relay::serial {
 using relay::os::UniqueFd;
@@ -221,9 +222,8 @@ TEST_F(PortOnPty, ReadsWritesAndReturnsEmptyWithinTheTimeout) {
 }
 
 TEST(PortNames, WhatIsNotATerminalDoesNotOpen) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("serial-port-test-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const relay::testing::TemporaryFolder temporary("serial-port-test");
+  const std::filesystem::path dir = temporary.Path();
   const auto file = dir / "plain-file";
   UniqueFd(::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
   const auto fifo = dir / "fifo";
@@ -237,7 +237,6 @@ TEST(PortNames, WhatIsNotATerminalDoesNotOpen) {
     EXPECT_FALSE(CanOpenExclusive(name));
     EXPECT_EQ(relay::testing::OpenDescriptors(), descriptors);
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

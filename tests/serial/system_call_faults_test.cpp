@@ -23,6 +23,7 @@
 #include "sim/pseudo_terminal.h"
 #include "tests/support/pseudo_terminal_io.h"
 #include "tests/support/queued_hand_off.h"
+#include "tests/support/temporary_folder.h"
 
 namespace relay::serial {
 namespace {
@@ -304,9 +305,8 @@ TEST_F(FaultyConnection, WriteToAPortWhoseOutputIsStuckGivesUp) {
 // so what is not a serial port is refused without being opened, whether the
 // operator typed it or a published link points there.
 TEST_F(FaultyCalls, WhatIsNoSerialPortIsNeverOpened) {
-  const std::string link = (std::filesystem::temp_directory_path() /
-                            ("relay-panel-null-link-" + std::to_string(::getpid())))
-                               .string();
+  const relay::testing::TemporaryFolder temporary("relay-panel-null-link");
+  const std::string link = (temporary / "null").string();
   std::filesystem::create_symlink("/dev/null", link);
   for (const char* path : {"/dev/null", "/dev/zero", "/dev/ptmx", "/dev/pts/ptmx", "/dev/tty",
                            "/dev/console", "/dev/tty0", link.c_str()}) {
@@ -314,7 +314,6 @@ TEST_F(FaultyCalls, WhatIsNoSerialPortIsNeverOpened) {
     EXPECT_EQ(OpenExclusive(path), kNoPort);
     EXPECT_FALSE(CanOpenExclusive(path));
   }
-  std::filesystem::remove(link);
   EXPECT_EQ(plan_.other_opens, std::vector<std::string>{});
 }
 

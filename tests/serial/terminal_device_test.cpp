@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/temporary_folder.h"
+
 namespace relay::serial::posix {
 namespace {
 
@@ -29,7 +31,6 @@ class FakeSysfs : public ::testing::Test {
     Add("10:130", "misc");  // /dev/watchdog
     Add("89:0", "i2c-dev");
   }
-  ~FakeSysfs() override { fs::remove_all(root_); }
 
   void Add(const std::string& entry, const std::string& subsystem) {
     const fs::path dir = root_ / "dev/char" / entry;
@@ -38,8 +39,8 @@ class FakeSysfs : public ::testing::Test {
     fs::create_directory_symlink("../../../class/" + subsystem, dir / "subsystem");
   }
 
-  const fs::path root_ =
-      fs::temp_directory_path() / ("relay-panel-sysfs-" + std::to_string(::getpid()));
+  relay::testing::TemporaryFolder temporary_{"relay-panel-sysfs"};
+  const fs::path root_ = temporary_.Path();
 };
 
 TEST_F(FakeSysfs, OnlySerialTerminalsAndPtySlavesPass) {

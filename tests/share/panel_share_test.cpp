@@ -26,6 +26,8 @@
 #include "tests/share/request_bound_cases.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_panel.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -33,24 +35,16 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using relay::testing::ChildProcess;
 using relay::testing::FakePanel;
+using relay::testing::ProgramOutcome;
+using relay::testing::ProgramRunner;
 
 constexpr auto kWait = 10s;  // bounds every wait; never reached when all is well
-
-struct Finished {
-  std::optional<int> status;
-  std::string out;
-  std::string err;
-};
 
 class PanelShare : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/panel-share-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     fs::create_directory(root_ / "dev");
-    fs::create_directory(root_ / "run");
-    fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+    root_.PrivateFolder("run");
     // The panel in this process finds its folder as relayctl does.
     setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
     unsetenv("RELAY_PANEL_SHARE");
@@ -59,7 +53,6 @@ class PanelShare : public ::testing::Test {
     panel_.reset();
     board_.reset();
     unsetenv("RELAY_PANEL_SHARE");
-    fs::remove_all(root_);
   }
 
   // A board, linked into the test's device folder as `name`.
@@ -75,25 +68,16 @@ class PanelShare : public ::testing::Test {
     ASSERT_TRUE(panel_->Serving());
   }
 
-  std::vector<std::string> Environment() const {
-    return {"RELAY_PANEL_DEVICE_DIR=" + (root_ / "dev").string(),
-            "XDG_RUNTIME_DIR=" + (root_ / "run").string()};
-  }
-  Finished Run(const std::vector<std::string>& args) const {
-    ChildProcess child(RELAYCTL_PROGRAM, args, Environment());
-    Finished finished;
-    finished.out = child.ReadAllOutput(kWait);
-    finished.err = child.ReadAllErrors(kWait);
-    finished.status = child.WaitForExit(kWait);
-    return finished;
-  }
+  ProgramOutcome Run(const std::vector<std::string>& args) const { return relayctl_.Run(args); }
   fs::path SocketFile() const {
     struct stat st {};
     EXPECT_EQ(stat(board_->SlavePath().c_str(), &st), 0);
     return relay::share::SocketPath(root_ / "run" / "relay-panel" / "shared", st.st_rdev);
   }
 
-  fs::path root_;
+  relay::testing::TemporaryFolder root_{"panel-share"};
+  ProgramRunner relayctl_{RELAYCTL_PROGRAM,
+                          relay::testing::SearchEnvironment(root_ / "dev", root_ / "run")};
   std::unique_ptr<relay::sim::SimulatedBoard> board_;
   std::unique_ptr<FakePanel> panel_;
 };
@@ -125,7 +109,7 @@ TEST_F(PanelShare, CommandsGoThroughThePanelWithTheOutputOfAPortOfItsOwn) {
     ASSERT_NO_FATAL_FAILURE(StartPanel());
     std::vector<std::string> args = {"--port", port};
     args.insert(args.end(), row.args.begin(), row.args.end());
-    const Finished run = Run(args);
+    const ProgramOutcome run = Run(args);
     std::string out = row.out;
     if (const auto at = out.find("PORT"); at != std::string::npos) out.replace(at, 4, port);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -141,7 +125,7 @@ TEST_F(PanelShare, CommandsGoThroughThePanelWithTheOutputOfAPortOfItsOwn) {
 TEST_F(PanelShare, WithoutPortTheBoardThePanelHoldsIsUsed) {
   StartBoard();
   ASSERT_NO_FATAL_FAILURE(StartPanel());
-  const Finished run = Run({"on", "3"});
+  const ProgramOutcome run = Run({"on", "3"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "3 on\n");
   EXPECT_EQ(run.err, "");
@@ -161,7 +145,7 @@ TEST_F(PanelShare, PortsAllListsThePanelsPortAsThroughThePanel) {
   fs::create_symlink(other.SlavePath(), held);
   const std::string held_line = held.string() + "\tnot usable: busy: held by another program";
 
-  Finished run = Run({"ports", "--all"});
+  ProgramOutcome run = Run({"ports", "--all"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(run.out.starts_with(port + "\tthrough the panel\n" + held_line)) << run.out;
 
@@ -171,7 +155,7 @@ TEST_F(PanelShare, PortsAllListsThePanelsPortAsThroughThePanel) {
   EXPECT_NE(run.out.find("\"usable\": false, \"through_panel\": false"), std::string::npos)
       << run.out;
 
-  std::vector<std::string> unshared = Environment();
+  std::vector<std::string> unshared = relayctl_.Environment();
   unshared.push_back("RELAY_PANEL_SHARE=0");
   ChildProcess child(RELAYCTL_PROGRAM, {"ports", "--all"}, unshared);
   EXPECT_TRUE(child.ReadAllOutput(kWait).starts_with(
@@ -192,7 +176,7 @@ TEST_F(PanelShare, CallersAndClicksAreServedOneAtATimeAndNoneIsLost) {
   for (int caller = 0; caller < kCallers; ++caller) {
     callers.emplace_back([&, caller] {
       for (int i = 0; i < kEach; ++i) {
-        const Finished run =
+        const ProgramOutcome run =
             Run({"--timeout", "3000", i % 2 == 0 ? "on" : "off", std::to_string(caller)});
         if (run.status != 0) ++failures[caller];
       }
@@ -347,7 +331,7 @@ TEST_F(PanelShare, MisbehavingCallersAreDroppedAndThePanelGoesOn) {
     close(fd);
     panel_->Click("#R01");
     EXPECT_TRUE(board_->WaitForReceived(before + 4, kWait)) << row.what;
-    const Finished run = Run({"on", "2"});
+    const ProgramOutcome run = Run({"on", "2"});
     EXPECT_EQ(run.status, 0) << row.what << ": " << run.err;
     EXPECT_EQ(board_->Received().find("AT"), std::string::npos) << row.what;
   }
@@ -363,7 +347,7 @@ TEST_F(PanelShare, TooManyCallersWaitingIsBusy) {
     ASSERT_GE(waiting.back(), 0);
     ASSERT_EQ(send(waiting.back(), "RUN #TST 5000\n", 14, MSG_NOSIGNAL), 14);
   }
-  const Finished run = Run({"on", "2"});
+  const ProgramOutcome run = Run({"on", "2"});
   EXPECT_EQ(run.status, 4);
   EXPECT_NE(run.err.find("too many callers"), std::string::npos) << run.err;
   for (const int fd : waiting) close(fd);
@@ -373,7 +357,7 @@ TEST_F(PanelShare, AnUnpluggedBoardIsStatus1) {
   StartBoard();
   ASSERT_NO_FATAL_FAILURE(StartPanel());
   panel_->SetUnplugged(true);
-  const Finished run = Run({"on", "2"});
+  const ProgramOutcome run = Run({"on", "2"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("board unplugged"), std::string::npos) << run.err;
   EXPECT_EQ(board_->Received(), "");
@@ -384,7 +368,7 @@ TEST_F(PanelShare, AnUnpluggedBoardIsStatus1) {
 TEST_F(PanelShare, AClosedPortIsOpenedByTheCallerItself) {
   const std::string port = StartBoard({.reply_delay = 1500ms});
   ASSERT_NO_FATAL_FAILURE(StartPanel());
-  ChildProcess child(RELAYCTL_PROGRAM, {"--timeout", "5000", "on", "2"}, Environment());
+  ChildProcess child(relayctl_, {"--timeout", "5000", "on", "2"});
   ASSERT_TRUE(board_->WaitForReceived(4, kWait));
   panel_->ClosePort();
   EXPECT_FALSE(fs::exists(SocketFile()));
@@ -396,7 +380,7 @@ TEST_F(PanelShare, AClosedPortIsOpenedByTheCallerItself) {
 TEST_F(PanelShare, APanelKilledLeavesASocketTheNextOneReplaces) {
   StartBoard();
   {
-    ChildProcess killed(SHARE_PANEL_CHILD, {board_->SlavePath()}, Environment());
+    ChildProcess killed(SHARE_PANEL_CHILD, {board_->SlavePath()}, relayctl_.Environment());
     ASSERT_EQ(killed.ReadLine(kWait), "ready") << killed.ReadAllErrors(1s);
     killed.Signal(SIGKILL);
     killed.WaitForExit(kWait);
@@ -412,7 +396,7 @@ TEST_F(PanelShare, APanelKilledLeavesASocketTheNextOneReplaces) {
     close(fd);
   }
   // Nobody answers there: relayctl opens the port itself.
-  Finished run = Run({"on", "1"});
+  ProgramOutcome run = Run({"on", "1"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(board_->Received(), "#R11");
   ASSERT_NO_FATAL_FAILURE(StartPanel());
@@ -428,7 +412,7 @@ TEST_F(PanelShare, TurnedOffThePanelKeepsItsBoardAndRelayctlFindsItBusy) {
   ASSERT_TRUE(panel_->PortOpen());
   EXPECT_FALSE(panel_->Serving());
   EXPECT_FALSE(fs::exists(SocketFile()));
-  const Finished run = Run({"--port", port, "on", "2"});
+  const ProgramOutcome run = Run({"--port", port, "on", "2"});
   EXPECT_EQ(run.status, 4) << run.err;
   EXPECT_EQ(board_->Received(), "");
 }

@@ -2,42 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 
 #include "protocol/console_sink.h"
 #include "protocol/relay_panel.h"
 #include "protocol/reply_recognizer.h"
+#include "tests/support/fake_console_sink.h"
+#include "tests/support/fake_relay_slot.h"
 
 namespace relay::sim {
 namespace {
 
-class CaptionSlot : public relay::RelaySlot {
- public:
-  std::string Caption() const override { return caption_; }
-  void SetCaption(std::string_view caption) override { caption_ = caption; }
-  void SetOnLampVisible(bool) override {}
-  void SetOffLampVisible(bool) override {}
-
- private:
-  std::string caption_{relay::kCaptionWhenOff};
-};
-
-class NullConsole : public relay::ConsoleSink {
- public:
-  void SetInsertColour(relay::Colour) override {}
-  void InsertAtCaret(std::string_view) override {}
-};
-
 // What the panel's own recogniser shows after taking in `bytes`, having shown
 // `shown` before.
 RelayMask ShownAfter(const std::string& bytes, RelayMask shown) {
-  std::array<CaptionSlot, relay::kRelayCount> slots;
-  relay::RelayPanel panel({&slots[0], &slots[1], &slots[2], &slots[3]});
+  relay::testing::FakeRelayPanel relays;
+  relay::RelayPanel& panel = relays.panel;
   for (int relay = 0; relay < relay::kRelayCount; ++relay) {
     (shown & RelayBit(relay)) != 0 ? panel.ShowOn(relay) : panel.ShowOff(relay);
   }
-  NullConsole console;
+  relay::testing::FakeConsoleSink console;
   relay::ReplyRecognizer recognizer(panel, console);
   for (const char byte : bytes) recognizer.Feed(static_cast<std::uint8_t>(byte));
   RelayMask mask = 0;

@@ -20,6 +20,7 @@
 #include "tests/support/descriptor_io.h"
 #include "tests/support/pty_client.h"
 #include "tests/support/sanitizers.h"
+#include "tests/support/temporary_folder.h"
 
 namespace relay::sim {
 namespace {
@@ -36,13 +37,6 @@ constexpr auto kWait = 10s;
 
 class RelayBoardSimProgram : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "relay-board-sim-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    runtime_dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(runtime_dir_); }
-
   std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& args) {
     return std::make_unique<ChildProcess>(RELAY_BOARD_SIM_PROGRAM, args,
                                           std::vector{"XDG_RUNTIME_DIR=" + runtime_dir_.string()});
@@ -76,7 +70,8 @@ class RelayBoardSimProgram : public ::testing::Test {
     return ReadUpTo(client.Get(), 4);
   }
 
-  fs::path runtime_dir_;
+  relay::testing::TemporaryFolder runtime_{"relay-board-sim-test"};
+  const fs::path runtime_dir_ = runtime_.Path();
 };
 
 TEST_F(RelayBoardSimProgram, PublishesItsDeviceAndWithdrawsItOnSigterm) {

@@ -60,6 +60,9 @@ std::string ReadToEnd(int fd, std::string text, std::chrono::milliseconds timeou
 
 }  // namespace
 
+ChildProcess::ChildProcess(const ProgramRunner& runner, const std::vector<std::string>& args)
+    : ChildProcess(runner.Program(), args, runner.Environment()) {}
+
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::vector<std::string>& extra_env) {
   std::array<int, 2> out{};
@@ -117,7 +120,7 @@ void ChildProcess::Signal(int signal_number) {
 }
 
 std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) {
-  if (pid_ <= 0 || reaped_) return std::nullopt;
+  if (pid_ <= 0 || reaped_) return exit_status_;
   const Clock::time_point deadline = Clock::now() + timeout;
   int status = 0;
   // Polling keeps this free of SIGCHLD handling; the period is far below
@@ -127,8 +130,16 @@ std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) 
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   reaped_ = true;
-  if (!WIFEXITED(status)) return std::nullopt;
-  return WEXITSTATUS(status);
+  if (WIFEXITED(status)) exit_status_ = WEXITSTATUS(status);
+  return exit_status_;
+}
+
+ProgramOutcome Finish(ChildProcess& child, std::chrono::milliseconds limit) {
+  ProgramOutcome outcome;
+  outcome.out = child.ReadAllOutput(limit);
+  outcome.err = child.ReadAllErrors(limit);
+  outcome.status = child.WaitForExit(limit);
+  return outcome;
 }
 
 }  // namespace relay::testing

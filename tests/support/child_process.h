@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "os/posix/unique_fd.h"
+#include "tests/support/program_runner.h"
 
 namespace relay::testing {
 
@@ -19,6 +20,8 @@ class ChildProcess {
   // ("NAME=value", replacing any NAME already set).
   ChildProcess(const std::string& program, const std::vector<std::string>& args,
                const std::vector<std::string>& extra_env = {});
+  // Runs the runner's program, with its environment, with `args`.
+  ChildProcess(const ProgramRunner& runner, const std::vector<std::string>& args);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -32,16 +35,21 @@ class ChildProcess {
   std::string ReadAllOutput(std::chrono::milliseconds timeout);
   std::string ReadAllErrors(std::chrono::milliseconds timeout);
   void Signal(int signal_number);
-  // The exit status once the program has exited; nothing on time-out or
-  // when a signal ended it.
+  // The exit status once the program has exited, asked as often as the
+  // caller likes; nothing on time-out or when a signal ended it.
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
 
  private:
   pid_t pid_ = -1;
   bool reaped_ = false;
+  std::optional<int> exit_status_;
   relay::os::UniqueFd out_;
   relay::os::UniqueFd err_;
   std::string out_buffer_;
 };
+
+// Everything `child` writes until it closes its output, then its exit
+// status, each waited for at most `limit`.
+ProgramOutcome Finish(ChildProcess& child, std::chrono::milliseconds limit);
 
 }  // namespace relay::testing

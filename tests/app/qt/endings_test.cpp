@@ -18,6 +18,7 @@
 
 #include "sim/pseudo_terminal.h"
 #include "tests/support/line_settings.h"
+#include "tests/support/temporary_folder.h"
 
 extern char** environ;
 
@@ -90,7 +91,6 @@ class PanelEnding : public ::testing::Test {
     fs::create_directories(device_dir_);
     fs::create_symlink(pty_.SlavePath(), device_dir_ / "ttyUSB0");
   }
-  ~PanelEnding() override { fs::remove_all(device_dir_); }
 
   bool Exclusive() const {
     int exclusive = 0;
@@ -113,8 +113,8 @@ class PanelEnding : public ::testing::Test {
   }
 
   relay::sim::PseudoTerminal pty_;
-  const fs::path device_dir_ =
-      fs::temp_directory_path() / ("relay-panel-endings-" + std::to_string(::getpid()));
+  relay::testing::TemporaryFolder root_{"relay-panel-endings"};
+  const fs::path device_dir_ = root_ / "dev";
   const LineSnapshot before_ = ReadLine(pty_.MasterFd());
 };
 

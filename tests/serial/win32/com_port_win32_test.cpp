@@ -24,12 +24,14 @@
 #include "serial/port_name.h"
 #include "serial/serial_port.h"
 #include "serial/win32/system_calls.h"
+#include "tests/support/program_runner.h"
 #include "tests/support/win32/run_program.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using relay::testing::RunProgram;
+using relay::testing::ProgramOutcome;
+using relay::testing::ProgramRunner;
 using relay::testing::WinePathOf;
 
 constexpr auto kReplyLimit = 5s;
@@ -274,23 +276,23 @@ TEST_F(ComPort, SearchListsExactlyTheMappedPort) {
 
 // relayctl, the Windows program, on the board: the port named either way.
 TEST_F(ComPort, RelayctlTakesTheShortAndTheDeviceName) {
-  const std::string relayctl = WinePathOf(RELAYCTL_PROGRAM);
-  const auto ports = RunProgram(relayctl, "relayctl ports");
-  ASSERT_TRUE(ports.started) << "Wine did not start " << relayctl;
-  EXPECT_EQ(ports.exit_code, 0u);
-  EXPECT_EQ(ports.output, device_ + kLineEnd);
+  const ProgramRunner relayctl(WinePathOf(RELAYCTL_PROGRAM));
+  const ProgramOutcome ports = relayctl.Run({"ports"});
+  ASSERT_TRUE(ports.status.has_value()) << "Wine did not start " << relayctl.Program();
+  EXPECT_EQ(ports.status, 0);
+  EXPECT_EQ(ports.out, device_ + kLineEnd);
 
-  EXPECT_EQ(RunProgram(relayctl, "relayctl --port " + port_ + " all off").exit_code, 0u);
-  const auto on = RunProgram(relayctl, "relayctl --port " + port_ + " on 2");
-  EXPECT_EQ(on.exit_code, 0u) << on.output;
-  const auto status = RunProgram(relayctl, "relayctl --port " + device_ + " status --json");
-  EXPECT_EQ(status.exit_code, 0u) << status.output;
+  EXPECT_EQ(relayctl.Run({"--port", port_, "all", "off"}).status, 0);
+  const ProgramOutcome on = relayctl.Run({"--port", port_, "on", "2"});
+  EXPECT_EQ(on.status, 0) << on.out;
+  const ProgramOutcome status = relayctl.Run({"--port", device_, "status", "--json"});
+  EXPECT_EQ(status.status, 0) << status.out;
   std::string json_device;
   for (const char c : device_) json_device += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  EXPECT_EQ(status.output, "{\"port\": \"" + json_device +
-                               "\", \"relays\": [false, false, true, false]}" + kLineEnd);
-  const auto off = RunProgram(relayctl, "relayctl --port " + port_ + " off 2");
-  EXPECT_EQ(off.exit_code, 0u) << off.output;
+  EXPECT_EQ(status.out, "{\"port\": \"" + json_device +
+                            "\", \"relays\": [false, false, true, false]}" + kLineEnd);
+  const ProgramOutcome off = relayctl.Run({"--port", port_, "off", "2"});
+  EXPECT_EQ(off.status, 0) << off.out;
 }
 
 }  // namespace

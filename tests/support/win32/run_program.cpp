@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -71,9 +72,31 @@ class OutputFile {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
+// This process's environment with `extra` added, as CreateProcessA takes
+// it: "NAME=value" strings one after the other, each ended by a NUL, and a
+// NUL after the last; empty when nothing is added, for the environment as it is.
+std::string EnvironmentBlock(const std::vector<std::string>& extra) {
+  if (extra.empty()) return {};
+  std::string block;
+  char* const strings = ::GetEnvironmentStringsA();
+  for (const char* entry = strings; entry != nullptr && *entry != '\0';
+       entry += std::strlen(entry) + 1) {
+    const std::string_view text = entry;
+    const std::string_view name = text.substr(0, text.find('=', 1) + 1);
+    bool replaced = false;
+    for (const std::string& added : extra) replaced = replaced || added.starts_with(name);
+    if (!replaced) block.append(text).push_back('\0');
+  }
+  if (strings != nullptr) ::FreeEnvironmentStringsA(strings);
+  for (const std::string& added : extra) block.append(added).push_back('\0');
+  block.push_back('\0');
+  return block;
+}
+
 // The child's process and thread handles; none when it did not start.
 std::optional<PROCESS_INFORMATION> Start(const std::string& program,
-                                         const std::string& command_line, HANDLE output) {
+                                         const std::string& command_line, HANDLE output,
+                                         const std::vector<std::string>& extra_env = {}) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -82,19 +105,23 @@ std::optional<PROCESS_INFORMATION> Start(const std::string& program,
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
   std::string line = command_line;  // CreateProcessA may write into it
-  if (!::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &process))
+  std::string environment = EnvironmentBlock(extra_env);
+  if (!::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                        environment.empty() ? nullptr : environment.data(), nullptr, &startup,
+                        &process))
     return std::nullopt;
   return process;
 }
 
 }  // namespace
 
-ProgramResult RunProgram(const std::string& program, const std::string& command_line) {
+ProgramResult RunProgram(const std::string& program, const std::string& command_line,
+                         const std::vector<std::string>& extra_env) {
   ProgramResult result;
   OutputFile output;
   if (output.Get() == INVALID_HANDLE_VALUE) return result;
-  const std::optional<PROCESS_INFORMATION> process = Start(program, command_line, output.Get());
+  const std::optional<PROCESS_INFORMATION> process =
+      Start(program, command_line, output.Get(), extra_env);
   result.started = process.has_value();
   if (!result.started) return result;
   Handle process_handle(process->hProcess);

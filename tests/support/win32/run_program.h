@@ -7,6 +7,7 @@
 // pseudo-terminal's settings from the Linux side.
 
 #include <string>
+#include <vector>
 
 namespace relay::testing {
 
@@ -17,8 +18,10 @@ struct ProgramResult {
 };
 
 // `program` is a Windows path; `command_line` is the whole line, program name
-// first, quoted as the program expects.
-ProgramResult RunProgram(const std::string& program, const std::string& command_line);
+// first, quoted as the program expects; `extra_env` is added to this
+// process's environment ("NAME=value", replacing any NAME already set).
+ProgramResult RunProgram(const std::string& program, const std::string& command_line,
+                         const std::vector<std::string>& extra_env = {});
 
 // Under Wine: runs `command` through Linux's sh, with its standard output
 // taken as above. Wine neither waits for a Linux program it started nor learns

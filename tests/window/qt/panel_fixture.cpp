@@ -18,9 +18,6 @@ using namespace relay::window;
 namespace fs = std::filesystem;
 
 void PanelFixture::SetUp() {
-  char tmpl[] = "/tmp/relay-panel-test-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  root_ = tmpl;
   places_ = {root_ / "dev", root_ / "ports", root_ / "sys", root_ / "by-id"};
   for (const fs::path& dir :
        {places_.device_dir, places_.published_dir, places_.sysfs_dir, places_.by_id_dir})
@@ -36,7 +33,6 @@ void PanelFixture::TearDown() {
   form_.reset();
   published_.clear();
   boards_.clear();
-  fs::remove_all(root_);
 }
 
 std::string PanelFixture::AddBoard(const std::string& name, relay::sim::BoardOptions options) {

@@ -14,6 +14,7 @@
 #include "sim/published_port.h"
 #include "sim/simulated_board.h"
 #include "tests/support/fake_device_tree.h"
+#include "tests/support/temporary_folder.h"
 #include "window/qt/unit1.h"
 
 // The panel's window with simulated boards linked into a test device folder
@@ -43,7 +44,7 @@ class PanelFixture : public ::testing::Test {
   static void TypeInto(QComboBox* list, const QString& text);
   // Picks item `index` of a list from its drop-down, with the keys.
   static void PickItem(QComboBox* list, int index);
-  std::filesystem::path Root() const { return root_; }
+  std::filesystem::path Root() const { return root_.Path(); }
   const relay::serial::DiscoveryPlaces& PlacesForTest() const { return places_; }
 
   // The shown relays, "1" for on, relay 0 first; "?" where caption and lamps disagree.
@@ -55,7 +56,7 @@ class PanelFixture : public ::testing::Test {
   std::unique_ptr<relay::window::TForm1> form_;
 
  private:
-  std::filesystem::path root_;
+  relay::testing::TemporaryFolder root_{"relay-panel-test"};
   relay::serial::DiscoveryPlaces places_;
   std::vector<std::unique_ptr<relay::sim::SimulatedBoard>> boards_;
   std::vector<std::unique_ptr<relay::sim::PublishedPort>> published_;

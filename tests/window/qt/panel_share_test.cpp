@@ -26,6 +26,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/post_click.h"
+#include "tests/support/program_runner.h"
 #include "tests/window/qt/panel_fixture.h"
 
 namespace {
@@ -34,16 +35,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using relay::testing::ChildProcess;
 using relay::testing::PostClick;
+using relay::testing::ProgramOutcome;
+using relay::testing::ProgramRunner;
 using relay::testing::PumpEventsUntil;
 
 constexpr auto kWait = 10s;  // bounds every wait; never reached when all is well
 const QRgb kPurple = relay::ConsoleSent.rgb;
-
-struct Finished {
-  std::optional<int> status;
-  std::string out;
-  std::string err;
-};
 
 class PanelShare : public PanelFixture {
  protected:
@@ -55,26 +52,17 @@ class PanelShare : public PanelFixture {
   }
 
   std::vector<std::string> Environment() const {
-    return {"RELAY_PANEL_DEVICE_DIR=" + (Root() / "dev").string(),
-            "XDG_RUNTIME_DIR=" + (Root() / "run").string()};
+    return relay::testing::SearchEnvironment(Root() / "dev", Root() / "run");
   }
   std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& args) const {
-    return std::make_unique<ChildProcess>(RELAYCTL_PROGRAM, args, Environment());
+    return std::make_unique<ChildProcess>(ProgramRunner(RELAYCTL_PROGRAM, Environment()), args);
   }
   // The window's events run until the program has ended: the panel serves it.
-  static Finished Finish(ChildProcess& child) {
-    Finished finished;
-    PumpEventsUntil(
-        [&] {
-          finished.status = child.WaitForExit(0ms);
-          return finished.status.has_value();
-        },
-        kWait);
-    finished.out = child.ReadAllOutput(1s);
-    finished.err = child.ReadAllErrors(1s);
-    return finished;
+  static ProgramOutcome Finish(ChildProcess& child) {
+    PumpEventsUntil([&] { return child.WaitForExit(0ms).has_value(); }, kWait);
+    return relay::testing::Finish(child, 1s);
   }
-  Finished Run(const std::vector<std::string>& args) const { return Finish(*Start(args)); }
+  ProgramOutcome Run(const std::vector<std::string>& args) const { return Finish(*Start(args)); }
 
   // The console's purple text, all of it, in order.
   std::string PurpleText() const {
@@ -98,7 +86,7 @@ TEST_F(PanelShare, RelayctlsCommandsTakeTheRoadOfAClick) {
   ASSERT_TRUE(PumpEventsUntil([&] { return form_->Console()->PlainText().endsWith("@TX0"); }));
   const std::string port = DevicePath("ttyUSB0");
 
-  Finished run = Run({"on", "2"});  // no --port: the board the panel holds
+  ProgramOutcome run = Run({"on", "2"});  // no --port: the board the panel holds
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "2 on\n");
   EXPECT_TRUE(PumpEventsUntil([&] { return Shown() == "0010"; })) << Shown();
@@ -229,7 +217,7 @@ TEST_F(PanelShare, MisbehavingCallersAreDroppedAndClicksStillGoOut) {
   EXPECT_TRUE(PumpEventsUntil([&] { return ClosedByThePanel(silent); }, 5s));
   close(huge);
   close(silent);
-  const Finished run = Run({"on", "0"});
+  const ProgramOutcome run = Run({"on", "0"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Board(0).Received().substr(before), "#TST#R31#R01");
 }
@@ -240,7 +228,7 @@ TEST_F(PanelShare, WhileTheBoardIsUnpluggedACommandSaysSo) {
   const std::string port = (Root() / "ports" / "board").string();
   board.Unplug();
   ASSERT_TRUE(PumpEventsUntil([&] { return form_->Connection().Lost(); }));
-  Finished run = Run({"--port", port, "on", "2"});
+  ProgramOutcome run = Run({"--port", port, "on", "2"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("board unplugged"), std::string::npos) << run.err;
 
@@ -262,7 +250,7 @@ TEST_F(PanelShare, ClosingThePortSendsWaitingCallersToThePortItself) {
   ASSERT_TRUE(PumpEventsUntil([&] { return Board(0).Received().size() == 8; }));
   QTest::mouseClick(form_->CloseButton(), Qt::LeftButton);
   EXPECT_FALSE(fs::exists(socket));
-  const Finished run = Finish(*child);
+  const ProgramOutcome run = Finish(*child);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "2 on\n");
   EXPECT_EQ(Board(0).Received(), "#TST#R21#R21");
@@ -302,7 +290,7 @@ TEST_F(PanelShare, APanelKilledLeavesASocketTheNextOneReplaces) {
     close(fd);
   }
   const std::size_t before = Board(0).Received().size();
-  Finished run = Run({"--port", port, "on", "1"});  // nobody answers there: its own port
+  ProgramOutcome run = Run({"--port", port, "on", "1"});  // nobody answers there: its own port
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Board(0).Received().substr(before), "#R11");
   ASSERT_NO_FATAL_FAILURE(SearchAndOpen());
