@@ -25,7 +25,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 # Windows's own DLLs, which every Windows has; anything else (the compiler's
 # libstdc++, libgcc, libwinpthread) would have to travel with the programs.
-system_dlls='^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|shlwapi|advapi32|msvcrt|ole32|oleaut32|uxtheme|msftedit|riched20|imm32|winmm|version|ws2_32|dwmapi|msimg32|usp10|ntdll|bcrypt|setupapi|cfgmgr32|ucrtbase|api-ms-win-.*)\.dll$'
+system_dlls='^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|shlwapi|advapi32|msvcrt|ole32|oleaut32|uxtheme|msftedit|riched20|imm32|winmm|version|ws2_32|dwmapi|msimg32|oleacc|usp10|ntdll|bcrypt|setupapi|cfgmgr32|ucrtbase|api-ms-win-.*)\.dll$'
 check_imports() {
   local dlls foreign
   dlls=$(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\tDLL Name: //p')
