@@ -6,13 +6,18 @@
 #   1. com_drain.exe: COM7 read one byte per ReadFile with the window's
 #      settings, nothing done with the bytes: what Wine lets a byte-at-a-time
 #      reader get;
-#   2. relay-panel.exe, the optimised build of scripts/package-windows.sh, on
+#   2. handoff_floor.exe batch: the floor, a bare window whose reader reads
+#      COM7 one byte per ReadFile and hands each byte over as the window's
+#      rule asks (the next not read until this one's step has run), the
+#      window's thread taking every ready byte in one wake-up, painting once
+#      a frame;
+#   3. relay-panel.exe, the optimised build of scripts/package-windows.sh, on
 #      a virtual display: searched and opened by clicks as an operator does,
 #      every byte through its reader, hand-off, recogniser, lamps and console.
 #
 # Each is given as a rate and a ratio of the line rate (115200 baud, 8N1:
-# 11,520 B/s), the window also as a ratio of the drain, with the window's CPU
-# time and its memory (VmRSS of its Wine process) before, after, and after
+# 11,520 B/s), the floor and the window also as a ratio of the drain, with
+# their CPU time, and the window's memory (VmRSS of its Wine process) before, after, and after
 # CLEAR RX.
 #
 # When the window has shown the flood: the board has the whole flood written
@@ -39,6 +44,7 @@ work=$PWD/$build/wine-bench
 com_port=COM7
 panel=$build/app/win32/relay-panel.exe
 drain=$build/bench/win32/com_drain.exe
+floor=$build/bench/win32/handoff_floor.exe
 board=build/tests/wine/wine_board
 line_rate=11520
 clear_button=(42 240)
@@ -82,6 +88,33 @@ run_drain() {
   wait "$pid" || fail "com_drain.exe: $(tr -d '\r' <"$work/drain.out")"
   drain_seconds=$(tr -d '\r' <"$work/drain.out" | sed -n 's/^drained [0-9]* bytes in \([0-9.]*\) s$/\1/p')
   [ -n "$drain_seconds" ] || fail "com_drain.exe said: $(cat "$work/drain.out")"
+}
+
+# The floor waits for a line before it reads and after it has read all.
+run_floor() {
+  mkfifo "$work/floor.in"
+  "$wine" "$floor" batch "$com_port" "$bytes" frame 900 <"$work/floor.in" >"$work/floor.out" 2>&1 &
+  local pid=$! server idle
+  exec 7>"$work/floor.in"
+  for _ in $(seq 300); do
+    grep -q '^ready' "$work/floor.out" && break
+    sleep 0.1
+  done
+  grep -q '^ready' "$work/floor.out" || fail "handoff_floor.exe did not open COM7: $(cat "$work/floor.out")"
+  server=$(wineserver_pid)
+  echo go >&7
+  ask "flood $bytes $pid $server $xvfb_pid" >/dev/null
+  local limit_ms=$((bytes * 8000 / line_rate + 60000))
+  idle=$(ask "idle 1000 $limit_ms" $((limit_ms / 1000 + 30)))
+  case $idle in
+    idle\ *) read -r _ floor_seconds floor_cpu floor_all <<<"$idle" ;;
+    *) fail "handoff_floor.exe was still busy with the flood: $idle" ;;
+  esac
+  grep -q '^result' "$work/floor.out" || fail "handoff_floor.exe said: $(cat "$work/floor.out")"
+  echo done >&7
+  exec 7>&-
+  wait_gone "$pid" 100 || fail "handoff_floor.exe did not end"
+  wait "$pid" || fail "handoff_floor.exe did not show every byte: $(tr -d '\r' <"$work/floor.out")"
 }
 
 rss_kib() { sed -n "s/^VmRSS:[[:space:]]*\([0-9]*\) kB$/\1/p" "/proc/$panel_pid/status"; }
@@ -150,13 +183,19 @@ run_panel() {
 
 report() {
   awk -v bytes="$bytes" -v line="$line_rate" -v drain="$drain_seconds" \
-    -v panel="$panel_seconds" -v cpu="$panel_cpu" -v all="$all_cpu" -v before="$rss_before" \
+    -v panel="$panel_seconds" -v cpu="$panel_cpu" -v all="$all_cpu" \
+    -v floor="$floor_seconds" -v floor_cpu="$floor_cpu" -v floor_all="$floor_all" -v before="$rss_before" \
     -v after="$rss_after" -v cleared="$rss_cleared" 'BEGIN {
     mib = bytes / 1048576
     drain_rate = bytes / drain; panel_rate = bytes / panel
     printf "flood: %d bytes of frames and noise, no line break; line rate %d B/s\n", bytes, line
     printf "one-byte-read drain (com_drain.exe): %.0f B/s = %.1f x line rate (%.2f s)\n",
       drain_rate, drain_rate / line, drain
+    floor_rate = bytes / floor
+    printf "floor (handoff_floor.exe batch): %.0f B/s = %.1f x line rate = %.2f x drain (%.2f s)\n",
+      floor_rate, floor_rate / line, floor_rate / drain_rate, floor
+    printf "CPU: handoff_floor.exe %.2f s/MiB; with the Wine server and Xvfb %.2f s/MiB\n",
+      floor_cpu / mib, floor_all / mib
     printf "relay-panel.exe: %.0f B/s = %.1f x line rate = %.2f x drain (%.2f s)\n",
       panel_rate, panel_rate / line, panel_rate / drain_rate, panel
     printf "CPU: relay-panel.exe %.2f s/MiB; with the Wine server and Xvfb %.2f s/MiB\n",
@@ -173,6 +212,7 @@ inside() {
   make_prefix
   map_com_port >/dev/null
   run_drain
+  run_floor
   run_panel
   report
   # An idle window that did not show the flood's end is a stuck one, which
@@ -197,7 +237,7 @@ missing=$(wine_sandbox_missing)
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DRELAY_PANEL_TESTS=OFF \
   -DRELAY_PANEL_BENCH=ON --no-warn-unused-cli >/dev/null
-cmake --build "$build" -j"$(nproc)" --target relay-panel com_drain
+cmake --build "$build" -j"$(nproc)" --target relay-panel com_drain handoff_floor
 rm -rf "$work"
 mkdir -p "$work"
 exec unshare -m "$PWD/bench/win32/bench-wine-flood.sh" "$@" --inside
