@@ -65,11 +65,13 @@ TEST_F(LastResort, APortForgottenIsLeftAsItIsAndTheOthersPutBack) {
     EXPECT_TRUE(ReadLine(held->pty.MasterFd()) == held->before);
 }
 
-// One past the table: the first ones held stay remembered; the last is not.
+// One past the table: the ports remembered first stay remembered, and the
+// one that came last finds no room. The ports are set up on threads of their
+// own, so which one comes last is the scheduler's choice: only the count is
+// certain.
 TEST_F(LastResort, APortPastTheTableIsNotRemembered) {
   Hold(kMostRememberedPorts + 1);
   ReleaseRememberedPort();
-  EXPECT_TRUE(ReadLine(held_.front().pty.MasterFd()) == held_.front().before);
   std::size_t put_back = 0;
   for (HeldPort& held : held_) put_back += ReadLine(held.pty.MasterFd()) == held.before ? 1 : 0;
   EXPECT_EQ(put_back, kMostRememberedPorts);
