@@ -1,9 +1,9 @@
 #include "window/win32/skin_paint.h"
 
 #include <array>
-#include <cstdlib>
 
 #include "window/win32/gdi_object.h"
+#include "window/win32/shadowed_text.h"
 
 namespace relay::win32 {
 
@@ -128,27 +128,8 @@ void PaintCaption(HDC dc, const Place& place, std::wstring_view text, HFONT font
   DrawText(dc, RectOf(place), text, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOCLIP);
 }
 
-// The shadow is the text stamped around its own place, darker nearer in: GDI
-// has no alpha for text, so each ring is a shade between black and the
-// background, which is what a faint black over it would give.
 void PaintLegend(HDC dc, const Place& place, std::wstring_view text, HFONT font) {
-  constexpr int kRadius = 2;
-  constexpr std::array<std::uint32_t, 4> kRingShade{0, 0x96a0ac, 0xb3bfcc, 0xbcc9d8};
-  const Selected with_font(dc, font);
-  ::SetBkMode(dc, TRANSPARENT);
-  const RECT rect = RectOf(place);
-  for (int ring = kRadius + 1; ring >= 1; --ring) {
-    ::SetTextColor(dc, Bgr(kRingShade[ring]));
-    for (int dx = -kRadius; dx <= kRadius; ++dx) {
-      for (int dy = -kRadius; dy <= kRadius; ++dy) {
-        if (std::abs(dx) + std::abs(dy) != ring) continue;
-        RECT shifted{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
-        DrawText(dc, shifted, text, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOCLIP);
-      }
-    }
-  }
-  ::SetTextColor(dc, RGB(255, 255, 255));
-  DrawText(dc, rect, text, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOCLIP);
+  PaintShadowedText(dc, place, text, font, Bgr(kFormBackground));
 }
 
 }  // namespace relay::win32

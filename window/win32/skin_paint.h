@@ -43,7 +43,7 @@ void PaintColourPanel(HDC dc, const RECT& rect, std::uint32_t rgb);
 void PaintFrame(HDC dc, const Place& place);
 // A plain label: transparent, centred, in the skin's text colour.
 void PaintCaption(HDC dc, const Place& place, std::wstring_view text, HFONT font);
-// A legend: white text over a small blurred black shadow.
+// A legend: white text over a soft black shadow, as on Linux.
 void PaintLegend(HDC dc, const Place& place, std::wstring_view text, HFONT font);
 
 }  // namespace relay::win32
