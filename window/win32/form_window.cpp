@@ -337,6 +337,10 @@ void FormWindow::OnButtonCommand(ControlId id, int code) {
 }
 
 void FormWindow::OnListCommand(ControlId id, int code, HWND control) {
+  if (code == CBN_KILLFOCUS) {
+    LetGoOfSelection(control);
+    return;
+  }
   if (quiet_lists_) return;
   const auto list = id == ControlId::kPortList ? panel::List::kPorts : panel::List::kBauds;
   if (code == CBN_SELCHANGE) {
@@ -345,6 +349,13 @@ void FormWindow::OnListCommand(ControlId id, int code, HWND control) {
   } else if (code == CBN_EDITCHANGE) {
     ListChanged(list, Text(list));
   }
+}
+
+// A list's field keeps its selection shown when the focus leaves it (the
+// system makes it so, ES_NOHIDESEL), and looks as if it still had the keys;
+// the Linux window's fields let go of it, as here.
+void FormWindow::LetGoOfSelection(HWND list) {
+  if (HWND field = FieldOf(list)) ::SendMessageW(field, EM_SETSEL, static_cast<WPARAM>(-1), 0);
 }
 
 void FormWindow::PressFocusedButton() {

@@ -101,6 +101,7 @@ class FormWindow : public panel::FormView {
   void OnCommand(int id, int code, HWND control);
   void OnButtonCommand(ControlId id, int code);
   void OnListCommand(ControlId id, int code, HWND control);
+  static void LetGoOfSelection(HWND list);
   void OnDrawItem(const DRAWITEMSTRUCT& item);
   LRESULT OnListColour(HDC dc);
   void OnPaint();

@@ -115,5 +115,26 @@ TEST_F(FormTest, EachRelaysSlotDrivesItsOwnButtonAndLamps) {
   }
 }
 
+// A list's field shows its selection only while it has the keys, as the
+// Linux window's do: leaving it for a button leaves nothing highlighted.
+TEST_F(FormTest, AListsFieldLetsGoOfItsSelectionWithTheFocus) {
+  form_->Show(SW_SHOWNOACTIVATE);
+  for (ControlId id : {ControlId::kPortList, ControlId::kBaudList}) {
+    HWND field = FieldOf(form_->Control(id));
+    ::SetFocus(field);
+    ASSERT_EQ(::GetFocus(), field) << "no focus to give here";
+    ::SendMessageW(field, EM_SETSEL, 0, -1);
+    DWORD from = 0;
+    DWORD to = 0;
+    ::SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                   reinterpret_cast<LPARAM>(&to));
+    ASSERT_LT(from, to);
+    ::SetFocus(form_->Control(ControlId::kSearch));
+    ::SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                   reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, to) << "the field still shows a selection";
+  }
+}
+
 }  // namespace
 }  // namespace relay::win32
