@@ -1,10 +1,12 @@
 #include "window/win32/cell_console.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 #include <limits>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "window/win32/wide_text.h"
 
@@ -40,6 +42,23 @@ bool IsMonospaced(HDC dc, HFONT font) {
   const bool known = ::GetTextMetricsW(dc, &metrics) != 0;
   ::SelectObject(dc, old);
   return known && (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
+}
+
+// The width of '0' and a capital's height as the font's own tables give it
+// (a face without them: its ascent less the room above its capitals).
+console::DigitSize MeasureDigit(HDC dc, HFONT font) {
+  const Selected with_font(dc, font);
+  SIZE zero{};
+  ::GetTextExtentPoint32W(dc, L"0", 1, &zero);
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(dc, &metrics);
+  double cap_height = metrics.tmAscent - metrics.tmInternalLeading;
+  std::vector<char> outline(::GetOutlineTextMetricsW(dc, 0, nullptr));
+  if (outline.size() >= sizeof(OUTLINETEXTMETRICW) &&
+      ::GetOutlineTextMetricsW(dc, static_cast<UINT>(outline.size()),
+                               reinterpret_cast<OUTLINETEXTMETRICW*>(outline.data())) != 0)
+    cap_height = reinterpret_cast<const OUTLINETEXTMETRICW*>(outline.data())->otmsCapEmHeight;
+  return {static_cast<double>(zero.cx), cap_height};
 }
 
 void AppendUtf16(std::wstring& out, char32_t ch) {
@@ -100,6 +119,11 @@ void CellConsole::InsertAtCaret(std::string_view utf8) {
   ScheduleRefresh();
 }
 
+void CellConsole::InsertReceivedByte(std::uint8_t byte, std::string_view utf8) {
+  editor_.Echo(utf8, byte);
+  ScheduleRefresh();
+}
+
 void CellConsole::SetHistoryLimit(std::int64_t characters) {
   editor_.SetHistoryLimit(characters);
   Flush();
@@ -143,13 +167,32 @@ void CellConsole::UpdateMetrics() {
   SIZE m{};
   ::GetTextExtentPoint32W(dc, L"M", 1, &m);
   ::SelectObject(dc, old);
-  ::ReleaseDC(window_, dc);
   cell_width_ = std::max<int>(1, m.cx);
   line_height_ = std::max<int>(1, metrics.tmHeight + metrics.tmExternalLeading);
+  MeasureByteDigits(dc);
+  ::ReleaseDC(window_, dc);
   RECT client{};
   ::GetClientRect(window_, &client);
   editor_.SetColumns((client.right - 2 * kMargin) / cell_width_);
   editor_.SetPageLines(client.bottom / line_height_);
+}
+
+// The digits' font is the console's, at the size console/byte_digits.h
+// picks for the cell.
+void CellConsole::MeasureByteDigits(HDC dc) {
+  LOGFONTW console_font{};
+  ::GetObjectW(font_, sizeof console_font, &console_font);
+  const auto sized = [&](int pixels) {
+    LOGFONTW digits = console_font;
+    digits.lfHeight = -pixels;
+    digits.lfWidth = 0;
+    return Font(::CreateFontIndirectW(&digits));
+  };
+  const int pixels = console::ByteDigitPixels(
+      cell_width_, line_height_, std::abs(static_cast<int>(console_font.lfHeight)),
+      MeasureDigit(dc, font_), [&](int size) { return MeasureDigit(dc, sized(size).Get()); });
+  byte_font_ = sized(pixels);
+  byte_digit_ = MeasureDigit(dc, byte_font_.Get());
 }
 
 // A busy window thread may not see the timer for a while; the form then

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/byte_digits.h"
 #include "console/editor.h"
 #include "panel/form_view.h"
 #include "protocol/console_sink.h"
@@ -50,6 +51,10 @@ class CellConsole : public relay::ConsoleSink {
 
   void SetInsertColour(Colour colour) override { editor_.SetInsertColour(colour.rgb); }
   void InsertAtCaret(std::string_view utf8) override;
+  // A byte with no character of its own is drawn as its two hex digits, one
+  // above the other (console/byte_digits.h), while its text stays the
+  // placeholder.
+  void InsertReceivedByte(std::uint8_t byte, std::string_view utf8) override;
 
   // Lays out waiting echoes and asks for a repaint now, not at the next frame.
   void Flush();
@@ -68,6 +73,10 @@ class CellConsole : public relay::ConsoleSink {
   void CopySelection();
 
   int Columns() const { return editor_.Layout().Columns(); }
+  // A cell's place in the client area: column 0 starts at the margin.
+  int CellWidth() const { return cell_width_; }
+  int LineHeight() const { return line_height_; }
+  static constexpr int kMargin = 2;
   std::int64_t VisualLineCount() const { return editor_.Layout().LineCount(); }
   std::int64_t FirstVisibleLine() const { return editor_.FirstVisibleLine(); }
 
@@ -89,16 +98,18 @@ class CellConsole : public relay::ConsoleSink {
   // Display
   void PickMonospacedFont(HFONT given);
   void UpdateMetrics();
+  void MeasureByteDigits(HDC dc);
   void ScheduleRefresh();
   void SyncScrollBar();
   void ScrollTo(std::int64_t line);
   void OnScroll(WORD request);
   void Paint(HDC dc, const RECT& area) const;
   void PaintLine(HDC dc, std::int64_t line, int top) const;
+  void PaintByte(HDC dc, std::uint8_t byte, std::int64_t column, int top, COLORREF colour,
+                 COLORREF background) const;
   void PaintCaret(HDC dc) const;
   int CellX(std::int64_t column) const { return kMargin + static_cast<int>(column) * cell_width_; }
 
-  static constexpr int kMargin = 2;
   static constexpr UINT_PTR kRefreshTimer = 1;
 
   HWND window_ = nullptr;
@@ -110,6 +121,8 @@ class CellConsole : public relay::ConsoleSink {
   wchar_t high_surrogate_ = 0;
   int cell_width_ = 1;
   int line_height_ = 1;
+  Font byte_font_;
+  console::DigitSize byte_digit_;
 };
 
 }  // namespace relay::win32

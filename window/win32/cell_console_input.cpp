@@ -114,6 +114,12 @@ LRESULT CellConsole::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       ::EndPaint(window_, &paint);
       return 0;
     }
+    case WM_PRINTCLIENT: {
+      RECT client{};
+      ::GetClientRect(window_, &client);
+      Paint(reinterpret_cast<HDC>(wparam), client);
+      return 0;
+    }
     case WM_ERASEBKGND:
       return 1;  // the paint covers every pixel
     case WM_SIZE:

@@ -1,8 +1,12 @@
 // Painting: only the visible lines, in runs of one colour, cell by cell in x.
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "window/win32/cell_console.h"
@@ -52,6 +56,16 @@ struct Run {
   std::int64_t column = 0;
   COLORREF colour = 0;
 };
+
+// `over` laid at `alpha` (of 255) over `under`.
+COLORREF Mixed(COLORREF over, COLORREF under, int alpha) {
+  const auto mix = [&](int shift) {
+    const int a = static_cast<int>((over >> shift) & 0xff);
+    const int b = static_cast<int>((under >> shift) & 0xff);
+    return static_cast<BYTE>(b + (a - b) * alpha / 255);
+  };
+  return RGB(mix(0), mix(8), mix(16));
+}
 
 void AppendCell(Run& run, char32_t ch, int cell_width) {
   if (ch == U'\t' || ch == U'\n') ch = U' ';
@@ -105,6 +119,12 @@ void CellConsole::PaintLine(HDC dc, std::int64_t line, int top) const {
     const console::Cell cell = editor_.Cells().At(cells.start + column);
     const bool selected = column >= cells.selected_from && column < cells.selected_to;
     const COLORREF colour = selected ? highlighted : Bgr(cell.rgb);
+    if (cell.byte != 0) {
+      flush();
+      PaintByte(dc, cell.byte, column, top, colour,
+                selected ? ::GetSysColor(COLOR_HIGHLIGHT) : RGB(255, 255, 255));
+      continue;
+    }
     if (colour != run.colour) flush();
     if (run.text.empty()) {
       run.column = column;
@@ -113,6 +133,31 @@ void CellConsole::PaintLine(HDC dc, std::int64_t line, int top) const {
     AppendCell(run, cell.ch, cell_width_);
   }
   flush();
+}
+
+// As console/byte_digits.h says: high digit over low on a tint of their
+// colour, which GDI has no opacity for, so it is mixed with the cell's
+// background here.
+void CellConsole::PaintByte(HDC dc, std::uint8_t byte, std::int64_t column, int top,
+                            COLORREF colour, COLORREF background) const {
+  const int x = CellX(column);
+  const RECT inside{x + 1, top + 1, x + cell_width_ - 1, top + line_height_ - 1};
+  const Brush tint(::CreateSolidBrush(Mixed(colour, background, console::kByteTintAlpha)));
+  ::FillRect(dc, &inside, tint.Get());
+  const console::ByteDigitPlaces at =
+      console::PlaceByteDigits(x, top, cell_width_, line_height_, byte_digit_);
+  const std::array<char, 2> digits = console::HexDigits(byte);
+  const Selected with_font(dc, byte_font_.Get());
+  const UINT alignment = ::SetTextAlign(dc, TA_BASELINE | TA_LEFT);
+  ::SetTextColor(dc, colour);
+  const int left = static_cast<int>(std::lround(at.left));
+  for (const auto& [digit, baseline] :
+       {std::pair(digits[0], at.high_baseline), std::pair(digits[1], at.low_baseline)}) {
+    const wchar_t shown = static_cast<wchar_t>(digit);
+    ::ExtTextOutW(dc, left, static_cast<int>(std::lround(baseline)), 0, nullptr, &shown, 1,
+                  nullptr);
+  }
+  ::SetTextAlign(dc, alignment);
 }
 
 void CellConsole::PaintCaret(HDC dc) const {

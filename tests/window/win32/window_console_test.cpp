@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "protocol/received_text.h"
 #include "window/win32/cell_console.h"
 
 namespace relay::panel {
@@ -162,6 +163,157 @@ TEST_F(ConsoleTest, AFloodKeepsTheHistoryBound) {
   EXPECT_LE(console_->Length(),
             console::Editor::kHistoryLimit + console::Editor::kHistoryLimit / 32);
   EXPECT_GE(console_->Length(), console::Editor::kHistoryLimit - console_->Columns());
+}
+
+// What the pane draws for received bytes that have no character of their
+// own, painted into memory as the window would paint it on the screen.
+class ConsolePaintTest : public ConsoleTest {
+ protected:
+  // Every byte that shows as a placeholder: the control bytes but for tab,
+  // CR and LF (NUL shows nothing), DEL, and the code page's five holes.
+  static std::vector<std::uint8_t> PlaceholderBytes() {
+    std::vector<std::uint8_t> bytes;
+    for (std::uint8_t b = 0x01; b < 0x20; ++b)
+      if (b != 0x09 && b != 0x0A && b != 0x0D) bytes.push_back(b);
+    for (std::uint8_t b : {0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D}) bytes.push_back(b);
+    return bytes;
+  }
+
+  void Receive(const std::string& bytes) {
+    relay::ReceivedTextStream stream;
+    console_->SetInsertColour(relay::ConsoleReceived);
+    for (const char ch : bytes) {
+      const auto byte = static_cast<std::uint8_t>(ch);
+      console_->InsertReceivedByte(byte, stream.Next(byte));
+    }
+  }
+
+  // The client area's pixels (0xRRGGBB), row by row.
+  std::vector<std::uint32_t> Picture() {
+    RECT client{};
+    ::GetClientRect(console_->Handle(), &client);
+    width_ = client.right;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ previous = ::SelectObject(dc, bitmap);
+    ::SendMessageW(console_->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    ::GdiFlush();
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> picture(pixels, pixels + client.right * client.bottom);
+    for (std::uint32_t& pixel : picture) pixel &= 0xFFFFFF;
+    ::SelectObject(dc, previous);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    return picture;
+  }
+
+  std::vector<std::uint32_t> AfterReceiving(const std::string& bytes) {
+    console_->Clear();
+    Receive(bytes);
+    console_->Flush();
+    return Picture();
+  }
+
+  RECT FirstCell() const {
+    return {CellConsole::kMargin, 0, CellConsole::kMargin + console_->CellWidth(),
+            console_->LineHeight()};
+  }
+
+  int width_ = 0;
+};
+
+std::string Hex(std::uint8_t byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
+
+// Two digits, one in each half of the cell, and nothing outside it.
+TEST_F(ConsolePaintTest, EachPlaceholderByteDrawsAsTwoDigitsWithinItsCell) {
+  const RECT cell = FirstCell();
+  const int middle = (cell.top + cell.bottom) / 2;
+  for (const std::uint8_t byte : PlaceholderBytes()) {
+    const std::vector<std::uint32_t> picture =
+        AfterReceiving(std::string(1, static_cast<char>(byte)));
+    int high = 0;
+    int low = 0;
+    int strayed = 0;
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+      const POINT at{static_cast<LONG>(i % width_), static_cast<LONG>(i / width_)};
+      // Darker than the tint: the digits' ink.
+      const bool ink = (picture[i] & 0xFF00) < 0xC000;
+      if (picture[i] == 0xFFFFFF) continue;
+      if (!::PtInRect(&cell, at)) {
+        ++strayed;
+      } else if (ink) {
+        ++(at.y < middle ? high : low);
+      }
+    }
+    EXPECT_GT(high, 0) << Hex(byte) << " has no high digit";
+    EXPECT_GT(low, 0) << Hex(byte) << " has no low digit";
+    EXPECT_EQ(strayed, 0) << Hex(byte) << " reaches out of its cell";
+  }
+}
+
+// The high digit over the low: bytes with the same high digit look the same
+// in the cell's upper half and not in its lower, and the other way round.
+TEST_F(ConsolePaintTest, TheHighDigitIsOverTheLow) {
+  const RECT cell = FirstCell();
+  const int middle = (cell.top + cell.bottom) / 2;
+  const auto half = [&](std::uint8_t byte, bool upper) {
+    const std::vector<std::uint32_t> picture =
+        AfterReceiving(std::string(1, static_cast<char>(byte)));
+    std::vector<std::uint32_t> pixels;
+    for (int y = upper ? cell.top : middle; y < (upper ? middle : cell.bottom); ++y)
+      for (int x = cell.left; x < cell.right; ++x) pixels.push_back(picture[y * width_ + x]);
+    return pixels;
+  };
+  const struct {
+    std::uint8_t a, b;
+    bool same_high, same_low;
+  } pairs[] = {
+      {0x01, 0x02, true, false}, {0x01, 0x11, false, true},  {0x81, 0x8F, true, false},
+      {0x8D, 0x9D, false, true}, {0x1B, 0x7F, false, false},
+  };
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(Hex(pair.a) + " and " + Hex(pair.b));
+    EXPECT_EQ(half(pair.a, true) == half(pair.b, true), pair.same_high);
+    EXPECT_EQ(half(pair.a, false) == half(pair.b, false), pair.same_low);
+  }
+}
+
+// 0x01, 0x02 and 0x7F once showed as three alike blocks, and the five holes
+// of the code page as one sign.
+TEST_F(ConsolePaintTest, DistinctPlaceholderBytesLookDistinct) {
+  const std::vector<std::uint8_t> bytes = PlaceholderBytes();
+  std::vector<std::vector<std::uint32_t>> pictures;
+  for (const std::uint8_t byte : bytes)
+    pictures.push_back(AfterReceiving(std::string(1, static_cast<char>(byte))));
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    for (std::size_t j = i + 1; j < bytes.size(); ++j)
+      EXPECT_NE(pictures[i], pictures[j]) << Hex(bytes[i]) << " and " << Hex(bytes[j]);
+}
+
+// Only placeholders draw as digits: a byte with a character of its own draws
+// as that character, as the same text echoed would.
+TEST_F(ConsolePaintTest, ReadableBytesDrawAsTheirCharacters) {
+  for (const char* bytes : {"ok", "Rel\xE9", "\x80", " \t"}) {
+    const std::vector<std::uint32_t> received = AfterReceiving(bytes);
+    console_->Clear();
+    relay::ReceivedTextStream stream;
+    console_->SetInsertColour(relay::ConsoleReceived);
+    for (const char* b = bytes; *b != 0; ++b)
+      console_->InsertAtCaret(stream.Next(static_cast<std::uint8_t>(*b)));
+    console_->Flush();
+    EXPECT_EQ(received, Picture()) << bytes;
+  }
 }
 
 }  // namespace

@@ -9,8 +9,7 @@ namespace relay::console {
 QFont ConsoleFont();
 
 // The font of the two hex digits drawn one above the other in a cell of
-// `cell_width` by `line_height` pixels: the largest that leaves the cell a
-// pixel's margin and the digits a little room inside it.
+// `cell_width` by `line_height` pixels, sized as console/byte_digits.h says.
 QFont ByteDigitFont(const QFont& console_font, qreal cell_width, int line_height);
 
 }  // namespace relay::console

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "console/byte_digits.h"
 #include "window/qt/console/console_font.h"
 #include "window/qt/console/console_view.h"
 
@@ -16,7 +17,6 @@ namespace relay::console {
 namespace {
 
 constexpr qreal kCaretWidth = 2;
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 void AppendChar(QString& run, char32_t ch) {
   if (ch == U'\t' || ch == U'\n') ch = U' ';
@@ -107,22 +107,19 @@ void ConsoleView::PaintInCell(QPainter& painter, const QString& glyph, qreal x, 
   painter.restore();
 }
 
-// High digit over low, centred in the cell on a faint tint of their colour
-// that keeps neighbouring bytes apart: 0x01, 0x02 and 0x7F, whose pictures
-// shrunk to a cell are alike blocks, read as 0/1, 0/2 and 7/F.
+// As console/byte_digits.h says: high digit over low on a tint.
 void ConsoleView::PaintByte(QPainter& painter, std::uint8_t byte, qreal x, int top) const {
   const ByteDigits& digits = Digits();
-  const qreal half = line_height_ / 2.0;
-  const qreal left = x + (cell_width_ - digits.width) / 2;
-  const qreal baseline = (half + digits.height) / 2;
+  const ByteDigitPlaces at =
+      PlaceByteDigits(x, top, cell_width_, line_height_, {digits.width, digits.height});
+  const std::array<char, 2> hex = HexDigits(byte);
   painter.save();
   QColor tint = painter.pen().color();
-  tint.setAlpha(40);
+  tint.setAlpha(kByteTintAlpha);
   painter.fillRect(QRectF(x + 1, top + 1, cell_width_ - 2, line_height_ - 2), tint);
   painter.setFont(digits.font);
-  painter.drawText(QPointF(left, top + baseline), QString(QLatin1Char(kHexDigits[byte >> 4])));
-  painter.drawText(QPointF(left, top + half + baseline),
-                   QString(QLatin1Char(kHexDigits[byte & 0xF])));
+  painter.drawText(QPointF(at.left, at.high_baseline), QString(QLatin1Char(hex[0])));
+  painter.drawText(QPointF(at.left, at.low_baseline), QString(QLatin1Char(hex[1])));
   painter.restore();
 }
 
