@@ -24,6 +24,8 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +33,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "os/posix/unique_fd.h"
 #include "protocol/received_text.h"
@@ -66,6 +69,15 @@ double ResidentMiB() {
   return static_cast<double>(pages_resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / kMiB;
 }
 
+// The machine's load average over 1, 5 and 15 minutes: the figures depend on
+// what else runs.
+std::string LoadAverage() {
+  std::ifstream loadavg("/proc/loadavg");
+  std::string one, five, fifteen;
+  loadavg >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
 double PeakResidentMiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -85,25 +97,39 @@ void RunEventLoopUntil(const std::function<bool()>& done) {
 }
 
 // Bytes per second of a flood; `shown` tells how many have been shown so far.
-// The first and the last `window` bytes are timed apart, to show whether the
-// pipeline slows down as the log grows.
+// Every `window` bytes are timed apart, the first and the last among them, to
+// show whether the pipeline slows down as the log grows; the spread of all of
+// them tells that trend from a busy machine's noise.
 class FloodTimer {
  public:
   FloodTimer(std::size_t size, std::size_t window) : size_(size), window_(window) {}
 
   void Observe(std::size_t shown) {
     const auto now = Clock::now();
-    if (first_done_ == Clock::time_point{} && shown >= window_) first_done_ = now;
+    while (shown >= (marks_.size() + 1) * window_ && (marks_.size() + 1) * window_ <= size_)
+      marks_.push_back(now);
     if (last_start_ == Clock::time_point{} && shown >= size_ - window_) last_start_ = now;
     if (end_ == Clock::time_point{} && shown >= size_) end_ = now;
   }
   double Whole() const { return static_cast<double>(size_) / Seconds(end_ - start_); }
-  double First() const { return static_cast<double>(window_) / Seconds(first_done_ - start_); }
+  double First() const { return static_cast<double>(window_) / Seconds(marks_.at(0) - start_); }
   double Last() const { return static_cast<double>(window_) / Seconds(end_ - last_start_); }
+  // The slowest, the median and the fastest window.
+  std::array<double, 3> Spread() const {
+    std::vector<double> rates;
+    for (std::size_t i = 0; i < marks_.size(); ++i) {
+      const Clock::time_point from = i == 0 ? start_ : marks_[i - 1];
+      rates.push_back(static_cast<double>(window_) / Seconds(marks_[i] - from));
+    }
+    if (rates.empty()) return {};
+    std::sort(rates.begin(), rates.end());
+    return {rates.front(), rates[rates.size() / 2], rates.back()};
+  }
 
  private:
   std::size_t size_, window_;
-  Clock::time_point start_ = Clock::now(), first_done_{}, last_start_{}, end_{};
+  std::vector<Clock::time_point> marks_;
+  Clock::time_point start_ = Clock::now(), last_start_{}, end_{};
 };
 
 // A run's rate and the CPU time it took, per MiB.
@@ -161,6 +187,7 @@ Figures OneByteDrain(std::size_t size) {
 
 struct PipelineRun {
   double whole = 0, first = 0, last = 0;
+  std::array<double, 3> spread{};
   double cpu_seconds = 0;
   double status_latency_ms = -1;
   double resident_after_mib = 0, resident_after_clear_mib = 0, resident_before_mib = 0;
@@ -227,6 +254,7 @@ PipelineRun FloodThroughWindow(TForm1& form, relay::sim::SimulatedBoard& board, 
   run.whole = timer.Whole();
   run.first = timer.First();
   run.last = timer.Last();
+  run.spread = timer.Spread();
   if (status_sent != 0)
     run.status_latency_ms =
         Seconds(Clock::time_point(Clock::duration(status_sent.load())) - click_at) * 1000;
@@ -275,7 +303,7 @@ Options OptionsFromArguments(int argc, char** argv) {
 }
 
 void Report(const PipelineRun& run, const PipelineRun& recorded, std::size_t size, Figures empty,
-            Figures drain) {
+            Figures drain, const std::string& load_before) {
   const double mib = static_cast<double>(size) / kMiB;
   const double cpu = run.cpu_seconds / mib;
   std::printf("pipeline on Qt platform \"%s\": %.0f MiB from the simulated board, no line breaks\n",
@@ -297,6 +325,8 @@ void Report(const PipelineRun& run, const PipelineRun& recorded, std::size_t siz
   const char* window = size >= 16 * 1024 * 1024 ? "MiB    " : "100 KiB";
   std::printf("  first %s    %9.0f B/s\n  last %s     %9.0f B/s = %4.2f x first\n", window,
               run.first, window, run.last, run.last / run.first);
+  std::printf("  each %s     slowest %.0f, median %.0f, fastest %.0f B/s\n", window, run.spread[0],
+              run.spread[1], run.spread[2]);
   std::printf(
       "  resident memory     %9.1f MiB before, %.1f MiB after, %.1f MiB after CLEAR RX; peak %.1f "
       "MiB with the bench's own copies of the flood\n",
@@ -307,6 +337,8 @@ void Report(const PipelineRun& run, const PipelineRun& recorded, std::size_t siz
               run.idle_cpu_share * 100);
   std::printf("  every byte in order, in green: %s; lamps show the last frame: %s\n",
               run.every_byte_in_order ? "yes" : "NO", run.lamps_show_last_frame ? "yes" : "NO");
+  std::printf("  load average %s at the start, %s at the end\n", load_before.c_str(),
+              LoadAverage().c_str());
 }
 
 }  // namespace
@@ -316,6 +348,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const Options options = OptionsFromArguments(argc, argv);
   const std::size_t size = options.size;
+  const std::string load_before = LoadAverage();
 
   char tmpl[] = "/tmp/relay-bench-XXXXXX";
   const fs::path root = mkdtemp(tmpl);
@@ -340,7 +373,7 @@ int main(int argc, char** argv) {
   }
   const Figures empty = options.window_only ? Figures{} : EmptyStep(size);
   const Figures drain = options.window_only ? Figures{} : OneByteDrain(size);
-  Report(run, recorded, size, empty, drain);
+  Report(run, recorded, size, empty, drain, load_before);
   fs::remove_all(root);
   const bool all_shown = run.every_byte_in_order && run.lamps_show_last_frame;
   return all_shown && recorded.every_byte_in_order ? 0 : 1;
