@@ -4,8 +4,9 @@
 // recogniser and the console, fed by a simulated board flooding frames and
 // noise with no line breaks. Late in the flood a click on "STATUS" measures
 // how soon a command gets out. Beside it, in the same run: the same hand-off
-// with a display step that does nothing, and a one-byte-read drain of the
-// same kind of pseudo-terminal, so the figures read as ratios on any machine.
+// with a display step that does nothing, a one-byte-read drain of the same
+// kind of pseudo-terminal, and two threads handing a turn to and fro, so the
+// figures read as ratios on any machine.
 //
 //   bench_pipeline [--mib N | --kib N] [--window-only]
 //     --mib N        the flood's size, default 1; 16 shows the bounded history
@@ -185,6 +186,46 @@ Figures OneByteDrain(std::size_t size) {
   return {static_cast<double>(size) / Seconds(Clock::now() - start), CpuPerMiB(cpu_start, size)};
 }
 
+// The flood is timed in windows of this many bytes.
+std::size_t TimedWindow(std::size_t size) { return std::max<std::size_t>(100 * 1024, size / 16); }
+
+// Two threads handing a turn to and fro through memory alone, as the hand-off
+// does under a flood: what handing a byte to the window costs at the least,
+// whatever its step does. Nanoseconds a round trip; cut short after a couple
+// of seconds on a machine where the two cannot run at once.
+double RoundTripNs() {
+  constexpr int kTrips = 200000;
+  std::atomic<int> turn{0};
+  std::atomic<bool> stop{false};
+  std::thread other([&] {
+    for (int i = 0; !stop.load(std::memory_order_relaxed); ++i) {
+      while (turn.load(std::memory_order_acquire) != 2 * i + 1)
+        if (stop.load(std::memory_order_relaxed)) return;
+      turn.store(2 * i + 2, std::memory_order_release);
+    }
+  });
+  const auto start = Clock::now();
+  const auto deadline = start + std::chrono::seconds(2);
+  int trips = 0;
+  for (; trips < kTrips; ++trips) {
+    if (trips % 1024 == 0 && Clock::now() > deadline) break;
+    turn.store(2 * trips + 1, std::memory_order_release);
+    while (turn.load(std::memory_order_acquire) != 2 * trips + 2) {
+    }
+  }
+  const double ns = Seconds(Clock::now() - start) * 1e9 / trips;
+  stop = true;
+  other.join();
+  return ns;
+}
+
+// What the window's figures are read against, measured in the same run.
+struct References {
+  Figures empty_step;
+  Figures drain;
+  double round_trip_ns = 0;
+};
+
 struct PipelineRun {
   double whole = 0, first = 0, last = 0;
   std::array<double, 3> spread{};
@@ -231,7 +272,7 @@ PipelineRun FloodThroughWindow(TForm1& form, relay::sim::SimulatedBoard& board, 
   run.resident_before_mib = ResidentMiB();
   const double cpu_start = CpuSeconds();
   relay::sim::Flood flood = board.StartFlood(size);
-  FloodTimer timer(size, std::max<std::size_t>(100 * 1024, size / 16));
+  FloodTimer timer(size, TimedWindow(size));
   std::atomic<Clock::time_point::rep> status_sent{0};
   Clock::time_point click_at{};
   std::thread status_watch;
@@ -302,8 +343,10 @@ Options OptionsFromArguments(int argc, char** argv) {
   return options;
 }
 
-void Report(const PipelineRun& run, const PipelineRun& recorded, std::size_t size, Figures empty,
-            Figures drain, const std::string& load_before) {
+void Report(const PipelineRun& run, const PipelineRun& recorded, std::size_t size,
+            const References& references, const std::string& load_before) {
+  const Figures& empty = references.empty_step;
+  const Figures& drain = references.drain;
   const double mib = static_cast<double>(size) / kMiB;
   const double cpu = run.cpu_seconds / mib;
   std::printf("pipeline on Qt platform \"%s\": %.0f MiB from the simulated board, no line breaks\n",
@@ -322,11 +365,22 @@ void Report(const PipelineRun& run, const PipelineRun& recorded, std::size_t siz
       empty.rate, empty.rate / kLineRate, empty.rate / drain.rate, empty.cpu_per_mib);
   std::printf("  one-byte-read drain %9.0f B/s = %6.2f x line rate; %5.2f CPU s/MiB\n", drain.rate,
               drain.rate / kLineRate, drain.cpu_per_mib);
-  const char* window = size >= 16 * 1024 * 1024 ? "MiB    " : "100 KiB";
-  std::printf("  first %s    %9.0f B/s\n  last %s     %9.0f B/s = %4.2f x first\n", window,
-              run.first, window, run.last, run.last / run.first);
-  std::printf("  each %s     slowest %.0f, median %.0f, fastest %.0f B/s\n", window, run.spread[0],
-              run.spread[1], run.spread[2]);
+  // The reader reads bursts, so a byte costs its round trip between the
+  // reader and the window at the least, and a share of a read.
+  const double floor = 1e9 / references.round_trip_ns;
+  std::printf(
+      "  threads' round trip %9.0f ns through memory: one a byte allows %.0f B/s = %5.3f x drain "
+      "at most\n",
+      references.round_trip_ns, floor, floor / drain.rate);
+  const std::size_t window = TimedWindow(size);
+  const QString span = window % (1024 * 1024) == 0
+                           ? QStringLiteral("%1 MiB").arg(window / (1024 * 1024))
+                           : QStringLiteral("%1 KiB").arg(window / 1024);
+  const QByteArray label = span.leftJustified(9).toLatin1();
+  std::printf("  first %s    %9.0f B/s\n  last %s     %9.0f B/s = %4.2f x first\n", label.data(),
+              run.first, label.data(), run.last, run.last / run.first);
+  std::printf("  each %s     slowest %.0f, median %.0f, fastest %.0f B/s\n", label.data(),
+              run.spread[0], run.spread[1], run.spread[2]);
   std::printf(
       "  resident memory     %9.1f MiB before, %.1f MiB after, %.1f MiB after CLEAR RX; peak %.1f "
       "MiB with the bench's own copies of the flood\n",
@@ -371,9 +425,13 @@ int main(int argc, char** argv) {
     recorded = FloodThroughWindow(form, board, size, root / "traffic.txt");
     form.Core().sButton5Click();
   }
-  const Figures empty = options.window_only ? Figures{} : EmptyStep(size);
-  const Figures drain = options.window_only ? Figures{} : OneByteDrain(size);
-  Report(run, recorded, size, empty, drain, load_before);
+  References references;
+  if (!options.window_only) {
+    references.empty_step = EmptyStep(size);
+    references.drain = OneByteDrain(size);
+    references.round_trip_ns = RoundTripNs();
+  }
+  Report(run, recorded, size, references, load_before);
   fs::remove_all(root);
   const bool all_shown = run.every_byte_in_order && run.lamps_show_last_frame;
   return all_shown && recorded.every_byte_in_order ? 0 : 1;
