@@ -40,6 +40,9 @@ BoardBridge::BoardBridge(const MqttSettings& mqtt, BoardSettings board, std::str
           [this] { Connected(); }, [this](const std::string& why) { Lost(why); },
           [this](const std::string& topic, std::string_view payload) { Message(topic, payload); },
           [this](const std::string& line) { Trouble(line); }});
+  // Only once session_ holds it: its handlers use session_, and a broker on
+  // this host may accept the connection at once.
+  session_->Start();
   keeper_->Start();
 }
 

@@ -58,8 +58,10 @@ class BoardBridge : public BoardEvents {
   std::mutex trouble_mutex_;
   std::string last_trouble_;
 
-  std::unique_ptr<BoardKeeper> keeper_;   // before the session, whose messages it takes
-  std::unique_ptr<MqttSession> session_;  // before the keeper starts, as it tells the session
+  std::unique_ptr<BoardKeeper> keeper_;  // before the session, whose messages it takes
+  // Started once held here, its handlers using it; before the keeper
+  // starts, as the keeper tells the session.
+  std::unique_ptr<MqttSession> session_;
 };
 
 // The broker's client id of a board's connection.

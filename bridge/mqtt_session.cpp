@@ -44,7 +44,7 @@ std::string MqttLibrary::Version() {
 }
 
 MqttSession::MqttSession(const SessionSettings& settings, SessionHandlers handlers)
-    : handlers_(std::move(handlers)) {
+    : handlers_(std::move(handlers)), host_(settings.host), port_(settings.port) {
   client_ = mosquitto_new(settings.client_id.c_str(), true, this);
   if (client_ == nullptr) throw std::runtime_error("cannot make an MQTT client");
   try {
@@ -53,7 +53,10 @@ MqttSession::MqttSession(const SessionSettings& settings, SessionHandlers handle
     mosquitto_destroy(client_);
     throw;
   }
-  thread_ = std::thread([this, host = settings.host, port = settings.port] { Run(host, port); });
+}
+
+void MqttSession::Start() {
+  thread_ = std::thread([this] { Run(); });
 }
 
 MqttSession::~MqttSession() {
@@ -65,9 +68,9 @@ MqttSession::~MqttSession() {
 // there yet is tried again like a lost one. An attempt the broker has not
 // answered within kAnswerLimit is given up: the library would wait for its
 // keep-alive, a minute, on a TLS connection whose broker is not there.
-void MqttSession::Run(const std::string& host, int port) {
+void MqttSession::Run() {
   std::chrono::seconds delay = kFirstRetry;
-  int code = mosquitto_connect_async(client_, host.c_str(), port, kKeepAliveSeconds);
+  int code = mosquitto_connect_async(client_, host_.c_str(), port_, kKeepAliveSeconds);
   for (;;) {
     const auto attempt = std::chrono::steady_clock::now();
     while (code == MOSQ_ERR_SUCCESS && !Stopping() &&

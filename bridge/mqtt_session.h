@@ -58,14 +58,20 @@ class MqttLibrary {
 
 class MqttSession {
  public:
-  // Starts connecting at once, and keeps trying. Throws std::runtime_error
-  // when the session cannot be set up at all (such as a CA file that is no
-  // certificate).
+  // Sets the session up, not connecting yet. Throws std::runtime_error when
+  // it cannot be set up at all (such as a CA file that is no certificate).
   MqttSession(const SessionSettings& settings, SessionHandlers handlers);
   // Disconnects, if Finish has not, and stops the library's thread.
   ~MqttSession();
   MqttSession(const MqttSession&) = delete;
   MqttSession& operator=(const MqttSession&) = delete;
+
+  // Starts the session's thread, which connects and keeps trying; the
+  // handlers run from here on. Apart from the constructor so that whoever
+  // the handlers reach, the session's owner included, is ready for them:
+  // a broker may accept the connection before a constructor has returned.
+  // Once only.
+  void Start();
 
   // At least once, while connected; nothing otherwise (the connected
   // handler publishes again what matters).
@@ -82,13 +88,15 @@ class MqttSession {
   static void OnPublish(mosquitto* client, void* self, int id);
   static void OnLog(mosquitto* client, void* self, int level, const char* text);
   void Configure(const SessionSettings& settings);
-  void Run(const std::string& host, int port);
+  void Run();
   bool Stopping();
   bool Connected();
   bool WaitUnlessStopping(std::chrono::seconds delay);
   void StopThread();
 
   const SessionHandlers handlers_;
+  const std::string host_;
+  const int port_;
   mosquitto* client_ = nullptr;
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -215,10 +215,15 @@ class Bridge:
         return self.log.read_text(errors="replace") if self.log.exists() else ""
 
     def diagnosis(self):
-        """The log, and where each of the bridge's threads waits, for a
-        failure's message."""
+        """The log, and where each of the bridge's threads waits or how the
+        bridge ended, for a failure's message: a crash writes nothing to the
+        log."""
         text = self.log_text()
-        if self.process and self.process.poll() is None:
+        if self.process and self.process.poll() is not None:
+            code = self.process.returncode
+            text += ("\nthe bridge has ended: " +
+                     (f"killed by {signal.Signals(-code).name}" if code < 0 else f"exit status {code}"))
+        elif self.process:
             for task in sorted(pathlib.Path(f"/proc/{self.process.pid}/task").glob("*")):
                 try:
                     wchan = (task / "wchan").read_text()
