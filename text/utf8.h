@@ -16,4 +16,9 @@ std::size_t Utf8SequenceLength(std::string_view text);
 // Whether all of `text` is valid UTF-8.
 bool IsValidUtf8(std::string_view text);
 
+// How many bytes at the end of `text` (0 to 3) begin a character that its
+// next bytes have yet to finish: text written in pieces is cut there, not
+// inside a character.
+std::size_t UnfinishedUtf8Tail(std::string_view text);
+
 }  // namespace relay::text

@@ -39,5 +39,33 @@ TEST(Utf8, SequenceLengthsAndValidity) {
   }
 }
 
+struct TailCase {
+  std::string_view text;
+  std::size_t unfinished;  // bytes at its end that wait for the rest of a character
+};
+
+const TailCase kTailCases[] = {
+    {"", 0},
+    {"a", 0},
+    {"\xC3", 1},
+    {"rel\xC3", 1},
+    {"rel\xC3\xA9", 0},
+    {"\xE2", 1},
+    {"\xE2\x82", 2},
+    {"\xE2\x82\xAC", 0},
+    {"\xF0\x9F\x94", 3},      // three of four: the longest wait
+    {"\xF0\x9F\x94\x8C", 0},  // one byte more: finished
+    {"\x80", 0},              // a continuation byte alone starts nothing
+    {"\xC3\xA9\x80", 0},      // one continuation too many: not waiting, invalid
+    {"\xFF", 0},
+    {"\xC0", 0},  // starts only overlong forms
+};
+
+TEST(Utf8, UnfinishedTailsWaitAndFinishedOnesDoNot) {
+  for (const TailCase& row : kTailCases)
+    EXPECT_EQ(UnfinishedUtf8Tail(row.text), row.unfinished)
+        << ::testing::PrintToString(std::string(row.text));
+}
+
 }  // namespace
 }  // namespace relay::text
