@@ -3,12 +3,17 @@
 #include <vector>
 
 #include "board_check/fill_in.h"
+#include "board_check/help_words.h"
 #include "board_check/translation.h"
 #include "relayctl/command_line.h"
+#include "relayctl/help_words.h"
 #include "serial/port_name.h"
 
 namespace relay::board_check {
 namespace {
+
+// As relayctl's help names one.
+std::string_view PortExample() { return relayctl::ThisPlatformsHelpWords().port_example; }
 
 class Parser {
  public:
@@ -18,7 +23,8 @@ class Parser {
     while (next_ < args_.size()) Take(args_[next_++]);
     if (request_.help || request_.version) return request_;
     if (error_.empty() && request_.port.empty())
-      error_ = Tr("--port is needed: the serial port the board is on, such as /dev/ttyUSB0");
+      error_ = FillIn(Tr("--port is needed: the serial port the board is on, such as {0}"),
+                      {PortExample()});
     if (!error_.empty()) return CheckUsageError{error_};
     return request_;
   }
@@ -52,7 +58,8 @@ class Parser {
 
   void Value(std::string_view name, std::string_view value) {
     if (name == "--port") {
-      if (value.empty()) return Fail(Tr("--port needs a device path, such as /dev/ttyUSB0"));
+      if (value.empty())
+        return Fail(FillIn(Tr(ThisPlatformsCheckHelpWords().empty_port), {PortExample()}));
       request_.port = serial::DeviceNameOf(value);
     } else if (name == "--baud") {
       if (!relayctl::IsBaudText(value))

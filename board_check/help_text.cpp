@@ -1,17 +1,33 @@
+#include <string>
+
 #include "board_check/command_line.h"
+#include "board_check/fill_in.h"
+#include "board_check/help_words.h"
 #include "board_check/translation.h"
 
 namespace relay::board_check {
+namespace {
 
+// The text of the platform's words in the user's language; "" stays "", the
+// catalogue's own description being filed under it.
+std::string WordsOf(const char* english) { return *english == '\0' ? "" : Tr(english); }
+
+}  // namespace
+
+// The text's platform words, each in its place: {0} the usage line's port,
+// {1} what interrupts a check, {2} the --port option, {3} the interrupted
+// exit status, {4} the paragraph on trying it without a board, {5} where to
+// read more.
 std::string CheckHelpText() {
-  return Tr(R"(Usage: relay-board-check --port DEV [--baud N] [--json] [--junit FILE]
+  const CheckHelpWords& words = ThisPlatformsCheckHelpWords();
+  return FillIn(Tr(R"(Usage: relay-board-check --port {0} [--baud N] [--json] [--junit FILE]
                          [--all-bauds] [--keep-going]
 
 Checks the firmware of a four-relay board against the protocol the relay-panel
 window speaks, for the people who write it and the labs that grade it. Each
 check says what it sent, what came back, and what the window (or relayctl)
 will show because of it. The relays are put back as they were found at the
-end, also when the check is interrupted (SIGINT, SIGTERM, SIGHUP).
+end, also when the check is interrupted {1}.
 
 Checks:
   status          "#TST" gets a status frame, also with every relay off
@@ -30,8 +46,7 @@ Checks:
   bauds           (--all-bauds) the speeds of the window's list that answer
 
 Options:
-  --port DEV      the serial port the board is on, such as /dev/ttyUSB0
-  --baud N        the line's speed (default 115200); 8 data bits, no parity,
+{2}  --baud N        the line's speed (default 115200); 8 data bits, no parity,
                   1 stop bit, as the window sets it
   --json          print the report as one JSON document
   --junit FILE    also write the report to FILE as JUnit XML
@@ -52,14 +67,11 @@ Exit status:
   3    the port cannot be opened; standard error says why
   4    the port is busy: another program, or an open relay-panel window,
        holds it (a check needs the line to itself)
-  130  interrupted by Ctrl-C (128 + the signal), after putting the relays back
-
-Without a board, try it on relay-board-sim, whose --fault NAME plays firmware
-with one common mistake.
-
-See relay-board-check(1), and docs/board-check.md for what each finding means
-for the panel.
-)");
+{3}
+{4}{5})"),
+                {words.port_value, words.stop_requests, WordsOf(words.port_option),
+                 WordsOf(words.interrupted_status), WordsOf(words.without_board),
+                 WordsOf(words.more_reading)});
 }
 
 }  // namespace relay::board_check

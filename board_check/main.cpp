@@ -21,6 +21,7 @@
 #include "os/error.h"
 #include "os/output_file.h"
 #include "os/stop_requests.h"
+#include "os/utf8_console.h"
 #include "relayctl/board_line.h"
 #include "relayctl/outcome.h"
 #include "serial/last_resort_release.h"
@@ -97,6 +98,8 @@ Outcome Check(const CheckRequest& request, std::optional<os::StopRequests>& stop
 }
 
 int Main(int argc, char** argv) {
+  // The report's words are UTF-8 in every language but English.
+  const os::Utf8Console console;
   SetUpTranslation();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const auto parsed = ParseCheckArguments(args);

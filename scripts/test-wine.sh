@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Windows port layer, relayctl and their tests, cross-built with mingw-w64
-# in build-mingw/ and run under Wine against the Linux relay-board-sim of
-# build/ (scripts/build.sh makes it).
+# The Windows port layer, relayctl, relay-board-check and their tests,
+# cross-built with mingw-w64 in build-mingw/ and run under Wine against the
+# Linux relay-board-sim of build/ (scripts/build.sh makes it).
 #
 # Wine runs only isolated, in a private /dev and a fresh prefix whose one COM
 # port, COM7, is the simulator's pseudo-terminal (scripts/wine-sandbox.sh);
@@ -44,9 +44,12 @@ start_board() {
 }
 
 # A check that Wine cannot make skips its test with the reason, shown here
-# since CTest shows nothing of a test that passed.
+# since CTest shows nothing of a test that passed. The simulator plays a
+# faulty board too, for a test that maps it to a COM port of its own while
+# it runs.
 run_tests() {
   RELAY_WINE_PORT=$com_port RELAY_WINE_PTY=$board_pty RELAY_WINE_STTY=$(command -v stty) \
+    RELAY_WINE_SIM=$PWD/build/sim/relay-board-sim \
     ctest --test-dir "$build" --output-on-failure
   sed -n '/: Skipped$/{n;s/^/Skipped under Wine: /;p}' "$build/Testing/Temporary/LastTest.log"
 }

@@ -12,12 +12,11 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
-#include <sstream>
 #include <thread>
 
 #include "serial/serial_port.h"
 #include "sim/simulated_board.h"
+#include "tests/board_check/report_verdicts.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_panel.h"
 #include "tests/support/temporary_folder.h"
@@ -28,6 +27,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using relay::sim::FirmwareFault;
 using relay::testing::ChildProcess;
+using relay::testing::Verdicts;
 
 constexpr auto kWait = 60s;  // bounds every run; never reached when all is well
 // Relays 0 and 1 on: a state no reversed bit order reads the same.
@@ -38,18 +38,6 @@ struct Finished {
   std::string out;
   std::string err;
 };
-
-// The check's name and word on each line of a text report.
-std::map<std::string, std::string> Verdicts(const std::string& report) {
-  std::map<std::string, std::string> verdicts;
-  const std::regex line("^(PASS|FAIL|WARN) ([a-z-]+): ");
-  std::istringstream lines(report);
-  for (std::string text; std::getline(lines, text);) {
-    std::smatch match;
-    if (std::regex_search(text, match, line)) verdicts[match[2]] = match[1];
-  }
-  return verdicts;
-}
 
 class BoardCheckProgram : public ::testing::Test {
  protected:

@@ -1,19 +1,24 @@
 #include "tests/support/temporary_folder.h"
 
-#include <stdlib.h>
-
-#include <cerrno>
+#include <random>
 #include <system_error>
 
 namespace relay::testing {
 
 namespace fs = std::filesystem;
 
+// As mkdtemp makes one, which Windows lacks: a new name until one is free,
+// and the folder its owner's alone.
 TemporaryFolder::TemporaryFolder(const std::string& prefix) {
-  std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr)
-    throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
-  path_ = pattern;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path_ = fs::temp_directory_path() / (prefix + "-" + std::to_string(random()));
+    if (!fs::create_directory(path_)) continue;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::replace);
+    return;
+  }
+  throw std::system_error(std::make_error_code(std::errc::file_exists),
+                          "no free name for a folder " + prefix + "-N");
 }
 
 TemporaryFolder::~TemporaryFolder() {

@@ -140,7 +140,8 @@ ProgramResult RunLinuxCommand(const std::string& command) {
   OutputFile output;
   if (output.Get() == INVALID_HANDLE_VALUE) return result;
   result.started =
-      Start(WinePathOf("/bin/sh"), "sh -c \"" + command + "; echo; echo exit $?\"", output.Get())
+      Start(WinePathOf("/bin/sh"), "sh -c \"" + command + "; status=$?; echo; echo exit $status\"",
+            output.Get())
           .has_value();
   if (!result.started) return result;
   for (DWORD waited = 0; waited < kProgramTimeLimitMs; waited += kLookEveryMs) {
