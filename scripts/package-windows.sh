@@ -2,14 +2,15 @@
 # Installs what is missing, then cross-builds the Windows programs with
 # mingw-w64 (optimised, statically linked, in build-mingw-release/) and packs
 # build-mingw-release/relay-panel-VERSION-windows-x64.zip: relay-panel.exe,
-# relayctl.exe, the read-me in Portuguese and English and LICENSE.txt (the
-# project's licence and the notices of the compiler's runtime linked into
-# both programs), as text for Windows; beside it the same files as an
-# installer made with nsis, relay-panel-VERSION-windows-x64-setup.exe, which
-# also puts relayctl on the user's PATH. Prints both paths. Nothing needs
-# installing beside the programs: the build fails if either imports a DLL
-# that is not Windows's own. scripts/test-wine-installer.sh tries the
-# installer.
+# relayctl.exe, relay-board-check.exe with its Portuguese catalogue (in
+# share\locale beside it), the read-me in Portuguese and English and
+# LICENSE.txt (the project's licence and the notices of the compiler's
+# runtime linked into the programs), as text for Windows; beside it the same
+# files as an installer made with nsis,
+# relay-panel-VERSION-windows-x64-setup.exe, which also puts relayctl on the
+# user's PATH. Prints both paths. Nothing needs installing beside the
+# programs: the build fails if one imports a DLL that is not Windows's own.
+# scripts/test-wine-installer.sh tries the installer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -20,7 +21,7 @@ build=build-mingw-release
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DRELAY_PANEL_TESTS=OFF \
   -DRELAY_PANEL_BENCH=ON --no-warn-unused-cli >/dev/null
-cmake --build "$build" -j"$(nproc)" --target relay-panel relayctl
+cmake --build "$build" -j"$(nproc)" --target relay-panel relayctl relay-board-check
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 # Windows's own DLLs, which every Windows has; anything else (the compiler's
@@ -40,10 +41,17 @@ check_imports() {
 stage=$build/relay-panel-$version-windows-x64
 rm -rf "$stage" "$stage.zip" "$stage-setup.exe"
 mkdir -p "$stage"
-for program in app/win32/relay-panel.exe relayctl/relayctl.exe; do
+for program in app/win32/relay-panel.exe relayctl/relayctl.exe board_check/relay-board-check.exe; do
   check_imports "$build/$program"
   x86_64-w64-mingw32-strip -o "$stage/$(basename "$program")" "$build/$program"
 done
+# The board check's catalogues, where it looks for them: beside it, as the
+# build lays them out (share\locale\LANGUAGE\LC_MESSAGES).
+(cd "$build/board_check" && find share -name '*.mo' -exec cp --parents -t "$OLDPWD/$stage" {} +)
+if ! compgen -G "$stage/share/locale/*/LC_MESSAGES/relay-board-check.mo" >/dev/null; then
+  echo "$build/board_check holds no catalogue of relay-board-check" >&2
+  exit 1
+fi
 # Text as Windows editors expect it: CR LF, and UTF-8 with a byte-order
 # mark, which every Notepad reads as UTF-8.
 windows_text() {

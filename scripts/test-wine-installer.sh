@@ -3,7 +3,7 @@
 # its icon and its uninstaller's are ours, and, in a fresh prefix, for each
 # user PATH of the table below, it installs silently (/S) and the script
 # checks
-#   - the files, each the zip's, and the uninstaller;
+#   - the files, each the zip's (folders whole), and the uninstaller;
 #   - the Start menu entry, and the uninstaller listed in the installed
 #     programs;
 #   - the user's PATH (HKCU\Environment, as `reg query` reads it): the
@@ -30,7 +30,8 @@ shortcut='Painel de Relés.lnk'
 # Measured with Wine 8.0: a new program's PATH ends with the first 1019
 # characters of the user's Path (the registry holds all of it).
 wine_path_chars=1019
-installed_files="LEIA-ME.txt LICENSE.txt README.txt relay-panel.exe relayctl.exe uninstall.exe"
+# share holds relay-board-check.exe's catalogues.
+installed_files="LEIA-ME.txt LICENSE.txt README.txt relay-board-check.exe relay-panel.exe relayctl.exe share uninstall.exe"
 
 skip() {
   echo "SKIP: the Windows installer under Wine: $*"
@@ -114,7 +115,7 @@ check_installed() {
   [ "$(names_in "$install_dir")" = "$installed_files" ] ||
     fail "the installation holds $(names_in "$install_dir"), not $installed_files"
   for name in $installed_files; do
-    [ "$name" = uninstall.exe ] || cmp -s "$install_dir/$name" "$zip_dir/$name" ||
+    [ "$name" = uninstall.exe ] || diff -rq "$install_dir/$name" "$zip_dir/$name" >/dev/null ||
       fail "the installed $name is not the zip's"
   done
   [ -f "$start_menu/$shortcut" ] || fail "no Start menu entry $shortcut"

@@ -45,6 +45,7 @@ VIAddVersionKey "LegalCopyright" "Copyright 2026 The relay-panel developers, MIT
 !macro ReleaseFiles action
   !insertmacro ${action} "relay-panel.exe"
   !insertmacro ${action} "relayctl.exe"
+  !insertmacro ${action} "relay-board-check.exe"
   !insertmacro ${action} "LEIA-ME.txt"
   !insertmacro ${action} "README.txt"
   !insertmacro ${action} "LICENSE.txt"
@@ -72,6 +73,10 @@ LangString PathKeptOnRemoval ${LANG_ENGLISH} "This folder could not be taken \
 Section "relay-panel"
   SetOutPath "$INSTDIR"
   !insertmacro ReleaseFiles InstallFile
+  ; relay-board-check.exe's catalogues, one a language, where it looks for them.
+  SetOutPath "$INSTDIR\share\locale\pt_BR\LC_MESSAGES"
+  File "${STAGE}/share/locale/pt_BR/LC_MESSAGES/relay-board-check.mo"
+  SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\Painel de Relés.lnk" "$INSTDIR\relay-panel.exe"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Painel de Relés (relay-panel)"
@@ -116,6 +121,12 @@ Section "Uninstall"
   Call un.RemoveFolderFromPath
   Delete "$SMPROGRAMS\Painel de Relés.lnk"
   !insertmacro ReleaseFiles RemoveFile
+  ; Only what was installed: the folders may hold more than this program's.
+  Delete "$INSTDIR\share\locale\pt_BR\LC_MESSAGES\relay-board-check.mo"
+  RMDir "$INSTDIR\share\locale\pt_BR\LC_MESSAGES"
+  RMDir "$INSTDIR\share\locale\pt_BR"
+  RMDir "$INSTDIR\share\locale"
+  RMDir "$INSTDIR\share"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
