@@ -11,8 +11,9 @@
 #      UndefinedBehaviorSanitizer and LeakSanitizer (build-asan/),
 #   5. the reply recogniser's fuzz target for a bounded time (when clang is
 #      there),
-#   6. the Windows port layer, relayctl and their tests, cross-built with
-#      mingw-w64 in build-mingw/ and run under Wine against the simulator,
+#   6. the Windows port layer, relayctl, relay-board-check and their tests,
+#      cross-built with mingw-w64 in build-mingw/ and run under Wine against
+#      the simulator,
 #      in a private mount namespace (scripts/test-wine.sh), then the Windows
 #      window, relay-panel.exe, driven under Wine on a virtual display
 #      (scripts/test-wine-panel.sh), the Windows zip and installer
