@@ -264,7 +264,8 @@ plan_names=()
 declare -A plan_after=() plan_call=() plan_kind=() stage_state=() stage_pid=() stage_began=()
 times=()
 
-# plan NAME "STAGES WAITED FOR" build|test FUNCTION [ARGUMENTS...]
+# plan NAME "STAGES WAITED FOR" build|test|idle FUNCTION [ARGUMENTS...]
+# (test: ahead of the compilers; idle: behind them)
 plan() {
   local name=$1
   ! planned "$name" || return 0
@@ -352,33 +353,35 @@ print_times() {
   [ "$status" -eq 0 ] || echo "== test.sh failed (status $status)" >&2
 }
 
-# The trees' other builds go one after the other, each on every core, beside
-# the main tree's and then beside the suites; the trees whose suites take
-# longest are built first.
+# The trees' other builds go one after the other, each on every core, in
+# two lanes beside each other: the main tree, then the Windows release and
+# the Windows tests' tree; the sanitizer trees, then the fuzz target. The
+# trees whose stages take longest after them are built first. The naming
+# check gives way to the compilers.
 full_run() {
   plan format "" test format_all
   plan build "format" build build_main
   plan suite "build" test whole_suite
-  plan naming "build" build naming_all
+  plan naming "build" idle naming_all
+  plan package "build" build package
+  plan rigs "build" test rigs
+  plan bridge "build" test bridge
+  plan wayland "build" test wayland
+  plan windows-zip "build" build windows_zip
+  plan windows-installer "windows-zip" test windows_installer
+  plan wine-build "windows-zip" build build_wine
+  plan wine "wine-build build" test wine
+  plan wine-panel "wine" test wine_panel
   plan asan-build "format" build build_asan
   plan asan "asan-build" test asan_tests
   plan tsan-build "asan-build" build build_tsan
   plan tsan "tsan-build" test tsan_tests
-  plan wine-build "tsan-build" build build_wine
-  plan wine "wine-build build" test wine
-  plan wine-panel "wine" test wine_panel
   if can_fuzz; then
-    plan fuzz-build "wine-build" build build_fuzz
+    plan fuzz-build "tsan-build" build build_fuzz
     plan fuzz "fuzz-build" test fuzz
   else
     echo "== Fuzzing skipped: clang's libFuzzer runtime is not installed"
   fi
-  plan package "build" build package
-  plan windows-zip "package" build windows_zip
-  plan windows-installer "windows-zip" test windows_installer
-  plan rigs "build" test rigs
-  plan bridge "build" test bridge
-  plan wayland "build" test wayland
   run_plan suite
 }
 
@@ -560,6 +563,8 @@ run_one_stage() {
   shift
   if [ "$kind" = test ] && [ "$(id -u)" -eq 0 ]; then
     renice -n -5 -p $$ >/dev/null 2>&1 || true
+  elif [ "$kind" = idle ]; then
+    renice -n 10 -p $$ >/dev/null 2>&1 || true
   fi
   "$@"
 }
