@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -448,6 +449,8 @@ TEST_F(RelayctlProgram, ConcurrentCallersWithAWaitAllSucceed) {
   relay::sim::SimulatedBoard board;
   std::vector<std::thread> callers;
   std::atomic<int> confirmed{0};
+  std::mutex failures_mutex;
+  std::string failures;  // what each unconfirmed call said, to tell why
   for (int caller = 0; caller < kCallers; ++caller) {
     callers.emplace_back([&, caller] {
       const std::string relay = std::to_string(caller);
@@ -456,13 +459,22 @@ TEST_F(RelayctlProgram, ConcurrentCallersWithAWaitAllSucceed) {
           ChildProcess child(RELAYCTL_PROGRAM,
                              {"--port", board.SlavePath(), "--wait", "30", state, relay});
           const std::string out = child.ReadAllOutput(40s);
-          if (child.WaitForExit(40s) == 0 && out == relay + " " + state + "\n") ++confirmed;
+          const std::optional<int> status = child.WaitForExit(40s);
+          if (status == 0 && out == relay + " " + state + "\n") {
+            ++confirmed;
+            continue;
+          }
+          const std::string errors = child.ReadAllErrors(1s);
+          std::lock_guard lock(failures_mutex);
+          failures += std::string(state) + " " + relay + ": status " +
+                      (status ? std::to_string(*status) : "none") + ", out [" + out +
+                      "], errors [" + errors + "]\n";
         }
       }
     });
   }
   for (std::thread& caller : callers) caller.join();
-  EXPECT_EQ(confirmed.load(), kCallers * kRounds * 2);
+  EXPECT_EQ(confirmed.load(), kCallers * kRounds * 2) << failures;
   const std::string received = board.Received();
   EXPECT_EQ(received.size(), 4u * kCallers * kRounds * 2) << "one command per call, whole";
   for (int relay = 0; relay < kCallers; ++relay) {
