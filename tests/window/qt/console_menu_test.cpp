@@ -276,7 +276,9 @@ TEST_F(ConsoleMenuTest, RecordsAFloodEveryByteInOrder) {
   QTest::mouseClick(form_->StatusButton(), Qt::LeftButton);
   // The flood, the "#TST" echoed amid it, and the board's answer after it.
   const auto whole = static_cast<qsizetype>(flood.bytes.size() + 8);
-  ASSERT_TRUE(PumpEventsUntil([&] { return ConsoleText().size() == whole; }, 30s))
+  // The bound tells a hang from a slow machine: an unoptimised sanitizer
+  // build on two busy cores takes some 40 s over what an idle one does in 2.
+  ASSERT_TRUE(PumpEventsUntil([&] { return ConsoleText().size() == whole; }, 2min))
       << ConsoleText().size() << " of " << whole;
   form_->LogMenu().RecordAction()->trigger();
   EXPECT_FALSE(form_->Recording().Active());
