@@ -2,8 +2,11 @@
 # The panel's start-up beside an empty Qt Widgets window of the same size and
 # caption, both on one virtual X display (Xvfb, no window manager), in
 # interleaved rounds: the time from exec to the first mapped window, and the
-# memory each keeps once it has idled. Beside them, the empty window with one
-# editable line of text: the floor of any first frame that shows text.
+# memory each keeps once it has idled; also the processor time each had by its
+# map, which other programs running at the time stretch far less, and the time
+# to its first frame on the screen, which comes after the map. Beside them,
+# the empty window with one editable line of text: the floor of any first
+# frame that shows text.
 #
 #   bench/startup/bench-startup.sh [ROUNDS [IDLE_SECONDS]]   (5 and 5)
 #
@@ -51,7 +54,7 @@ for round in $(seq "$rounds"); do
   measure build/bench/startup/bench_empty_window --text >>"$work/text"
   measure build/app/qt/relay-panel >>"$work/panel"
   echo "round $round: empty $(tail -1 "$work/empty"), one text $(tail -1 "$work/text")," \
-    "panel $(tail -1 "$work/panel") (s RSS-KiB PSS-KiB)"
+    "panel $(tail -1 "$work/panel") (s RSS-KiB PSS-KiB CPU-s frame-s frame-CPU-s)"
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 column_median() { cut -d' ' -f"$2" "$work/$1" | median; }
@@ -61,9 +64,19 @@ awk -v es="$(column_median empty 1)" -v ts="$(column_median text 1)" \
   -v ps="$(column_median panel 1)" -v er="$(column_median empty 2)" \
   -v tr="$(column_median text 2)" -v pr="$(column_median panel 2)" \
   -v ep="$(column_median empty 3)" -v tp="$(column_median text 3)" \
-  -v pp="$(column_median panel 3)" 'BEGIN {
+  -v pp="$(column_median panel 3)" -v ec="$(column_median empty 4)" \
+  -v tc="$(column_median text 4)" -v pc="$(column_median panel 4)" \
+  -v ef="$(column_median empty 5)" -v tf="$(column_median text 5)" \
+  -v pf="$(column_median panel 5)" -v eg="$(column_median empty 6)" \
+  -v tg="$(column_median text 6)" -v pg="$(column_median panel 6)" 'BEGIN {
   printf "first mapped window (median): panel %.4f s, empty window %.4f s = %.2f x;", ps, es, ps / es
   printf " one line of text %.4f s = %.2f x\n", ts, ts / es
+  printf "processor time to it (median): panel %.4f s, empty window %.4f s = %.2f x;", pc, ec, pc / ec
+  printf " one line of text %.4f s = %.2f x\n", tc, tc / ec
+  printf "first frame on the screen (median): panel %.4f s, empty window %.4f s = %.2f x;", pf, ef, pf / ef
+  printf " one line of text %.4f s = %.2f x\n", tf, tf / ef
+  printf "processor time to it (median): panel %.4f s, empty window %.4f s = %.2f x;", pg, eg, pg / eg
+  printf " one line of text %.4f s = %.2f x\n", tg, tg / eg
   printf "memory after idling (median PSS): panel %.1f MiB, empty window %.1f MiB = %+.1f MiB;",
     pp / 1024, ep / 1024, (pp - ep) / 1024
   printf " one line of text %+.1f MiB\n", (tp - ep) / 1024

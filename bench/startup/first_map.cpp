@@ -4,9 +4,14 @@
 //
 //   first_map IDLE_SECONDS PROGRAM [ARGUMENTS...]
 //
-// Prints "SECONDS RSS_KIB PSS_KIB". The display is $DISPLAY; run it with no
-// window manager, so that the program's own map request is the one seen.
+// Prints "SECONDS RSS_KIB PSS_KIB CPU_SECONDS FRAME_SECONDS FRAME_CPU_SECONDS":
+// the time to the map, the memory after idling, the processor time the
+// program had had by its map (which a busy machine stretches far less than
+// the time), and the time and processor time to its first frame on the
+// screen. The display is $DISPLAY; run it with no window manager, so that the
+// program's own map request is the one seen.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -22,15 +28,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Waits, at most `limit`, for a window to be mapped on the root window.
-bool WaitForMap(Display* display, std::chrono::seconds limit) {
+// Waits, at most `limit`, for a window to be mapped on the root window; that
+// window, or None.
+Window WaitForMap(Display* display, std::chrono::seconds limit) {
   const auto deadline = Clock::now() + limit;
   const int fd = ConnectionNumber(display);
   while (Clock::now() < deadline) {
     while (XPending(display) > 0) {
       XEvent event;
       XNextEvent(display, &event);
-      if (event.type == MapNotify) return true;
+      if (event.type == MapNotify) return event.xmap.window;
     }
     fd_set readable;
     FD_ZERO(&readable);
@@ -38,7 +45,48 @@ bool WaitForMap(Display* display, std::chrono::seconds limit) {
     timeval tick{0, 10000};
     select(fd + 1, &readable, nullptr, nullptr, &tick);
   }
+  return None;
+}
+
+// What the screen shows at one spot now.
+unsigned long ScreenPixel(Display* display, int x, int y) {
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return 0;
+  const unsigned long pixel = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  return pixel;
+}
+
+// Until its first frame a window without a background of its own, as Qt's
+// are, shows what the screen showed beneath it (`before`, taken before the
+// program started); the frame changes the screen at the window's corner.
+// Waits for that, at most `limit`.
+bool WaitForFirstFrame(Display* display, Window window, XImage* before,
+                       std::chrono::seconds limit) {
+  int x = 0, y = 0;
+  Window child = None;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 1, 1, &x, &y, &child);
+  if (x < 0 || y < 0 || x >= before->width || y >= before->height) return false;
+  const unsigned long unpainted = XGetPixel(before, x, y);
+  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    if (ScreenPixel(display, x, y) != unpainted) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
   return false;
+}
+
+// The processor time all of `pid`'s threads have had so far.
+double CpuSeconds(pid_t pid) {
+  double seconds = 0;
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    long long on_cpu_ns = 0;
+    if (schedstat >> on_cpu_ns) seconds += static_cast<double>(on_cpu_ns) / 1e9;
+  }
+  return seconds;
 }
 
 // A field of /proc/PID/smaps_rollup in KiB, 0 when absent.
@@ -56,6 +104,47 @@ long RollupKib(pid_t pid, const std::string& field) {
   return 0;
 }
 
+struct Measurement {
+  bool mapped = false;
+  bool drawn = false;
+  double map_seconds = 0, cpu_seconds = 0, frame_seconds = 0, frame_cpu_seconds = 0;
+  long rss_kib = 0, pss_kib = 0;
+};
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+Measurement Run(Display* display, char** program, double idle_seconds) {
+  constexpr auto kLimit = std::chrono::seconds(10);
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, True);
+  XImage* before = XGetImage(display, DefaultRootWindow(display), 0, 0, DisplayWidth(display, 0),
+                             DisplayHeight(display, 0), AllPlanes, ZPixmap);
+  Measurement measured;
+  const auto start = Clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    execvp(program[0], program);
+    _exit(127);
+  }
+  const Window window = WaitForMap(display, kLimit);
+  measured.mapped = window != None;
+  measured.map_seconds = SecondsSince(start);
+  measured.cpu_seconds = CpuSeconds(child);
+  measured.drawn =
+      measured.mapped && before != nullptr && WaitForFirstFrame(display, window, before, kLimit);
+  measured.frame_seconds = SecondsSince(start);
+  measured.frame_cpu_seconds = CpuSeconds(child);
+  if (measured.drawn) std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
+  measured.rss_kib = RollupKib(child, "Rss");
+  measured.pss_kib = RollupKib(child, "Pss");
+  kill(child, SIGTERM);
+  waitpid(child, nullptr, 0);
+  if (before != nullptr) XDestroyImage(before);
+  return measured;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,26 +157,15 @@ int main(int argc, char** argv) {
     std::fputs("first_map: cannot open the display\n", stderr);
     return 1;
   }
-  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-  XSync(display, True);
-  const auto start = Clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    execvp(argv[2], argv + 2);
-    _exit(127);
-  }
-  const bool mapped = WaitForMap(display, std::chrono::seconds(10));
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (mapped) std::this_thread::sleep_for(std::chrono::duration<double>(std::atof(argv[1])));
-  const long rss = RollupKib(child, "Rss");
-  const long pss = RollupKib(child, "Pss");
-  kill(child, SIGTERM);
-  waitpid(child, nullptr, 0);
+  const Measurement measured = Run(display, argv + 2, std::atof(argv[1]));
   XCloseDisplay(display);
-  if (!mapped) {
-    std::fprintf(stderr, "first_map: %s mapped no window within 10 s\n", argv[2]);
+  if (!measured.mapped || !measured.drawn) {
+    std::fprintf(stderr, "first_map: %s %s within 10 s\n", argv[2],
+                 measured.mapped ? "drew no first frame" : "mapped no window");
     return 1;
   }
-  std::printf("%.4f %ld %ld\n", seconds, rss, pss);
+  std::printf("%.4f %ld %ld %.4f %.4f %.4f\n", measured.map_seconds, measured.rss_kib,
+              measured.pss_kib, measured.cpu_seconds, measured.frame_seconds,
+              measured.frame_cpu_seconds);
   return 0;
 }
