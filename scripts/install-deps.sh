@@ -39,6 +39,7 @@ test_packages=(
   g++-mingw-w64-x86-64-posix wine64 zip nsis icoutils
   python3-labgrid pdudaemon python3-pytest python3-yaml python3-jinja2 python3-requests
   libmosquitto-dev mosquitto mosquitto-clients python3-paho-mqtt openssl
+  iproute2
 )
 # Fuzzing needs clang and its sanitizer runtime; nice to have, not required.
 optional=(clang libclang-rt-14-dev)

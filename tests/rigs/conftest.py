@@ -1,7 +1,9 @@
 """Fixtures for the rig tests: the simulated board, relayctl as the examples
-call it, and the examples with the board's port and the program's path
-substituted. scripts/test-rigs.sh sets the environment and runs these with
-Debian's /usr/bin/python3, so that its labgrid and pdudaemon are the ones used.
+call it, the examples with the board's port and the program's path
+substituted, and for the MQTT rigs a private mosquitto and relay-bridge on
+the example configuration. scripts/test-rigs.sh sets the environment and runs
+these with Debian's /usr/bin/python3, so that its labgrid, pdudaemon and
+paho-mqtt are the ones used.
 
 Every wait is bounded; only the loopback address is used."""
 
@@ -10,11 +12,16 @@ import pathlib
 import re
 import select
 import signal
-import socket
 import subprocess
+import sys
 import time
 
 import pytest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+from bridge_parts import (Mosquitto, RunningBridge, SimulatedBoard, free_port,  # noqa: E402
+                          listening, port_is_free, stop_process)
+from mqtt_rig import Watcher, example_config  # noqa: E402
 
 RIG_DIR = pathlib.Path(os.environ["RIG_DIR"])  # the examples, substituted
 BOARD = os.environ["RIG_BOARD"]  # where the examples' /dev/relay-board now points
@@ -24,6 +31,9 @@ SIM = os.environ["RIG_SIM"]
 # line each: its arguments, " -> ", its exit status.
 CALLS = pathlib.Path(os.environ["RIG_CALLS"])
 PDUDAEMON_PORT = int(os.environ["RIG_PDUDAEMON_PORT"])
+BRIDGE = os.environ["RIG_BRIDGE"]
+# labgrid 0.4.1's TasmotaPowerDriver has no port setting: it connects to 1883.
+LABGRID_BROKER_PORT = 1883
 
 STEP_LIMIT = 30  # seconds: bounds every command and every wait
 
@@ -102,15 +112,53 @@ def pdudaemon():
             time.sleep(0.1)
         yield f"http://127.0.0.1:{PDUDAEMON_PORT}"
     finally:
-        daemon.terminate()
-        try:
-            daemon.wait(timeout=STEP_LIMIT)
-        except subprocess.TimeoutExpired:
-            daemon.kill()
-            daemon.wait(timeout=STEP_LIMIT)
+        stop_process(daemon, STEP_LIMIT)
 
 
-def listening(port):
-    with socket.socket() as probe:
-        probe.settimeout(1)
-        return probe.connect_ex(("127.0.0.1", port)) == 0
+@pytest.fixture(scope="session")
+def lab_broker(tmp_path_factory):
+    """mosquitto where labgrid's TasmotaPowerDriver looks for it:
+    127.0.0.1:1883, anonymous, as that driver logs in. scripts/test-rigs.sh
+    runs the rigs in a network namespace of their own when it may, where
+    that port is always free."""
+    if not port_is_free(LABGRID_BROKER_PORT):
+        pytest.skip(f"127.0.0.1:{LABGRID_BROKER_PORT} is taken by another program, and "
+                    "labgrid 0.4.1's TasmotaPowerDriver cannot be given another port; "
+                    "run scripts/test-rigs.sh as root for a private network namespace")
+    broker = Mosquitto(tmp_path_factory.mktemp("lab-broker"), LABGRID_BROKER_PORT).start()
+    yield broker
+    broker.stop()
+
+
+@pytest.fixture(scope="session")
+def private_broker(tmp_path_factory):
+    """mosquitto on a free 127.0.0.1 port, anonymous."""
+    broker = Mosquitto(tmp_path_factory.mktemp("private-broker"), free_port()).start()
+    yield broker
+    broker.stop()
+
+
+@pytest.fixture
+def start_bridge(board, tmp_path):
+    """Starts relay-bridge on the example relay-bridge.conf against a broker:
+    its first board the rigs' simulated board (BOARD), its second one of its
+    own; returns once both are Online, with a watcher of everything the
+    broker says and the boards' names. Both end with the test."""
+    started = []
+
+    def start(broker):
+        second = tmp_path / "second-board"
+        started.append(SimulatedBoard(SIM, second))
+        config, names = example_config((RIG_DIR / "relay-bridge.conf").read_text(), broker.port,
+                                       [BOARD, str(second)])
+        watcher = Watcher(broker.port)
+        started.append(watcher)
+        bridge = RunningBridge(BRIDGE, tmp_path, config)
+        started.append(bridge)
+        for name in names:
+            assert watcher.wait_for(f"tele/{name}/LWT", "Online"), bridge.log_text()
+        return bridge, watcher, names
+
+    yield start
+    for part in reversed(started):
+        part.stop()
