@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package (scripts/package.sh) and checks it as a bench PC
-# would take it: its files are exactly what `cmake --install` puts in place;
+# would take it: its files are exactly what `cmake --install` puts in place,
+# every example of packaging/examples/ among them;
 # the desktop entry, the AppStream metadata and the package itself pass
 # Debian's and freedesktop's validators (lintian: no errors; its warnings are
 # shown); unpacked into a scratch root, every program there answers --version
@@ -26,6 +27,12 @@ echo "-- $(basename "$deb"): Depends: $(dpkg-deb -f "$deb" Depends)"
 echo "-- contents against cmake --install"
 DESTDIR="$work/installed" cmake --install build-package --strip >/dev/null
 diff -r "$work/installed" "$root" || fail "the package differs from what cmake --install puts in place"
+
+echo "-- every example of packaging/examples/ in the package"
+for example in packaging/examples/*; do
+  [ -f "$root/usr/share/doc/relay-panel/examples/$(basename "$example")" ] ||
+    fail "packaging/examples/$(basename "$example") is not installed"
+done
 
 echo "-- desktop-file-validate"
 desktop-file-validate "$root"/usr/share/applications/*.desktop || fail "desktop entry"
