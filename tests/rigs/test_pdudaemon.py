@@ -32,3 +32,10 @@ def test_a_request_for_another_port_switches_that_relay_only(board, pdudaemon, f
     request(pdudaemon, "off", port=3)
     assert wait_for_calls(2) == ["on 3 -> 0", "off 3 -> 0"]
     assert relay_state(3) == "off\n"
+
+
+def test_a_command_that_fails_is_answered_200_all_the_same(board, pdudaemon, fresh_calls):
+    # What docs/relayctl.md warns of: pdudaemon answers before the command
+    # runs, and its localcmdline driver drops the command's exit status.
+    request(pdudaemon, "on", port=9)
+    assert wait_for_calls(1) == ["on 9 -> 2"]  # no relay 9: bad usage
