@@ -12,13 +12,17 @@ import os
 import pathlib
 import select
 import signal
-import socket
 import subprocess
+import sys
 import threading
 import time
 
 import paho.mqtt.client as mqtt
 import pytest
+
+# The parts the rigs and the benchmark start and end alike.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+from bridge_parts import free_port, listening, stop_process, wait_until  # noqa: E402
 
 BRIDGE = os.environ["BRIDGE_PROGRAM"]
 SIM = os.environ["BRIDGE_SIM"]
@@ -30,37 +34,6 @@ CERTS = WORK / "certs"
 
 STEP = 15  # seconds: bounds every wait
 USER, PASSWORD = "bench", "s3cret-pw"
-
-
-def wait_until(predicate, limit=STEP, every=0.05):
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
-        if predicate():
-            return True
-        time.sleep(every)
-    return predicate()
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
-def listening(port):
-    with socket.socket() as probe:
-        probe.settimeout(1)
-        return probe.connect_ex(("127.0.0.1", port)) == 0
-
-
-def stop_process(process):
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(timeout=STEP)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait(timeout=STEP)
 
 
 class Broker:
