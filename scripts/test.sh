@@ -22,7 +22,9 @@
 #   7. the Debian package: built in build-package/ (Release, only what is
 #      installed), validated, and its programs run from an unpacked copy,
 #   8. the rigs that call relayctl (labgrid, pdudaemon, the Home Assistant,
-#      LAVA and udev examples) against the simulator (scripts/test-rigs.sh),
+#      LAVA and udev examples) or reach the board through relay-bridge and a
+#      private mosquitto (labgrid's MQTT driver, the mosquitto and dashboard
+#      examples) against the simulator (scripts/test-rigs.sh),
 #      then relay-bridge through a private mosquitto (anonymous, password,
 #      TLS) against the simulator (scripts/test-bridge.sh),
 #   9. the panel under a headless Wayland compositor (scripts/test-wayland.sh).
@@ -239,7 +241,7 @@ package() {
 }
 
 rigs() {
-  echo "== Rigs: labgrid, pdudaemon and the examples' contracts through relayctl"
+  echo "== Rigs: labgrid, pdudaemon and the examples' contracts, through relayctl and relay-bridge"
   scripts/test-rigs.sh
 }
 
@@ -421,7 +423,10 @@ needs_of() {
     packaging/windows/*) printf 'stage %s\n' wine-panel windows-zip windows-installer ;;
     scripts/package-windows.sh | scripts/test-wine-installer.sh)
       printf 'stage %s\n' windows-zip windows-installer ;;
-    packaging/examples/* | tests/rigs/* | scripts/test-rigs.sh) echo "stage rigs" ;;
+    # Every example is installed, and the package's check holds that.
+    packaging/examples/*) printf 'stage %s\n' rigs package ;;
+    tests/rigs/* | scripts/test-rigs.sh) echo "stage rigs" ;;
+    tests/support/bridge_parts.py) printf 'stage %s\n' rigs bridge ;;
     scripts/test-bridge.sh) echo "stage bridge" ;;
     scripts/test-wayland.sh) echo "stage wayland" ;;
     scripts/check-naming.sh) echo "stage naming" ;;
@@ -545,7 +550,7 @@ quick_run() {
   if stage_needed package false; then
     plan package "build" build package
   fi
-  if stage_needed rigs rooms_of_tree build relayctl relay-board-sim; then
+  if stage_needed rigs rooms_of_tree build relayctl relay-board-sim relay-bridge; then
     plan rigs "build" test rigs
   fi
   if stage_needed bridge rooms_of_tree build relay-bridge relayctl relay-board-sim; then
