@@ -19,6 +19,7 @@ idle=${2:-5}
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/run RELAY_PANEL_DEVICE_DIR=$work/dev
 mkdir -m 700 "$XDG_RUNTIME_DIR" "$RELAY_PANEL_DEVICE_DIR"
+source scripts/virtual-display.sh
 xvfb_pid=""
 cleanup() {
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
@@ -27,17 +28,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 800x420x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-read -r -t 10 -u "$display_fd" display || true
-if [ -z "$display" ]; then
-  echo "bench-startup: Xvfb did not start:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=:$display QT_QPA_PLATFORM=xcb
+start_virtual_display 800x420 "$work/xvfb.log" || exit 1
+xvfb_pid=$virtual_display_pid
+export QT_QPA_PLATFORM=xcb
 
 measure() { build/bench/startup/bench_first_map "$idle" "$@"; }
 
