@@ -12,11 +12,11 @@ std::variant<CheckRequest, CheckUsageError> Parse(std::vector<std::string_view> 
 }
 
 TEST(CheckArguments, ReadsEveryOption) {
-  const auto parsed = Parse({"--port", "/dev/ttyUSB1", "--baud=9600", "--json", "--junit",
+  const auto parsed = Parse({"--port", "/tmp/relay-test/board1", "--baud=9600", "--json", "--junit",
                              "out.xml", "--all-bauds", "--keep-going"});
   ASSERT_TRUE(std::holds_alternative<CheckRequest>(parsed));
   const CheckRequest& request = std::get<CheckRequest>(parsed);
-  EXPECT_EQ(request.port, "/dev/ttyUSB1");
+  EXPECT_EQ(request.port, "/tmp/relay-test/board1");
   EXPECT_EQ(request.baud, "9600");
   EXPECT_TRUE(request.json);
   EXPECT_EQ(request.junit, "out.xml");
@@ -25,7 +25,7 @@ TEST(CheckArguments, ReadsEveryOption) {
 }
 
 TEST(CheckArguments, HasTheWindowsDefaults) {
-  const auto parsed = Parse({"--port=/dev/ttyACM0"});
+  const auto parsed = Parse({"--port=/tmp/relay-test/board2"});
   ASSERT_TRUE(std::holds_alternative<CheckRequest>(parsed));
   const CheckRequest& request = std::get<CheckRequest>(parsed);
   EXPECT_EQ(request.baud, "115200");
@@ -38,13 +38,13 @@ TEST(CheckArguments, RefusesWhatItCannotDo) {
       {"--json"},
       {"--port"},
       {"--port", ""},
-      {"--port", "/dev/ttyUSB0", "--baud", "fast"},
-      {"--port", "/dev/ttyUSB0", "--baud", "0"},
-      {"--port", "/dev/ttyUSB0", "--baud"},
-      {"--port", "/dev/ttyUSB0", "--junit="},
-      {"--port", "/dev/ttyUSB0", "--json=yes"},
-      {"--port", "/dev/ttyUSB0", "--timeout", "5"},
-      {"--port", "/dev/ttyUSB0", "status"},
+      {"--port", "/tmp/relay-test/board0", "--baud", "fast"},
+      {"--port", "/tmp/relay-test/board0", "--baud", "0"},
+      {"--port", "/tmp/relay-test/board0", "--baud"},
+      {"--port", "/tmp/relay-test/board0", "--junit="},
+      {"--port", "/tmp/relay-test/board0", "--json=yes"},
+      {"--port", "/tmp/relay-test/board0", "--timeout", "5"},
+      {"--port", "/tmp/relay-test/board0", "status"},
   };
   for (const auto& args : kBad) {
     const auto parsed = Parse(args);

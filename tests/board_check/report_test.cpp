@@ -33,11 +33,11 @@ RunOutcome Stopped() {
   return outcome;
 }
 
-const ReportHeading kHeading{"/dev/ttyUSB0", "9600", 0};
+const ReportHeading kHeading{"/tmp/relay-test/board0", "9600", 0};
 
 TEST(ReportText, OneLinePerCheckThenTheCountsWhatWasLeftOutAndTheRelays) {
   EXPECT_EQ(ReportText(kHeading, Stopped()),
-            "relay-board-check: /dev/ttyUSB0 at 9600 baud\n"
+            "relay-board-check: /tmp/relay-test/board0 at 9600 baud\n"
             "WARN status: sent \"#TST\"; got \"@TSA\" 0x0D 0x0A; all off as \"@TS@\"\n"
             "FAIL relay-commands: sent \"#R31\"; got \"@TSA\" 0x0D 0x0A; no <reply> & more\n"
             "PASS all-relays: sent \"#TST\"; got \"@TSA\" 0x0D 0x0A; fine\n"
@@ -61,7 +61,7 @@ TEST(ReportText, SaysWhatBecameOfTheRelaysHoweverTheRunEnded) {
   EXPECT_NE(ReportText(kHeading, outcome).find("never read, so no relay was switched"),
             std::string::npos);
   outcome.end = RunEnd::kInterrupted;
-  EXPECT_NE(ReportText({"/dev/ttyUSB0", "9600", 15}, outcome)
+  EXPECT_NE(ReportText({"/tmp/relay-test/board0", "9600", 15}, outcome)
                 .find("Not run: repeat, noise (interrupted by signal 15)"),
             std::string::npos);
 }
@@ -73,7 +73,7 @@ TEST(ReportText, ACheckThatSentNothingSaysOnlyWhy) {
 TEST(ReportJson, CarriesEveryCheckWithItsWordsEscaped) {
   const std::string json = ReportJson(kHeading, Stopped());
   for (const char* part :
-       {"\"port\": \"/dev/ttyUSB0\"", "\"baud\": \"9600\"",
+       {"\"port\": \"/tmp/relay-test/board0\"", "\"baud\": \"9600\"",
         "{\"number\": 1, \"name\": \"status\", \"result\": \"WARN\", \"sent\": \"\\\"#TST\\\"\", "
         "\"received\": \"\\\"@TSA\\\" 0x0D 0x0A\", \"meaning\": \"all off as \\\"@TS@\\\"\", "
         "\"seconds\": 0.012}",

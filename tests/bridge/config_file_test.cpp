@@ -40,7 +40,7 @@ BridgeConfig Parsed(std::string_view text) {
   return std::get<BridgeConfig>(parsed);
 }
 
-constexpr std::string_view kOneBoard = "[board bench1]\nport = /dev/ttyUSB0\n";
+constexpr std::string_view kOneBoard = "[board bench1]\nport = /tmp/relay-test/board0\n";
 
 TEST(ConfigFile, DefaultsForEverythingButThePort) {
   const BridgeConfig config = Parsed(kOneBoard);
@@ -53,7 +53,7 @@ TEST(ConfigFile, DefaultsForEverythingButThePort) {
   ASSERT_EQ(config.boards.size(), 1u);
   const BoardSettings& board = config.boards[0];
   EXPECT_EQ(board.name, "bench1");
-  EXPECT_EQ(board.port, "/dev/ttyUSB0");
+  EXPECT_EQ(board.port, "/tmp/relay-test/board0");
   EXPECT_EQ(board.baud, "115200");
   EXPECT_EQ(board.label, "bench1");
   EXPECT_EQ(board.relay_names[0], "Rel\xC3\xA9 0");
@@ -79,7 +79,7 @@ TEST(ConfigFile, TheIssuesExampleWithCommentsAndTwoBoards) {
       "relay0 = Fonte do alvo\n"
       "power_on = 1010\n"
       "[board bench-2_b]\n"
-      "port = /dev/ttyUSB1\n"
+      "port = /tmp/relay-test/board1\n"
       "label = Bancada#2\n"
       "power_on = off\n");
   EXPECT_EQ(config.mqtt.port, 8883);  // TLS on, no port given
@@ -100,8 +100,8 @@ TEST(ConfigFile, TheIssuesExampleWithCommentsAndTwoBoards) {
 TEST(ConfigFile, PortsAndPowerOnWordsAndAnEmptyDiscoveryPrefix) {
   const BridgeConfig config = Parsed(
       "[mqtt]\nport = 1\nca_file = /etc/relay-bridge/ca.crt\ndiscovery_prefix =\n"
-      "[board a]\nport = /dev/ttyUSB0\npower_on = on\n"
-      "[board b]\nport = /dev/ttyUSB1\npower_on = keep\n");
+      "[board a]\nport = /tmp/relay-test/board0\npower_on = on\n"
+      "[board b]\nport = /tmp/relay-test/board1\npower_on = keep\n");
   EXPECT_EQ(config.mqtt.port, 1);  // given, so kept with TLS
   EXPECT_TRUE(config.mqtt.discovery_prefix.empty());
   EXPECT_EQ(config.boards[0].power_on.kind, PowerOn::Kind::kAllOn);
@@ -111,7 +111,8 @@ TEST(ConfigFile, PortsAndPowerOnWordsAndAnEmptyDiscoveryPrefix) {
 
 TEST(ConfigFile, BoardNamesAtTheLimitOfTheirLength) {
   const std::string longest(32, 'x');
-  EXPECT_EQ(Parsed("[board " + longest + "]\nport = /dev/ttyUSB0\n").boards[0].name, longest);
+  EXPECT_EQ(Parsed("[board " + longest + "]\nport = /tmp/relay-test/board0\n").boards[0].name,
+            longest);
 }
 
 struct Refusal {
@@ -122,7 +123,7 @@ struct Refusal {
 
 const Refusal kRefusals[] = {
     // The grammar.
-    {"port = /dev/ttyUSB0\n", "bridge.conf:1: 'port' is outside any section"},
+    {"port = /tmp/relay-test/board0\n", "bridge.conf:1: 'port' is outside any section"},
     {"[mqtt\n", "bridge.conf:1: a section header must end with ']'"},
     {"[mqtt]\nhost\n", "bridge.conf:2: expected 'key = value' or a [section]"},
     {"[mqtt]\n = x\n", "bridge.conf:2: a key is missing before '='"},
@@ -135,7 +136,7 @@ const Refusal kRefusals[] = {
     {"[mqtt]\n[mqtt]\n", "bridge.conf:2: [mqtt] is given twice (first on line 1)"},
     // Unknown and repeated keys.
     {"[mqtt]\npassword = x\n", "bridge.conf:2: unknown key 'password' in [mqtt]"},
-    {"[board a]\nport = /dev/ttyUSB0\nrelay4 = x\n",
+    {"[board a]\nport = /tmp/relay-test/board0\nrelay4 = x\n",
      "bridge.conf:3: unknown key 'relay4' in [board a]"},
     {"[mqtt]\nhost = a\n\nhost = b\n",
      "bridge.conf:4: 'host' is given twice in [mqtt] (first on line 2)"},
@@ -150,38 +151,38 @@ const Refusal kRefusals[] = {
      "bridge.conf:2: '+' is reserved in MQTT topics"},
     {"[mqtt]\ndiscovery_prefix = homeassistant/\n",
      "bridge.conf:2: the discovery prefix has an empty topic level"},
-    {"[board a]\nport = /dev/ttyUSB0\nbaud = fast\n",
+    {"[board a]\nport = /tmp/relay-test/board0\nbaud = fast\n",
      "bridge.conf:3: 'baud' must be a speed in bits per second, such as 115200"},
-    {"[board a]\nport = /dev/ttyUSB0\nbaud = 0\n",
+    {"[board a]\nport = /tmp/relay-test/board0\nbaud = 0\n",
      "bridge.conf:3: 'baud' must be a speed in bits per second, such as 115200"},
-    {"[board a]\nport = /dev/ttyUSB0\npower_on = 101\n",
+    {"[board a]\nport = /tmp/relay-test/board0\npower_on = 101\n",
      "bridge.conf:3: 'power_on' is keep, off, on, or four digits 0 or 1 for relays 0 to 3 (such as "
      "1010)"},
-    {"[board a]\nport = /dev/ttyUSB0\npower_on = 1012\n",
+    {"[board a]\nport = /tmp/relay-test/board0\npower_on = 1012\n",
      "bridge.conf:3: 'power_on' is keep, off, on, or four digits 0 or 1 for relays 0 to 3 (such as "
      "1010)"},
-    {"[board a]\nport = /dev/ttyUSB0\nlabel = Bancada \xE9\n",
+    {"[board a]\nport = /tmp/relay-test/board0\nlabel = Bancada \xE9\n",
      "bridge.conf:3: 'label' is not UTF-8 text"},
     // Board names: MQTT's reserved characters, and the rest.
-    {"[board a+b]\nport = /dev/ttyUSB0\n",
+    {"[board a+b]\nport = /tmp/relay-test/board0\n",
      "bridge.conf:1: [board a+b]: '+' is reserved in MQTT topics"},
-    {"[board a#]\nport = /dev/ttyUSB0\n",
+    {"[board a#]\nport = /tmp/relay-test/board0\n",
      "bridge.conf:1: [board a#]: '#' is reserved in MQTT topics"},
-    {"[board lab/a]\nport = /dev/ttyUSB0\n",
+    {"[board lab/a]\nport = /tmp/relay-test/board0\n",
      "bridge.conf:1: [board lab/a]: '/' is reserved in MQTT topics"},
-    {"[board a b]\nport = /dev/ttyUSB0\n",
+    {"[board a b]\nport = /tmp/relay-test/board0\n",
      "bridge.conf:1: [board a b]: a board's name has only A-Z, a-z, 0-9, '_' and '-'"},
-    {"[board Bancada\xC3\xA9]\nport = /dev/ttyUSB0\n",
+    {"[board Bancada\xC3\xA9]\nport = /tmp/relay-test/board0\n",
      "bridge.conf:1: [board Bancada\xC3\xA9]: a board's name has only A-Z, a-z, 0-9, '_' and '-'"},
-    {"[board xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx]\nport = /dev/ttyUSB0\n",
+    {"[board xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx]\nport = /tmp/relay-test/board0\n",
      "bridge.conf:1: [board xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx]: a board's name has at most 32 "
      "characters"},
     // Missing keys, and what comes twice.
     {"[board a]\nlabel = A\n", "bridge.conf:1: [board a] has no 'port'"},
-    {"[board a]\nport = /dev/ttyUSB0\n[board a]\nport = /dev/ttyUSB1\n",
+    {"[board a]\nport = /tmp/relay-test/board0\n[board a]\nport = /tmp/relay-test/board1\n",
      "bridge.conf:3: board 'a' is given twice (first on line 1)"},
-    {"[board a]\nport = /dev/ttyUSB0\n[board b]\nport = /dev/ttyUSB0\n",
-     "bridge.conf:4: port /dev/ttyUSB0 is board 'a''s already (line 1)"},
+    {"[board a]\nport = /tmp/relay-test/board0\n[board b]\nport = /tmp/relay-test/board0\n",
+     "bridge.conf:4: port /tmp/relay-test/board0 is board 'a''s already (line 1)"},
     // The files it names.
     {"[mqtt]\nusername = bench\npassword_file = /etc/open-password\n",
      "bridge.conf:3: cannot use /etc/open-password: group or others may read it"},

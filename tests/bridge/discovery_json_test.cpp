@@ -8,7 +8,7 @@ namespace {
 BoardSettings Bench() {
   BoardSettings board;
   board.name = "bench1";
-  board.port = "/dev/ttyUSB0";
+  board.port = "/tmp/relay-test/board0";
   board.label = "Bancada \"1\" \\ sala \xC3\xA9";
   board.relay_names = {"Fonte do alvo", "Rel\xC3\xA9 1", "tab\there", "Rel\xC3\xA9 3"};
   return board;

@@ -264,7 +264,7 @@ def test_tls_verifies_the_brokers_certificate_and_its_name(folder):
 CONFIG_REFUSALS = [
     ("[board lab/1]\nport = {link}\n", ":1: [board lab/1]: '/' is reserved in MQTT topics"),
     ("[board a+]\nport = {link}\n", ":1: [board a+]: '+' is reserved in MQTT topics"),
-    ("[board a]\nport = {link}\n[board a]\nport = /dev/ttyUSB9\n",
+    ("[board a]\nport = {link}\n[board a]\nport = {folder}/other\n",
      ":3: board 'a' is given twice (first on line 1)"),
     ("[board a]\nport = {link}\n[board b]\nport = {link}\n", ":4: port {link} is board 'a''s already"),
     ("[board a]\nlabel = A\n", ":1: [board a] has no 'port'"),
