@@ -3,19 +3,25 @@
 # caption, both on one virtual X display (Xvfb, no window manager), in
 # interleaved rounds: the time from exec to the first mapped window, and the
 # memory each keeps once it has idled; also the processor time each had by its
-# map, which other programs running at the time stretch far less, and the time
-# to its first frame on the screen, which comes after the map. Beside them,
-# the empty window with one editable line of text: the floor of any first
-# frame that shows text.
+# map (all its threads together), which other programs running at the time
+# stretch far less, and the time to its first frame on the screen, which comes
+# after the map. Beside them, the empty window with one editable line of
+# text: the floor of any first frame that shows text.
 #
-#   bench/startup/bench-startup.sh [ROUNDS [IDLE_SECONDS]]   (5 and 5)
+#   bench/startup/bench-startup.sh [ROUNDS [IDLE_SECONDS [PANEL...]]]
+#
+# ROUNDS and IDLE_SECONDS are 11 and 5. PANEL is build/app/qt/relay-panel;
+# name more (a copy of the program built before a change, say) to measure
+# them in the same rounds, each in its own row.
 #
 # Uses build/ (scripts/build.sh). The panel searches nothing at start; its
 # device folder points at an empty one all the same.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-rounds=${1:-5}
+rounds=${1:-11}
 idle=${2:-5}
+panels=("${@:3}")
+[ ${#panels[@]} -gt 0 ] || panels=(build/app/qt/relay-panel)
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/run RELAY_PANEL_DEVICE_DIR=$work/dev
 mkdir -m 700 "$XDG_RUNTIME_DIR" "$RELAY_PANEL_DEVICE_DIR"
@@ -32,48 +38,62 @@ start_virtual_display 800x420 "$work/xvfb.log" || exit 1
 xvfb_pid=$virtual_display_pid
 export QT_QPA_PLATFORM=xcb
 
-measure() { build/bench/startup/bench_first_map "$idle" "$@"; }
+# Each row: its name, then the command that starts it.
+names=("empty window" "one line of text")
+commands=("build/bench/startup/bench_empty_window" "build/bench/startup/bench_empty_window --text")
+for panel in "${panels[@]}"; do
+  names+=("$panel")
+  commands+=("$panel")
+done
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# A row's command is its words, split at spaces.
+measure() {
+  local words
+  read -ra words <<<"$1"
+  build/bench/startup/bench_first_map "$idle" "${words[@]}"
+}
 
 # A first start of each, not counted: the page cache and the font cache.
-measure build/bench/startup/bench_empty_window >/dev/null
-measure build/bench/startup/bench_empty_window --text >/dev/null
-measure build/app/qt/relay-panel >/dev/null
-: >"$work/empty" && : >"$work/text" && : >"$work/panel"
+for command in "${commands[@]}"; do measure "$command" >/dev/null; done
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for round in $(seq "$rounds"); do
-  measure build/bench/startup/bench_empty_window >>"$work/empty"
-  measure build/bench/startup/bench_empty_window --text >>"$work/text"
-  measure build/app/qt/relay-panel >>"$work/panel"
-  echo "round $round: empty $(tail -1 "$work/empty"), one text $(tail -1 "$work/text")," \
-    "panel $(tail -1 "$work/panel") (s RSS-KiB PSS-KiB CPU-s frame-s frame-CPU-s)"
+  line="round $round:"
+  for i in "${!commands[@]}"; do
+    measure "${commands[$i]}" >>"$work/row$i"
+    line+=" ${names[$i]} $(tail -1 "$work/row$i"),"
+  done
+  echo "$line (s RSS-KiB PSS-KiB CPU-s frame-s frame-CPU-s)"
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
-column_median() { cut -d' ' -f"$2" "$work/$1" | median; }
-# PSS shares a library's pages among the processes that map them, so other
-# programs running at the time move it; RSS does not.
-awk -v es="$(column_median empty 1)" -v ts="$(column_median text 1)" \
-  -v ps="$(column_median panel 1)" -v er="$(column_median empty 2)" \
-  -v tr="$(column_median text 2)" -v pr="$(column_median panel 2)" \
-  -v ep="$(column_median empty 3)" -v tp="$(column_median text 3)" \
-  -v pp="$(column_median panel 3)" -v ec="$(column_median empty 4)" \
-  -v tc="$(column_median text 4)" -v pc="$(column_median panel 4)" \
-  -v ef="$(column_median empty 5)" -v tf="$(column_median text 5)" \
-  -v pf="$(column_median panel 5)" -v eg="$(column_median empty 6)" \
-  -v tg="$(column_median text 6)" -v pg="$(column_median panel 6)" 'BEGIN {
-  printf "first mapped window (median): panel %.4f s, empty window %.4f s = %.2f x;", ps, es, ps / es
-  printf " one line of text %.4f s = %.2f x\n", ts, ts / es
-  printf "processor time to it (median): panel %.4f s, empty window %.4f s = %.2f x;", pc, ec, pc / ec
-  printf " one line of text %.4f s = %.2f x\n", tc, tc / ec
-  printf "first frame on the screen (median): panel %.4f s, empty window %.4f s = %.2f x;", pf, ef, pf / ef
-  printf " one line of text %.4f s = %.2f x\n", tf, tf / ef
-  printf "processor time to it (median): panel %.4f s, empty window %.4f s = %.2f x;", pg, eg, pg / eg
-  printf " one line of text %.4f s = %.2f x\n", tg, tg / eg
-  printf "memory after idling (median PSS): panel %.1f MiB, empty window %.1f MiB = %+.1f MiB;",
-    pp / 1024, ep / 1024, (pp - ep) / 1024
-  printf " one line of text %+.1f MiB\n", (tp - ep) / 1024
-  printf "memory after idling (median RSS): panel %.1f MiB, empty window %.1f MiB = %+.1f MiB;",
-    pr / 1024, er / 1024, (pr - er) / 1024
-  printf " one line of text %+.1f MiB\n", (tr - er) / 1024
-}'
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+column_median() { cut -d' ' -f"$2" "$work/row$1" | median; }
+
+# Medians of each row, and each row beside the empty window's: times as
+# ratios, memory as a difference. PSS shares a library's pages among the
+# processes that map them, so other programs running at the time move it;
+# RSS does not.
+summary() {
+  local title=$1 column=$2 unit=$3 floor
+  floor=$(column_median 0 "$column")
+  echo "$title (median):"
+  for i in "${!commands[@]}"; do
+    awk -v name="${names[$i]}" -v value="$(column_median "$i" "$column")" -v floor="$floor" \
+      -v unit="$unit" -v first="$i" 'BEGIN {
+      if (unit == "s") {
+        printf "  %-40s %.4f s", name, value
+        if (first > 0) printf " = %.2f x", value / floor
+      } else {
+        printf "  %-40s %.1f MiB", name, value / 1024
+        if (first > 0) printf " = %+.1f MiB", (value - floor) / 1024
+      }
+      printf "\n"
+    }'
+  done
+}
+summary "first mapped window" 1 s
+summary "processor time to it" 4 s
+summary "first frame on the screen" 5 s
+summary "processor time to it" 6 s
+summary "memory after idling, PSS" 3 KiB
+summary "memory after idling, RSS" 2 KiB

@@ -19,7 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -76,17 +76,14 @@ bool WaitForFirstFrame(Display* display, Window window, XImage* before,
   return false;
 }
 
-// The processor time all of `pid`'s threads have had so far.
+// The processor time `pid` has had so far, all its threads together, those
+// that have ended too (as a warm-up thread joined before the map has): the
+// process's own CPU-time clock, not a sum over the threads still listed.
 double CpuSeconds(pid_t pid) {
-  double seconds = 0;
-  std::error_code error;
-  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-    std::ifstream schedstat(task.path() / "schedstat");
-    long long on_cpu_ns = 0;
-    if (schedstat >> on_cpu_ns) seconds += static_cast<double>(on_cpu_ns) / 1e9;
-  }
-  return seconds;
+  clockid_t clock = 0;
+  timespec used{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &used) != 0) return 0;
+  return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
 }
 
 // A field of /proc/PID/smaps_rollup in KiB, 0 when absent.
