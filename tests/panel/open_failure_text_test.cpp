@@ -30,8 +30,8 @@ TEST(OpenFailureHint, SaysTheUsualCausesInTheOperatorsWords) {
 // A cause the table leaves out is said in the system's words, never dropped.
 TEST(OpenFailureHint, SaysAnyOtherCauseInTheSystemsWords) {
   const std::error_code why = std::make_error_code(std::errc::timed_out);
-  EXPECT_EQ(OpenFailureHint("/dev/ttyUSB0", why),
-            "Não foi possível abrir /dev/ttyUSB0: " + why.message());
+  EXPECT_EQ(OpenFailureHint("/tmp/relay-test/board0", why),
+            "Não foi possível abrir /tmp/relay-test/board0: " + why.message());
 }
 
 TEST(OpenFailureHint, ThePromptAndAnEmptyTextNameNoPort) {
